@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Configures and builds the project into build/ (or $ARENA_BUILD_DIR).
+# ccache keeps rebuilds of a fresh clone fast: paths are hashed relative to
+# the source tree so every clone shares one cache.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${ARENA_BUILD_DIR:-$root/build}"
+export CCACHE_BASEDIR="$root"
+export CCACHE_NOHASHDIR=true
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+jobs="${ARENA_JOBS:-$(nproc)}"
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${ARENA_BUILD_TYPE:-RelWithDebInfo}" "$@"
+fi
+cmake --build "$build" -j "$jobs"
