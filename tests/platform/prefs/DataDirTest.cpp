@@ -1,0 +1,48 @@
+#include "platform/prefs/DataDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+
+namespace {
+namespace fs = std::filesystem;
+
+// Sets environment variables for one test and restores them afterwards.
+class EnvGuard {
+ public:
+  void Set(const char* name, const char* value) {
+    const char* old = std::getenv(name);
+    saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+    if (value) ::setenv(name, value, 1);
+    else ::unsetenv(name);
+  }
+  ~EnvGuard() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      if (it->second) ::setenv(it->first.c_str(), it->second->c_str(), 1);
+      else ::unsetenv(it->first.c_str());
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST(DataDir, ResolutionOrder) {
+  EnvGuard env;
+  env.Set("ARENA_DATA_DIR", nullptr);
+  env.Set("XDG_DATA_HOME", nullptr);
+  env.Set("HOME", "/home/pat");
+  EXPECT_EQ(platform::prefs::ResolveDataDir(), fs::path("/home/pat/.local/share/arena"));
+  env.Set("XDG_DATA_HOME", "relative/ignored");
+  EXPECT_EQ(platform::prefs::ResolveDataDir(), fs::path("/home/pat/.local/share/arena"));
+  env.Set("XDG_DATA_HOME", "/xdg");
+  EXPECT_EQ(platform::prefs::ResolveDataDir(), fs::path("/xdg/arena"));
+  env.Set("ARENA_DATA_DIR", "/from/env");
+  EXPECT_EQ(platform::prefs::ResolveDataDir(), fs::path("/from/env"));
+  EXPECT_EQ(platform::prefs::ResolveDataDir("/from/option"), fs::path("/from/option"));
+}
+
+}  // namespace
