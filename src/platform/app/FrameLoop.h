@@ -1,0 +1,26 @@
+#pragma once
+// Runs a context's frames until it asks to quit, a frame budget is spent or a
+// stop signal arrives. Headless runs pace themselves to a target frame rate
+// on the real clock (network play needs real time).
+#include <cstdint>
+#include <functional>
+
+namespace platform {
+
+class Context;
+
+struct FrameLoopOptions {
+  std::int64_t maxFrames = -1;  // < 0: no limit
+  int frameRate = 60;           // target frames per second (0: as fast as possible)
+  // Called after every frame; return false to stop.
+  std::function<bool()> afterFrame;
+};
+
+// Installs SIGINT/SIGTERM handlers that ask running loops to stop.
+void InstallStopSignals();
+bool StopRequested();
+
+// Returns the number of frames run.
+std::int64_t RunFrames(Context& ctx, const FrameLoopOptions& options);
+
+}  // namespace platform
