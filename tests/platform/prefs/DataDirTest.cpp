@@ -6,6 +6,11 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/Context.h"
+#include "platform/prefs/ClientStorage.h"
+#include "platform/prefs/PrefStore.h"
+#include "platform/prefs/TempDir.h"
+
 
 namespace {
 namespace fs = std::filesystem;
@@ -43,6 +48,18 @@ TEST(DataDir, ResolutionOrder) {
   env.Set("ARENA_DATA_DIR", "/from/env");
   EXPECT_EQ(platform::prefs::ResolveDataDir(), fs::path("/from/env"));
   EXPECT_EQ(platform::prefs::ResolveDataDir("/from/option"), fs::path("/from/option"));
+}
+
+TEST(DataDir, ClientStorageKeepsSeparateStoresPerFolder) {
+  testing_support::TempDir root;
+  {
+    platform::Context a, b;
+    platform::OpenClientStorage(a, (root / "one").string()).SetInt("COINS", 1);
+    platform::OpenClientStorage(b, (root / "two").string()).SetInt("COINS", 2);
+    EXPECT_EQ(fs::status(root / "one").permissions() & fs::perms::others_all, fs::perms::none);
+  }
+  EXPECT_EQ(platform::PrefStore(platform::PrefStore::FileIn(root / "one")).GetInt("COINS"), 1);
+  EXPECT_EQ(platform::PrefStore(platform::PrefStore::FileIn(root / "two")).GetInt("COINS"), 2);
 }
 
 }  // namespace

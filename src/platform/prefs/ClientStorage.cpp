@@ -1,0 +1,34 @@
+#include "platform/prefs/ClientStorage.h"
+
+#include <memory>
+
+#include "platform/core/Context.h"
+#include "platform/core/Log.h"
+#include "platform/prefs/DataDir.h"
+#include "platform/prefs/PrefStore.h"
+#include "platform/prefs/ProtectedPrefs.h"
+
+namespace platform {
+
+PrefStore& OpenClientStorage(Context& ctx, std::string_view explicitDir) {
+  const auto dir = prefs::ResolveDataDir(explicitDir);
+  ctx.Remove<ProtectedPrefs>();
+  if (!prefs::EnsureDataDir(dir)) {
+    log::Warn("Settings will not be kept: no usable data folder");
+    ctx.Put(std::make_unique<DataFolder>());
+    return ctx.Put(std::make_unique<PrefStore>());
+  }
+  ctx.Put(std::make_unique<DataFolder>(DataFolder{dir}));
+  log::Info("Data folder: ", dir.string());
+  return ctx.Put(std::make_unique<PrefStore>(PrefStore::FileIn(dir)));
+}
+
+ProtectedPrefs& ProtectedPrefsOf(Context& ctx) {
+  if (auto* found = ctx.Find<ProtectedPrefs>()) return *found;
+  const DataFolder* folder = ctx.Find<DataFolder>();
+  std::filesystem::path keyFile;
+  if (folder && !folder->dir.empty()) keyFile = ProtectedPrefs::KeyFileIn(folder->dir);
+  return ctx.Put(std::make_unique<ProtectedPrefs>(ctx.Get<PrefStore>(), keyFile));
+}
+
+}  // namespace platform
