@@ -1,0 +1,46 @@
+#include "GameSetup.h"
+
+#include <chrono>
+
+#include "SandboxScene.h"
+#include "platform/core/Log.h"
+#include "platform/resources/Resources.h"
+#include "platform/settings/Settings.h"
+
+namespace arena {
+
+void DeclareSettings() { DeclareSandboxSettings(); }
+
+std::unique_ptr<platform::Context> CreateClient(const GameOptions& options, std::string* error) {
+  platform::ContextOptions co;
+  co.name = "arena";
+  co.seed = options.seed >= 0 ? static_cast<std::uint64_t>(options.seed)
+                              : static_cast<std::uint64_t>(
+                                    std::chrono::steady_clock::now().time_since_epoch().count());
+  auto ctx = std::make_unique<platform::Context>(co);
+
+  auto& settings = ctx->Get<platform::Settings>();
+  for (auto& file : options.settingsFiles) {
+    std::vector<std::string> errors;
+    if (!settings.LoadFile(file, &errors)) {
+      if (error) *error = errors.empty() ? "cannot read " + file : errors.front();
+      return nullptr;
+    }
+  }
+  for (auto& a : options.assignments) {
+    if (!settings.SetAssignment(a, error)) return nullptr;
+  }
+  if (!options.content.empty()) ctx->Get<platform::Resources>().SetRoot(options.content);
+
+  RegisterSandboxScene(*ctx);
+
+  if (!ctx->scenes().Has(options.scene)) {
+    if (error) *error = "no scene named \"" + options.scene + "\"";
+    return nullptr;
+  }
+  ctx->scenes().LoadScene(options.scene);
+  platform::log::Info("arena: starting in scene \"", options.scene, "\"", options.headless ? " (headless)" : "");
+  return ctx;
+}
+
+}  // namespace arena
