@@ -1,6 +1,8 @@
 #include "GameSetup.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 
 #include "SandboxScene.h"
 #include "platform/core/Log.h"
@@ -8,6 +10,15 @@
 #include "platform/settings/Settings.h"
 
 namespace arena {
+
+std::string UserSettingsFile() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  const char* home = std::getenv("HOME");
+  std::filesystem::path base = xdg && *xdg ? std::filesystem::path(xdg)
+                               : home && *home ? std::filesystem::path(home) / ".config"
+                                               : std::filesystem::path();
+  return base.empty() ? std::string() : (base / "arena" / "settings.conf").string();
+}
 
 void DeclareSettings() { DeclareSandboxSettings(); }
 
@@ -20,7 +31,12 @@ std::unique_ptr<platform::Context> CreateClient(const GameOptions& options, std:
   auto ctx = std::make_unique<platform::Context>(co);
 
   auto& settings = ctx->Get<platform::Settings>();
-  for (auto& file : options.settingsFiles) {
+  // The user's settings file first; files and --set given on the command line
+  // override it.
+  std::vector<std::string> files;
+  if (auto user = UserSettingsFile(); !user.empty()) files.push_back(user);
+  files.insert(files.end(), options.settingsFiles.begin(), options.settingsFiles.end());
+  for (auto& file : files) {
     std::vector<std::string> errors;
     if (!settings.LoadFile(file, &errors)) {
       if (error) *error = errors.empty() ? "cannot read " + file : errors.front();

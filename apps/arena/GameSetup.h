@@ -21,6 +21,10 @@ struct GameOptions {
   long long seed = -1;  // < 0: from the clock
 };
 
+// $XDG_CONFIG_HOME/arena/settings.conf (or ~/.config/...): read at start when
+// present.
+std::string UserSettingsFile();
+
 // Declares every subsystem's settings table (for parsing and --help).
 void DeclareSettings();
 

@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (cli.Has("help")) {
-    std::printf("%s\nSettings (--set NAME=VALUE):%s", cli.Usage("arena", "The arena shooter.").c_str(),
+    std::printf("%s\nSettings (--set NAME=VALUE):%s\n", cli.Usage("arena", "The arena shooter.").c_str(),
                 SettingsRegistry::HelpText().c_str());
     return 0;
   }
@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
   options.assignments = cli.Values("set");
   options.seed = seed;
 
+  if (!options.headless) log::Warn("arena: this build has no window yet; running headless");
   InstallStopSignals();
   std::unique_ptr<Context> ctx = arena::CreateClient(options, &error);
   if (!ctx) {
