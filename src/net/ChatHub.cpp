@@ -1,0 +1,56 @@
+#include "net/ChatHub.h"
+
+namespace net {
+
+void ChatHub::Subscribe(PeerId peer, const std::string& channel, std::size_t history) {
+  Channel& c = channels_[channel];
+  c.subscribers.insert(peer);
+  peerChannels_[peer].insert(channel);
+  send_(peer, Encode(ChatSubscribed{.channel = channel}));
+  const std::size_t n = std::min(history, c.history.size());
+  if (n == 0) return;
+  ChatMessages batch{.channel = channel, .senders = {}, .messages = {}};
+  for (auto it = c.history.end() - static_cast<std::ptrdiff_t>(n); it != c.history.end(); ++it) {
+    batch.senders.push_back(it->sender);
+    batch.messages.push_back(it->message);
+  }
+  send_(peer, Encode(batch));
+}
+
+void ChatHub::Unsubscribe(PeerId peer, const std::string& channel) {
+  auto it = channels_.find(channel);
+  if (it != channels_.end()) it->second.subscribers.erase(peer);
+  auto pc = peerChannels_.find(peer);
+  if (pc != peerChannels_.end()) pc->second.erase(channel);
+  send_(peer, Encode(ChatUnsubscribed{.channel = channel}));
+}
+
+void ChatHub::Publish(const std::string& channel, const std::string& sender, const std::string& message) {
+  Channel& c = channels_[channel];
+  c.history.push_back({sender, message});
+  while (c.history.size() > historyLimit_) c.history.pop_front();
+  const Bytes bytes = Encode(ChatMessages{.channel = channel, .senders = {sender}, .messages = {message}});
+  for (PeerId p : c.subscribers) send_(p, bytes);
+}
+
+void ChatHub::RemovePeer(PeerId peer) {
+  auto pc = peerChannels_.find(peer);
+  if (pc == peerChannels_.end()) return;
+  for (const auto& name : pc->second) {
+    auto it = channels_.find(name);
+    if (it != channels_.end()) it->second.subscribers.erase(peer);
+  }
+  peerChannels_.erase(pc);
+}
+
+std::size_t ChatHub::ChannelsOf(PeerId peer) const {
+  auto pc = peerChannels_.find(peer);
+  return pc == peerChannels_.end() ? 0 : pc->second.size();
+}
+
+bool ChatHub::IsSubscribed(PeerId peer, const std::string& channel) const {
+  auto it = channels_.find(channel);
+  return it != channels_.end() && it->second.subscribers.count(peer) != 0;
+}
+
+}  // namespace net

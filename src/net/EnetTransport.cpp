@@ -1,0 +1,226 @@
+#include "net/EnetTransport.h"
+
+#include <enet/enet.h>
+
+#include <mutex>
+#include <unordered_map>
+
+#include "net/Regions.h"
+#include "platform/core/Log.h"
+
+namespace net {
+namespace {
+
+constexpr std::size_t kChannels = 2;
+
+void InitOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (enet_initialize() != 0) platform::log::Error("net: ENet failed to initialise");
+  });
+}
+
+// Stream records must not be thinned out by ENet's packet throttle under load:
+// keep the throttle at its full scale and never decelerate it.
+void KeepThrottleOpen(ENetPeer* peer) {
+  enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_SCALE, 0);
+  peer->packetThrottle = ENET_PEER_PACKET_THROTTLE_SCALE;
+  peer->packetThrottleLimit = ENET_PEER_PACKET_THROTTLE_SCALE;
+}
+
+ENetPacket* MakePacket(Channel channel, std::span<const std::uint8_t> data) {
+  return enet_packet_create(data.data(), data.size(), channel == Channel::Reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+}
+
+TransportEvent::Kind KindOf(ENetEventType t) {
+  switch (t) {
+    case ENET_EVENT_TYPE_CONNECT: return TransportEvent::Kind::Connected;
+    case ENET_EVENT_TYPE_DISCONNECT: return TransportEvent::Kind::Disconnected;
+    case ENET_EVENT_TYPE_RECEIVE: return TransportEvent::Kind::Received;
+    default: return TransportEvent::Kind::None;
+  }
+}
+
+class EnetServer final : public EnetServerTransport {
+ public:
+  explicit EnetServer(ENetHost* host) : host_(host) {}
+  ~EnetServer() override {
+    for (auto& [id, peer] : peers_) enet_peer_disconnect_now(peer, 0);
+    enet_host_flush(host_);
+    enet_host_destroy(host_);
+  }
+
+  std::uint16_t BoundPort() const override { return host_->address.port; }
+
+  bool Poll(TransportEvent& event, int waitMs) override {
+    ENetEvent e;
+    while (enet_host_service(host_, &e, static_cast<enet_uint32>(waitMs)) > 0) {
+      waitMs = 0;
+      switch (e.type) {
+        case ENET_EVENT_TYPE_CONNECT: {
+          const PeerId id = nextId_++;
+          e.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
+          KeepThrottleOpen(e.peer);
+          peers_[id] = e.peer;
+          event = TransportEvent{TransportEvent::Kind::Connected, id, Channel::Reliable, {}};
+          return true;
+        }
+        case ENET_EVENT_TYPE_DISCONNECT: {
+          const PeerId id = IdOf(e.peer);
+          e.peer->data = nullptr;
+          if (id == 0 || !peers_.erase(id)) continue;  // we ended it ourselves
+          event = TransportEvent{TransportEvent::Kind::Disconnected, id, Channel::Reliable, {}};
+          return true;
+        }
+        case ENET_EVENT_TYPE_RECEIVE: {
+          const PeerId id = IdOf(e.peer);
+          if (id == 0 || e.channelID >= kChannels) {
+            enet_packet_destroy(e.packet);
+            continue;
+          }
+          event.kind = TransportEvent::Kind::Received;
+          event.peer = id;
+          event.channel = e.channelID == 0 ? Channel::Reliable : Channel::Unreliable;
+          event.data.assign(e.packet->data, e.packet->data + e.packet->dataLength);
+          enet_packet_destroy(e.packet);
+          return true;
+        }
+        default: continue;
+      }
+    }
+    return false;
+  }
+
+  void Send(PeerId peer, Channel channel, std::span<const std::uint8_t> data) override {
+    auto it = peers_.find(peer);
+    if (it == peers_.end()) return;
+    ENetPacket* p = MakePacket(channel, data);
+    if (enet_peer_send(it->second, static_cast<enet_uint8>(channel), p) != 0) enet_packet_destroy(p);
+  }
+
+  void Disconnect(PeerId peer) override {
+    auto it = peers_.find(peer);
+    if (it == peers_.end()) return;
+    it->second->data = nullptr;
+    // Queued replies (the refusal that explains the disconnect) go out first.
+    enet_peer_disconnect_later(it->second, 0);
+    peers_.erase(it);
+  }
+
+  void Flush() override { enet_host_flush(host_); }
+
+  std::string Describe(PeerId peer) const override {
+    auto it = peers_.find(peer);
+    if (it == peers_.end()) return "peer#" + std::to_string(peer);
+    char ip[64] = "?";
+    enet_address_get_host_ip(&it->second->address, ip, sizeof ip);
+    return std::string(ip) + ":" + std::to_string(it->second->address.port) + "#" + std::to_string(peer);
+  }
+
+ private:
+  static PeerId IdOf(ENetPeer* p) { return static_cast<PeerId>(reinterpret_cast<std::uintptr_t>(p->data)); }
+  ENetHost* host_;
+  PeerId nextId_ = 1;
+  std::unordered_map<PeerId, ENetPeer*> peers_;
+};
+
+class EnetClient final : public ClientTransport {
+ public:
+  EnetClient(ENetHost* host, ENetPeer* peer) : host_(host), peer_(peer) {}
+  ~EnetClient() override {
+    if (peer_) {
+      enet_peer_disconnect_now(peer_, 0);
+      enet_host_flush(host_);
+    }
+    enet_host_destroy(host_);
+  }
+
+  bool Poll(TransportEvent& event) override {
+    ENetEvent e;
+    while (peer_ && enet_host_service(host_, &e, 0) > 0) {
+      event.kind = KindOf(e.type);
+      event.peer = 0;
+      if (e.type == ENET_EVENT_TYPE_CONNECT) KeepThrottleOpen(e.peer);
+      if (e.type == ENET_EVENT_TYPE_DISCONNECT) peer_ = nullptr;
+      if (e.type == ENET_EVENT_TYPE_RECEIVE) {
+        event.channel = e.channelID == 0 ? Channel::Reliable : Channel::Unreliable;
+        event.data.assign(e.packet->data, e.packet->data + e.packet->dataLength);
+        enet_packet_destroy(e.packet);
+      }
+      if (event.kind != TransportEvent::Kind::None) return true;
+    }
+    return false;
+  }
+
+  void Send(Channel channel, std::span<const std::uint8_t> data) override {
+    if (!peer_ || peer_->state != ENET_PEER_STATE_CONNECTED) return;
+    ENetPacket* p = MakePacket(channel, data);
+    if (enet_peer_send(peer_, static_cast<enet_uint8>(channel), p) != 0) enet_packet_destroy(p);
+  }
+
+  void Disconnect() override {
+    if (!peer_) return;
+    enet_peer_disconnect_now(peer_, 0);
+    enet_host_flush(host_);
+    peer_ = nullptr;
+  }
+
+  void Flush() override { enet_host_flush(host_); }
+  double RoundTripMs() const override { return peer_ ? static_cast<double>(peer_->roundTripTime) : -1; }
+  std::uint64_t BytesReceived() const override { return host_->totalReceivedData; }
+
+ private:
+  ENetHost* host_;
+  ENetPeer* peer_;
+};
+
+}  // namespace
+
+std::unique_ptr<EnetServerTransport> ListenEnet(const EnetServerOptions& o, std::string* error) {
+  InitOnce();
+  ENetAddress address{};
+  address.host = ENET_HOST_ANY;
+  address.port = o.port;
+  if (!o.bindAddress.empty() && enet_address_set_host(&address, o.bindAddress.c_str()) != 0) {
+    if (error) *error = "cannot resolve bind address " + o.bindAddress;
+    return nullptr;
+  }
+  const std::size_t peers = std::clamp<std::size_t>(o.maxPeers, 1, ENET_PROTOCOL_MAXIMUM_PEER_ID);
+  ENetHost* host = enet_host_create(&address, peers, kChannels, 0, 0);
+  if (!host) {
+    if (error) *error = "cannot listen on UDP port " + std::to_string(o.port) + " (in use?)";
+    return nullptr;
+  }
+  enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, o.socketBufferBytes);
+  enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, o.socketBufferBytes);
+  // With port 0 the system picked one; read it back.
+  ENetAddress bound{};
+  if (enet_socket_get_address(host->socket, &bound) == 0) host->address.port = bound.port;
+  return std::make_unique<EnetServer>(host);
+}
+
+std::unique_ptr<ClientTransport> ConnectEnet(const std::string& hostName, std::uint16_t port) {
+  InitOnce();
+  ENetAddress address{};
+  if (enet_address_set_host(&address, hostName.c_str()) != 0) return nullptr;
+  address.port = port;
+  ENetHost* host = enet_host_create(nullptr, 1, kChannels, 0, 0);
+  if (!host) return nullptr;
+  enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, 1024 * 1024);
+  ENetPeer* peer = enet_host_connect(host, &address, kChannels, 0);
+  if (!peer) {
+    enet_host_destroy(host);
+    return nullptr;
+  }
+  return std::make_unique<EnetClient>(host, peer);
+}
+
+TransportFactory EnetTransportFactory() {
+  return [](const std::string& address) -> std::unique_ptr<ClientTransport> {
+    auto hp = ParseHostPort(address);
+    if (!hp) return nullptr;
+    return ConnectEnet(hp->host, hp->port);
+  };
+}
+
+}  // namespace net

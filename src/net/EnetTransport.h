@@ -1,0 +1,32 @@
+#pragma once
+// The ENet transport: UDP with a reliable ordered channel (operations) and an
+// unreliable sequenced channel (state streams). The only user of enet.h.
+#include <memory>
+#include <string>
+
+#include "net/Client.h"
+#include "net/Transport.h"
+
+namespace net {
+
+struct EnetServerOptions {
+  std::string bindAddress;              // empty: all interfaces
+  std::uint16_t port = 7777;            // 0: any free port (see BoundPort)
+  std::size_t maxPeers = 1024;          // the peer table; ENet allows at most 4095
+  int socketBufferBytes = 4 * 1024 * 1024;
+};
+
+class EnetServerTransport : public ServerTransport {
+ public:
+  // The port actually bound.
+  virtual std::uint16_t BoundPort() const = 0;
+};
+
+// Nullptr (and `error` set) when the port cannot be bound.
+std::unique_ptr<EnetServerTransport> ListenEnet(const EnetServerOptions& options, std::string* error = nullptr);
+// Starts connecting to host:port; nullptr when the host cannot be resolved.
+std::unique_ptr<ClientTransport> ConnectEnet(const std::string& host, std::uint16_t port);
+// A factory for Client that connects to "host:port" addresses over ENet.
+TransportFactory EnetTransportFactory();
+
+}  // namespace net

@@ -1,0 +1,38 @@
+#pragma once
+// An in-process network: one listening server endpoint and any number of
+// client endpoints, with latency, jitter and loss (loss hits only the
+// unreliable channel). Time comes from the injected clock, randomness from a
+// seed, so a test is repeatable. Safe to use from a server thread and client
+// threads at once.
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "net/Transport.h"
+
+namespace net {
+
+struct MemoryLinkSettings {
+  double latency = 0;      // one-way seconds
+  double jitter = 0;       // extra one-way seconds, uniform in [0, jitter]
+  double loss = 0;         // probability of dropping an unreliable packet
+  std::uint32_t seed = 1;
+};
+
+class MemoryNetwork {
+ public:
+  explicit MemoryNetwork(std::function<double()> clock, MemoryLinkSettings settings = {});
+  ~MemoryNetwork();
+  // The server endpoint; only one may exist at a time.
+  std::unique_ptr<ServerTransport> Listen();
+  // A new client endpoint; fails (Disconnected event) when no server listens.
+  std::unique_ptr<ClientTransport> Connect();
+  void SetSettings(MemoryLinkSettings settings);
+
+  struct State;
+
+ private:
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace net

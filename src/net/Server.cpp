@@ -1,0 +1,713 @@
+#include "net/Server.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <unordered_map>
+
+#include "net/ChatHub.h"
+#include "net/Protocol.h"
+#include "net/StreamFrame.h"
+#include "platform/core/Log.h"
+
+namespace net {
+namespace log = platform::log;
+
+namespace {
+
+struct TokenBucket {
+  double tokens = 0, last = 0;
+  bool Take(double now, double rate, double burst) {
+    tokens = std::min(burst, tokens + (now - last) * rate);
+    last = now;
+    if (tokens < 1) return false;
+    tokens -= 1;
+    return true;
+  }
+};
+
+struct Refusal {
+  ErrorCode code;
+  std::string message;
+};
+
+struct Member {
+  std::int32_t number = 0;
+  PeerId peer = 0;
+  std::string nickname;
+  Properties props;
+};
+
+struct Room {
+  std::string name, version;
+  std::uint64_t created = 0;
+  std::int32_t maxPlayers = 0;
+  bool open = true, visible = true, cleanupOnLeave = true;
+  double emptyTtl = 0, emptySince = -1;
+  std::vector<std::string> listed;
+  Properties props;
+  std::vector<Member> members;  // ascending number
+  std::int32_t nextNumber = 1, master = 0;
+  std::map<std::uint32_t, ObjectInfo> objects;
+  std::uint32_t nextObjectId = 1;
+  std::vector<CallInfo> buffered;
+  std::string scene;
+
+  Member* Find(std::int32_t number) {
+    for (auto& m : members)
+      if (m.number == number) return &m;
+    return nullptr;
+  }
+  // The participant that drives an object: its owner while present, else the master client.
+  std::int32_t Controller(const ObjectInfo& o) { return o.owner != 0 && Find(o.owner) ? o.owner : master; }
+};
+
+enum class PeerKind { Unknown, Game, Chat };
+
+struct Peer {
+  PeerId id = 0;
+  PeerKind kind = PeerKind::Unknown;
+  std::string nickname, version, userId;
+  bool inLobby = false;
+  Room* room = nullptr;
+  std::int32_t number = 0;
+  TokenBucket messages, streams;
+  int violations = 0;
+  Bytes streamOut;  // pending downstream stream frame
+};
+
+std::size_t ArraySize(const Value& v) {
+  return std::visit(
+      [](const auto& x) -> std::size_t {
+        if constexpr (requires { x.size(); }) return x.size();
+        else return 0;
+      },
+      v);
+}
+
+}  // namespace
+
+class Server::Impl {
+ public:
+  Impl(ServerTransport& t, ServerConfig c, std::function<double()> clock)
+      : transport_(t), config_(std::move(c)), clock_(std::move(clock)), start_(clock_()),
+        chat_(config_.limits.chatHistory, [this](PeerId p, const Bytes& b) { SendBytes(p, b); }) {
+    decodeLimits_.maxString = std::max(config_.limits.maxString, config_.limits.maxName);
+    decodeLimits_.maxArray = std::max<std::size_t>(config_.limits.maxArray * 2, 4096);
+    decodeLimits_.maxDepth = 6;
+  }
+
+  double Now() const { return clock_() - start_; }
+
+  void Step(int waitMs) {
+    TransportEvent ev;
+    bool first = true;
+    while (transport_.Poll(ev, first ? waitMs : 0)) {
+      first = false;
+      switch (ev.kind) {
+        case TransportEvent::Kind::Connected: OnConnected(ev.peer); break;
+        case TransportEvent::Kind::Disconnected: OnDisconnected(ev.peer); break;
+        case TransportEvent::Kind::Received: HandlePacket(ev.peer, ev.channel, ev.data); break;
+        case TransportEvent::Kind::None: break;
+      }
+    }
+    ExpireEmptyRooms();
+    SendRoomListIfDue();
+    FlushStreams();
+    transport_.Flush();
+  }
+
+  void HandlePacket(PeerId id, Channel channel, std::span<const std::uint8_t> data) {
+    auto it = peers_.find(id);
+    if (it == peers_.end()) return;
+    Peer& peer = it->second;
+    const double now = Now();
+    if (!data.empty() && data[0] == kStreamUp) {
+      ++stats_.streamFrames;
+      if (!peer.streams.Take(now, config_.limits.streamsPerSecond, config_.limits.streamBurst)) return;
+      if (data.size() > config_.limits.maxStreamPacket) return Violation(peer, "oversized stream frame");
+      RelayStream(peer, data);
+      return;
+    }
+    ++stats_.messages;
+    if (!peer.messages.Take(now, config_.limits.messagesPerSecond, config_.limits.messageBurst)) {
+      SendError(peer, Op::None, ErrorCode::RateLimited, "too many messages");
+      return Violation(peer, "rate limit");
+    }
+    if (data.size() > config_.limits.maxReliablePacket) {
+      SendError(peer, Op::None, ErrorCode::BadMessage, "message too large");
+      return Violation(peer, "oversized message");
+    }
+    (void)channel;
+    ClientMessage msg;
+    try {
+      msg = DecodeClientMessage(data, decodeLimits_);
+    } catch (const DecodeError& e) {
+      SendError(peer, Op::None, ErrorCode::BadMessage, e.what());
+      return Violation(peer, e.what());
+    }
+    std::visit([&](auto& m) { Dispatch(peer, m); }, msg);
+  }
+
+  void DisconnectAll() {
+    std::vector<PeerId> ids;
+    for (auto& [id, p] : peers_) ids.push_back(id);
+    for (PeerId id : ids) DropPeer(id, true);
+    transport_.Flush();
+  }
+
+  ServerStats Stats() const {
+    ServerStats s = stats_;
+    s.peers = peers_.size();
+    s.rooms = rooms_.size();
+    return s;
+  }
+
+ private:
+  // ---- sending ----
+  void SendBytes(PeerId p, std::span<const std::uint8_t> b) { transport_.Send(p, Channel::Reliable, b); }
+  template <class M> void Send(const Peer& p, const M& m) { SendBytes(p.id, Encode(m)); }
+  template <class M> void Broadcast(Room& room, const M& m, std::int32_t except = -1) {
+    const Bytes b = Encode(m);
+    for (auto& mem : room.members)
+      if (mem.number != except) SendBytes(mem.peer, b);
+  }
+  void SendError(Peer& p, Op op, ErrorCode code, std::string message) {
+    ++stats_.refusals;
+    Send(p, Error{.op = op, .code = code, .message = std::move(message)});
+  }
+  void Violation(Peer& p, const std::string& what) {
+    ++stats_.refusals;
+    if (++p.violations > config_.limits.maxViolations) {
+      log::Warn("net: disconnecting ", transport_.Describe(p.id), " after repeated bad input (", what, ")");
+      ++stats_.disconnectsForAbuse;
+      DropPeer(p.id, true);
+    }
+  }
+  // Refuses `op` with an error and counts a violation for input that a correct client never sends.
+  void Refuse(Peer& p, Op op, ErrorCode code, std::string message, bool violation = true) {
+    SendError(p, op, code, message);
+    if (violation) Violation(p, message);
+  }
+
+  // ---- connection ----
+  void OnConnected(PeerId id) {
+    Peer p;
+    p.id = id;
+    p.messages.tokens = config_.limits.messageBurst;
+    p.streams.tokens = config_.limits.streamBurst;
+    p.messages.last = p.streams.last = Now();
+    peers_[id] = std::move(p);
+  }
+  void OnDisconnected(PeerId id) {
+    if (peers_.count(id)) DropPeer(id, false);
+  }
+  void DropPeer(PeerId id, bool disconnect) {
+    auto it = peers_.find(id);
+    if (it == peers_.end()) return;
+    if (it->second.room) LeaveRoomInternal(it->second, LeaveReason::Disconnected, false);
+    chat_.RemovePeer(id);
+    if (it->second.inLobby) lobbyCount_--;
+    peers_.erase(it);
+    if (disconnect) transport_.Disconnect(id);
+  }
+
+  bool NameOk(const std::string& s, bool allowEmpty = false) const {
+    return s.size() <= config_.limits.maxName && (allowEmpty || !s.empty());
+  }
+  bool ValueOk(const Value& v) const {
+    if (auto s = std::get_if<std::string>(&v)) return s->size() <= config_.limits.maxString;
+    if (auto a = std::get_if<std::vector<std::string>>(&v)) {
+      if (a->size() > config_.limits.maxArray) return false;
+      for (const auto& s : *a)
+        if (s.size() > config_.limits.maxString) return false;
+      return true;
+    }
+    return ArraySize(v) <= config_.limits.maxArray;
+  }
+  std::optional<std::string> PropsProblem(const Properties& props) const {
+    if (props.size() > config_.limits.maxPropsPerWrite) return "too many properties in one write";
+    for (const auto& [k, v] : props) {
+      if (k.empty() || k.size() > config_.limits.maxKey) return "bad property key";
+      if (!ValueOk(v)) return "property value too large: " + k;
+    }
+    return std::nullopt;
+  }
+  std::optional<std::string> ValuesProblem(const Values& values) const {
+    if (values.size() > config_.limits.maxArgs) return "too many values";
+    for (const auto& v : values)
+      if (!ValueOk(v)) return "value too large";
+    return std::nullopt;
+  }
+  // Applies a write (null removes a key); false when the set would grow past its bound.
+  bool ApplyProps(Properties& target, const Properties& changes) const {
+    std::size_t size = target.size();
+    for (const auto& [k, v] : changes) {
+      const bool has = target.count(k) != 0, removes = std::holds_alternative<std::monostate>(v);
+      if (!has && !removes) ++size;
+      if (has && removes) --size;
+    }
+    if (size > config_.limits.maxPropsPerSet) return false;
+    for (const auto& [k, v] : changes) {
+      if (std::holds_alternative<std::monostate>(v)) target.erase(k);
+      else target[k] = v;
+    }
+    return true;
+  }
+
+  Peer* GamePeer(Peer& p, Op op) {
+    if (p.kind != PeerKind::Game) {
+      Refuse(p, op, ErrorCode::NotReady, "not connected to the room service");
+      return nullptr;
+    }
+    return &p;
+  }
+  Room* InRoom(Peer& p, Op op) {
+    if (!GamePeer(p, op)) return nullptr;
+    if (!p.room) {
+      Refuse(p, op, ErrorCode::NotInRoom, "not in a room", false);
+      return nullptr;
+    }
+    return p.room;
+  }
+
+  // ---- handlers ----
+  void Dispatch(Peer& p, const Hello& m) {
+    if (p.kind != PeerKind::Unknown) return Refuse(p, Op::Hello, ErrorCode::BadMessage, "already connected");
+    if (!NameOk(m.nickname, true) || !NameOk(m.version) || !NameOk(m.region, true)) {
+      SendError(p, Op::Hello, ErrorCode::BadMessage, "bad version, nickname or region");
+      return DropPeer(p.id, true);
+    }
+    if (!config_.region.empty() && !m.region.empty() && m.region != config_.region) {
+      SendError(p, Op::Hello, ErrorCode::WrongRegion, "this server serves region " + config_.region);
+      return DropPeer(p.id, true);
+    }
+    p.kind = PeerKind::Game;
+    p.nickname = m.nickname;
+    p.version = m.version;
+    Send(p, Welcome{.region = config_.region, .serverTime = Now()});
+  }
+  void Dispatch(Peer& p, const ChatHello& m) {
+    if (p.kind != PeerKind::Unknown) return Refuse(p, Op::ChatHello, ErrorCode::BadMessage, "already connected");
+    if (!NameOk(m.appId) || !NameOk(m.userId) || !NameOk(m.appVersion, true)) {
+      SendError(p, Op::ChatHello, ErrorCode::BadMessage, "bad application id or user id");
+      return DropPeer(p.id, true);
+    }
+    p.kind = PeerKind::Chat;
+    p.userId = m.userId;
+    p.version = m.appId + "/" + m.appVersion;
+    Send(p, ChatWelcome{});
+  }
+  void Dispatch(Peer& p, const Ping& m) { Send(p, Pong{.clientTime = m.clientTime, .serverTime = Now()}); }
+
+  void Dispatch(Peer& p, const JoinLobby&) {
+    if (!GamePeer(p, Op::JoinLobby)) return;
+    if (p.room) return Refuse(p, Op::JoinLobby, ErrorCode::AlreadyInRoom, "leave the room first", false);
+    if (!p.inLobby) lobbyCount_++;
+    p.inLobby = true;
+    Send(p, LobbyJoined{});
+    Send(p, RoomList{.rooms = ListFor(p.version)});
+  }
+  void Dispatch(Peer& p, const LeaveLobby&) {
+    if (!GamePeer(p, Op::LeaveLobby)) return;
+    if (p.inLobby) lobbyCount_--;
+    p.inLobby = false;
+  }
+
+  void Dispatch(Peer& p, const CreateRoom& m) {
+    if (!GamePeer(p, Op::CreateRoom)) return;
+    auto fail = [&](ErrorCode c, std::string msg) {
+      ++stats_.refusals;
+      Send(p, JoinFailed{.op = Op::CreateRoom, .code = c, .message = std::move(msg)});
+    };
+    if (p.room) return fail(ErrorCode::AlreadyInRoom, "already in a room");
+    if (!NameOk(m.name, true)) return fail(ErrorCode::InvalidOptions, "room name too long");
+    const RoomOptions& o = m.options;
+    if (o.maxPlayers < 0 || o.maxPlayers > config_.limits.maxPlayersPerRoom)
+      return fail(ErrorCode::InvalidOptions, "maximum players out of range");
+    if (o.listed.size() > config_.limits.maxListedKeys) return fail(ErrorCode::InvalidOptions, "too many listed keys");
+    for (const auto& k : o.listed)
+      if (k.empty() || k.size() > config_.limits.maxKey) return fail(ErrorCode::InvalidOptions, "bad listed key");
+    if (auto problem = PropsProblem(o.initial)) return fail(ErrorCode::InvalidOptions, *problem);
+    if (rooms_.size() >= config_.limits.maxRooms) return fail(ErrorCode::TooMany, "server holds too many rooms");
+    std::string name = m.name;
+    if (name.empty()) {
+      do name = "room-" + std::to_string(++roomSeq_); while (rooms_.count(name));
+    } else if (rooms_.count(name)) {
+      return fail(ErrorCode::NameTaken, "name taken");
+    }
+    auto room = std::make_unique<Room>();
+    room->name = name;
+    room->version = p.version;
+    room->created = ++createdSeq_;
+    room->maxPlayers = o.maxPlayers == 0 ? config_.limits.maxPlayersPerRoom : o.maxPlayers;
+    room->open = o.open;
+    room->visible = o.visible;
+    room->cleanupOnLeave = o.cleanupOnLeave;
+    room->emptyTtl = o.emptyRoomTtl < 0 ? config_.defaultEmptyRoomTtl : std::min(o.emptyRoomTtl, config_.maxEmptyRoomTtl);
+    room->listed = o.listed;
+    for (const auto& [k, v] : o.initial)
+      if (!std::holds_alternative<std::monostate>(v)) room->props[k] = v;
+    Room* r = room.get();
+    rooms_[name] = std::move(room);
+    log::Debug("net: room ", name, " created by ", p.nickname);
+    Enter(p, *r);
+  }
+
+  void Dispatch(Peer& p, const JoinRoom& m) {
+    if (!GamePeer(p, Op::JoinRoom)) return;
+    auto fail = [&](ErrorCode c, std::string msg) {
+      ++stats_.refusals;
+      Send(p, JoinFailed{.op = Op::JoinRoom, .code = c, .message = std::move(msg)});
+    };
+    if (p.room) return fail(ErrorCode::AlreadyInRoom, "already in a room");
+    auto it = rooms_.find(m.name);
+    if (it == rooms_.end() || it->second->version != p.version) return fail(ErrorCode::RoomNotFound, "room not found");
+    Room& r = *it->second;
+    if (!r.open) return fail(ErrorCode::RoomClosed, "room closed");
+    if (static_cast<std::int32_t>(r.members.size()) >= r.maxPlayers) return fail(ErrorCode::RoomFull, "room full");
+    Enter(p, r);
+  }
+
+  void Dispatch(Peer& p, const JoinRandom& m) {
+    if (!GamePeer(p, Op::JoinRandom)) return;
+    auto fail = [&](ErrorCode c, std::string msg) {
+      ++stats_.refusals;
+      Send(p, JoinFailed{.op = Op::JoinRandom, .code = c, .message = std::move(msg)});
+    };
+    if (p.room) return fail(ErrorCode::AlreadyInRoom, "already in a room");
+    Room* best = nullptr;
+    for (auto& [name, rp] : rooms_) {
+      Room& r = *rp;
+      if (r.version != p.version || !r.open || !r.visible) continue;
+      if (static_cast<std::int32_t>(r.members.size()) >= r.maxPlayers) continue;
+      if (r.members.empty()) continue;  // an empty room waiting out its lifetime is joined by name only
+      if (m.maxPlayers > 0 && r.maxPlayers != m.maxPlayers) continue;
+      bool match = true;
+      for (const auto& [k, v] : m.expected) {
+        auto pv = r.props.find(k);
+        if (pv == r.props.end() || !(pv->second == v)) {
+          match = false;
+          break;
+        }
+      }
+      if (match && (!best || r.created < best->created)) best = &r;
+    }
+    if (!best) return fail(ErrorCode::NoMatchFound, "no match found");
+    Enter(p, *best);
+  }
+
+  void Dispatch(Peer& p, const LeaveRoom&) {
+    if (!InRoom(p, Op::LeaveRoom)) return;
+    LeaveRoomInternal(p, LeaveReason::Requested, true);
+  }
+
+  void Dispatch(Peer& p, const SetRoomProps& m) {
+    Room* r = InRoom(p, Op::SetRoomProps);
+    if (!r) return;
+    if (auto problem = PropsProblem(m.props)) return Refuse(p, Op::SetRoomProps, ErrorCode::BadMessage, *problem);
+    if (!ApplyProps(r->props, m.props))
+      return Refuse(p, Op::SetRoomProps, ErrorCode::TooMany, "room holds too many properties", false);
+    Broadcast(*r, RoomPropsChanged{.sender = p.number, .changed = m.props});
+    for (const auto& k : r->listed)
+      if (m.props.count(k)) listDirty_ = true;
+  }
+
+  void Dispatch(Peer& p, const SetPlayerProps& m) {
+    Room* r = InRoom(p, Op::SetPlayerProps);
+    if (!r) return;
+    Member* target = r->Find(m.number);
+    if (!target) return Refuse(p, Op::SetPlayerProps, ErrorCode::NotAllowed, "no such participant", false);
+    if (m.number != p.number && p.number != r->master)
+      return Refuse(p, Op::SetPlayerProps, ErrorCode::NotAllowed, "only the participant or the master client writes these");
+    if (auto problem = PropsProblem(m.props)) return Refuse(p, Op::SetPlayerProps, ErrorCode::BadMessage, *problem);
+    if (!ApplyProps(target->props, m.props))
+      return Refuse(p, Op::SetPlayerProps, ErrorCode::TooMany, "participant holds too many properties", false);
+    Broadcast(*r, PlayerPropsChanged{.sender = p.number, .number = m.number, .changed = m.props});
+  }
+
+  void Dispatch(Peer& p, const SetRoomFlags& m) {
+    Room* r = InRoom(p, Op::SetRoomFlags);
+    if (!r) return;
+    if (p.number != r->master) return Refuse(p, Op::SetRoomFlags, ErrorCode::NotAllowed, "only the master client closes or hides the room");
+    if (m.open >= 0) r->open = m.open != 0;
+    if (m.visible >= 0) r->visible = m.visible != 0;
+    listDirty_ = true;
+    Broadcast(*r, RoomFlagsChanged{.open = r->open, .visible = r->visible});
+  }
+
+  void Dispatch(Peer& p, const Kick& m) {
+    Room* r = InRoom(p, Op::Kick);
+    if (!r) return;
+    if (p.number != r->master) return Refuse(p, Op::Kick, ErrorCode::NotAllowed, "only the master client kicks");
+    Member* target = r->Find(m.number);
+    if (!target || m.number == p.number) return Refuse(p, Op::Kick, ErrorCode::NotAllowed, "no such participant to kick", false);
+    auto it = peers_.find(target->peer);
+    if (it != peers_.end()) LeaveRoomInternal(it->second, LeaveReason::Kicked, true);
+  }
+
+  void Dispatch(Peer& p, const CreateObject& m) {
+    Room* r = InRoom(p, Op::CreateObject);
+    if (!r) return;
+    if (!NameOk(m.blueprint)) return Refuse(p, Op::CreateObject, ErrorCode::BadMessage, "bad blueprint name");
+    if (auto problem = ValuesProblem(m.data)) return Refuse(p, Op::CreateObject, ErrorCode::BadMessage, *problem);
+    if (m.roomObject && p.number != r->master)
+      return Refuse(p, Op::CreateObject, ErrorCode::NotAllowed, "only the master client creates room objects");
+    if (r->objects.size() >= config_.limits.maxObjectsPerRoom)
+      return Refuse(p, Op::CreateObject, ErrorCode::TooMany, "room holds too many objects", false);
+    ObjectInfo o{.id = r->nextObjectId++, .owner = m.roomObject ? 0 : p.number, .creator = p.number,
+                 .blueprint = m.blueprint, .position = m.position, .rotation = m.rotation, .group = m.group, .data = m.data};
+    r->objects[o.id] = o;
+    Broadcast(*r, ObjectCreated{.object = o});
+  }
+
+  void Dispatch(Peer& p, const DestroyObject& m) {
+    Room* r = InRoom(p, Op::DestroyObject);
+    if (!r) return;
+    auto it = r->objects.find(m.id);
+    if (it == r->objects.end()) return Refuse(p, Op::DestroyObject, ErrorCode::NotAllowed, "no such object", false);
+    if (r->Controller(it->second) != p.number)
+      return Refuse(p, Op::DestroyObject, ErrorCode::NotAllowed, "only the owner destroys an object");
+    DestroyInternal(*r, m.id);
+  }
+
+  void Dispatch(Peer& p, const CallOut& m) {
+    Room* r = InRoom(p, Op::CallOut);
+    if (!r) return;
+    if (!NameOk(m.method)) return Refuse(p, Op::CallOut, ErrorCode::BadMessage, "bad method name");
+    if (auto problem = ValuesProblem(m.args)) return Refuse(p, Op::CallOut, ErrorCode::BadMessage, *problem);
+    if (static_cast<std::uint8_t>(m.target) > static_cast<std::uint8_t>(Target::AllBuffered))
+      return Refuse(p, Op::CallOut, ErrorCode::BadMessage, "unknown audience");
+    // A call on an object that is gone is dropped quietly: it may have crossed the destruction.
+    if (!r->objects.count(m.objectId)) return;
+    CallIn in{.call = {.objectId = m.objectId, .sender = p.number, .method = m.method, .args = m.args, .sentTime = Now()}};
+    switch (m.target) {
+      case Target::All:
+      case Target::Others: Broadcast(*r, in, p.number); break;
+      case Target::AllViaServer: Broadcast(*r, in); break;
+      case Target::MasterClient:
+        if (r->master != p.number)
+          if (Member* mm = r->Find(r->master)) SendBytes(mm->peer, Encode(in));
+        break;
+      case Target::AllBuffered:
+        if (r->buffered.size() >= config_.limits.maxBufferedPerRoom)
+          return Refuse(p, Op::CallOut, ErrorCode::TooMany, "room holds too many buffered calls", false);
+        r->buffered.push_back(in.call);
+        Broadcast(*r, in, p.number);
+        break;
+    }
+  }
+
+  void Dispatch(Peer& p, const LoadScene& m) {
+    Room* r = InRoom(p, Op::LoadScene);
+    if (!r) return;
+    if (p.number != r->master) return Refuse(p, Op::LoadScene, ErrorCode::NotAllowed, "only the master client loads scenes");
+    if (!NameOk(m.name)) return Refuse(p, Op::LoadScene, ErrorCode::BadMessage, "bad scene name");
+    r->scene = m.name;
+    Broadcast(*r, SceneLoad{.name = m.name});
+  }
+
+  void Dispatch(Peer& p, const ChatSubscribe& m) {
+    if (!ChatPeer(p, Op::ChatSubscribe)) return;
+    if (!NameOk(m.channel) || m.history < 0) return Refuse(p, Op::ChatSubscribe, ErrorCode::BadMessage, "bad channel");
+    if (!chat_.IsSubscribed(p.id, m.channel) && chat_.ChannelsOf(p.id) >= config_.limits.maxChannelsPerPeer)
+      return Refuse(p, Op::ChatSubscribe, ErrorCode::TooMany, "too many channels", false);
+    chat_.Subscribe(p.id, m.channel, static_cast<std::size_t>(m.history));
+  }
+  void Dispatch(Peer& p, const ChatUnsubscribe& m) {
+    if (!ChatPeer(p, Op::ChatUnsubscribe)) return;
+    chat_.Unsubscribe(p.id, m.channel);
+  }
+  void Dispatch(Peer& p, const ChatPublish& m) {
+    if (!ChatPeer(p, Op::ChatPublish)) return;
+    if (m.message.size() > config_.limits.maxChatMessage)
+      return Refuse(p, Op::ChatPublish, ErrorCode::BadMessage, "message too long");
+    if (!chat_.IsSubscribed(p.id, m.channel))
+      return Refuse(p, Op::ChatPublish, ErrorCode::NotAllowed, "subscribe to the channel first", false);
+    chat_.Publish(m.channel, p.userId, m.message);
+  }
+  Peer* ChatPeer(Peer& p, Op op) {
+    if (p.kind != PeerKind::Chat) {
+      Refuse(p, op, ErrorCode::NotReady, "not connected to the chat service");
+      return nullptr;
+    }
+    return &p;
+  }
+
+  // ---- room membership ----
+  void Enter(Peer& p, Room& r) {
+    if (p.inLobby) lobbyCount_--;
+    p.inLobby = false;
+    p.room = &r;
+    p.number = r.nextNumber++;
+    r.members.push_back(Member{.number = p.number, .peer = p.id, .nickname = p.nickname, .props = {}});
+    r.emptySince = -1;
+    if (r.master == 0) r.master = p.number;
+    JoinedRoom j{.name = r.name, .you = p.number, .master = r.master, .maxPlayers = r.maxPlayers, .open = r.open,
+                 .visible = r.visible, .cleanupOnLeave = r.cleanupOnLeave, .props = r.props, .players = {},
+                 .objects = {}, .buffered = r.buffered, .scene = r.scene};
+    for (const auto& m : r.members) j.players.push_back({m.number, m.nickname, m.props});
+    for (const auto& [id, o] : r.objects) j.objects.push_back(o);
+    Send(p, j);
+    Broadcast(r, PlayerEntered{.player = {p.number, p.nickname, {}}}, p.number);
+    listDirty_ = true;
+  }
+
+  void LeaveRoomInternal(Peer& p, LeaveReason reason, bool notifyLeaver) {
+    Room& r = *p.room;
+    const std::int32_t number = p.number;
+    p.room = nullptr;
+    p.number = 0;
+    r.members.erase(std::remove_if(r.members.begin(), r.members.end(), [&](const Member& m) { return m.number == number; }),
+                    r.members.end());
+    if (notifyLeaver) Send(p, LeftRoom{.reason = reason});
+    if (r.cleanupOnLeave) {
+      std::vector<std::uint32_t> gone;
+      for (const auto& [id, o] : r.objects)
+        if (o.owner == number) gone.push_back(id);
+      for (auto id : gone) DestroyInternal(r, id);
+      r.buffered.erase(std::remove_if(r.buffered.begin(), r.buffered.end(), [&](const CallInfo& c) { return c.sender == number; }),
+                       r.buffered.end());
+    }
+    Broadcast(r, PlayerLeft{.number = number});
+    if (r.master == number) {
+      r.master = r.members.empty() ? 0 : r.members.front().number;
+      if (r.master != 0) Broadcast(r, MasterChanged{.number = r.master});
+    }
+    listDirty_ = true;
+    if (r.members.empty()) {
+      if (r.emptyTtl <= 0) rooms_.erase(std::string(r.name));
+      else r.emptySince = Now();
+    }
+  }
+
+  void DestroyInternal(Room& r, std::uint32_t id) {
+    r.objects.erase(id);
+    r.buffered.erase(std::remove_if(r.buffered.begin(), r.buffered.end(), [&](const CallInfo& c) { return c.objectId == id; }),
+                     r.buffered.end());
+    Broadcast(r, ObjectDestroyed{.id = id});
+  }
+
+  void ExpireEmptyRooms() {
+    const double now = Now();
+    for (auto it = rooms_.begin(); it != rooms_.end();) {
+      Room& r = *it->second;
+      if (r.members.empty() && r.emptySince >= 0 && now - r.emptySince >= r.emptyTtl) {
+        it = rooms_.erase(it);
+        listDirty_ = true;
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  // ---- lobby ----
+  std::vector<RoomInfo> ListFor(const std::string& version) const {
+    std::vector<const Room*> shown;
+    for (const auto& [name, r] : rooms_)
+      if (r->visible && r->version == version && !r->members.empty()) shown.push_back(r.get());
+    std::sort(shown.begin(), shown.end(), [](const Room* a, const Room* b) { return a->created < b->created; });
+    std::vector<RoomInfo> out;
+    for (const Room* r : shown) {
+      RoomInfo info{.name = r->name, .open = r->open, .visible = r->visible,
+                    .players = static_cast<std::int32_t>(r->members.size()), .maxPlayers = r->maxPlayers, .listed = {}};
+      for (const auto& k : r->listed) {
+        auto it = r->props.find(k);
+        if (it != r->props.end()) info.listed[k] = it->second;
+      }
+      out.push_back(std::move(info));
+    }
+    return out;
+  }
+
+  void SendRoomListIfDue() {
+    if (!listDirty_ || lobbyCount_ <= 0) return;
+    const double now = Now();
+    if (now - lastListSent_ < config_.roomListInterval) return;
+    listDirty_ = false;
+    lastListSent_ = now;
+    std::map<std::string, Bytes> perVersion;
+    for (auto& [id, p] : peers_) {
+      if (!p.inLobby) continue;
+      auto it = perVersion.find(p.version);
+      if (it == perVersion.end()) it = perVersion.emplace(p.version, Encode(RoomList{.rooms = ListFor(p.version)})).first;
+      SendBytes(id, it->second);
+    }
+  }
+
+  // ---- streams ----
+  void RelayStream(Peer& p, std::span<const std::uint8_t> frame) {
+    if (p.kind != PeerKind::Game || !p.room) return;
+    if (!ParseStreamUp(frame, config_.limits.maxRecordBytes, config_.limits.maxRecordsPerPacket, records_))
+      return Violation(p, "malformed stream frame");
+    Room& r = *p.room;
+    // Only records of objects this participant drives travel on.
+    group_.clear();
+    const std::uint32_t ms = static_cast<std::uint32_t>(Now() * 1000.0);
+    group_.resize(4);
+    std::memcpy(group_.data(), &ms, 4);
+    std::uint32_t count = 0;
+    body_.clear();
+    for (const auto& rec : records_) {
+      auto it = r.objects.find(rec.objectId);
+      if (it == r.objects.end() || r.Controller(it->second) != p.number) continue;
+      PutVarint(body_, rec.objectId);
+      PutVarint(body_, static_cast<std::uint32_t>(rec.data.size()));
+      body_.insert(body_.end(), rec.data.begin(), rec.data.end());
+      ++count;
+    }
+    if (count == 0) return;
+    PutVarint(group_, count);
+    group_.insert(group_.end(), body_.begin(), body_.end());
+    for (auto& m : r.members) {
+      if (m.number == p.number) continue;
+      auto it = peers_.find(m.peer);
+      if (it == peers_.end()) continue;
+      Bytes& out = it->second.streamOut;
+      if (!out.empty() && out.size() + group_.size() > kStreamMtu) {
+        transport_.Send(m.peer, Channel::Unreliable, out);
+        out.clear();
+      }
+      if (out.empty()) out.push_back(kStreamDown);
+      out.insert(out.end(), group_.begin(), group_.end());
+      stats_.recordsRelayed += count;
+    }
+  }
+
+  void FlushStreams() {
+    for (auto& [id, p] : peers_) {
+      if (p.streamOut.empty()) continue;
+      transport_.Send(id, Channel::Unreliable, p.streamOut);
+      p.streamOut.clear();
+    }
+  }
+
+  static constexpr std::size_t kStreamMtu = 1200;
+
+  ServerTransport& transport_;
+  ServerConfig config_;
+  std::function<double()> clock_;
+  double start_;
+  DecodeLimits decodeLimits_;
+  ChatHub chat_;
+  std::unordered_map<PeerId, Peer> peers_;
+  std::map<std::string, std::unique_ptr<Room>> rooms_;
+  std::uint64_t roomSeq_ = 0, createdSeq_ = 0;
+  bool listDirty_ = false;
+  int lobbyCount_ = 0;
+  double lastListSent_ = -1e9;
+  ServerStats stats_;
+  std::vector<StreamRecordView> records_;
+  Bytes group_, body_;
+};
+
+Server::Server(ServerTransport& transport, ServerConfig config, std::function<double()> clock)
+    : impl_(std::make_unique<Impl>(transport, std::move(config), std::move(clock))) {}
+Server::~Server() = default;
+void Server::Step(int waitMs) { impl_->Step(waitMs); }
+void Server::DisconnectAll() { impl_->DisconnectAll(); }
+double Server::Now() const { return impl_->Now(); }
+ServerStats Server::Stats() const { return impl_->Stats(); }
+
+}  // namespace net

@@ -1,0 +1,43 @@
+#pragma once
+// The room service: handshake, lobby and room list, rooms with properties,
+// network objects, remote calls, state-stream relay, network clock, scene
+// synchronisation and the chat channels. It owns no thread: `Step` handles what
+// the transport has received and sends what is due; run it from a loop
+// (arena-server), a background thread (ServerThread) or a test's frame loop.
+#include <functional>
+#include <memory>
+
+#include "net/ServerConfig.h"
+#include "net/Transport.h"
+
+namespace net {
+
+struct ServerStats {
+  std::size_t peers = 0, rooms = 0;
+  std::uint64_t messages = 0, streamFrames = 0, recordsRelayed = 0, refusals = 0, disconnectsForAbuse = 0;
+};
+
+class Server {
+ public:
+  // `clock` gives monotonic seconds; the network time is seconds since construction.
+  Server(ServerTransport& transport, ServerConfig config, std::function<double()> clock);
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  // Handles pending events (waiting up to `waitMs` for the first), runs timers
+  // and flushes outgoing traffic.
+  void Step(int waitMs = 0);
+  // Says goodbye to every peer (clean shutdown).
+  void DisconnectAll();
+
+  double Now() const;
+  ServerStats Stats() const;
+
+  class Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace net

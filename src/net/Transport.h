@@ -1,0 +1,53 @@
+#pragma once
+// The seam between the room service and the wire. Two implementations: an
+// in-memory network (tests, with settable latency, jitter and loss) and ENet.
+// Channel 0 is reliable and ordered; channel 1 is unreliable and sequenced
+// (an older packet arriving after a newer one is dropped).
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace net {
+
+using PeerId = std::uint32_t;
+enum class Channel : std::uint8_t { Reliable = 0, Unreliable = 1 };
+
+struct TransportEvent {
+  enum class Kind { None, Connected, Disconnected, Received };
+  Kind kind = Kind::None;
+  PeerId peer = 0;  // server side: the peer the event concerns
+  Channel channel = Channel::Reliable;
+  std::vector<std::uint8_t> data;
+};
+
+// The listening side. Peer ids are never reused while the transport lives.
+class ServerTransport {
+ public:
+  virtual ~ServerTransport() = default;
+  // Takes the next event; waits up to `waitMs` for one when none is pending.
+  virtual bool Poll(TransportEvent& event, int waitMs = 0) = 0;
+  virtual void Send(PeerId peer, Channel channel, std::span<const std::uint8_t> data) = 0;
+  // Ends the connection; no further events of that peer are reported.
+  virtual void Disconnect(PeerId peer) = 0;
+  // Pushes queued packets onto the wire.
+  virtual void Flush() = 0;
+  virtual std::string Describe(PeerId peer) const = 0;
+};
+
+// The connecting side; the connection attempt starts at construction and ends
+// with a Connected or a Disconnected event.
+class ClientTransport {
+ public:
+  virtual ~ClientTransport() = default;
+  virtual bool Poll(TransportEvent& event) = 0;
+  virtual void Send(Channel channel, std::span<const std::uint8_t> data) = 0;
+  virtual void Disconnect() = 0;
+  virtual void Flush() = 0;
+  // The transport's own round-trip estimate in milliseconds; < 0 when it has none.
+  virtual double RoundTripMs() const { return -1; }
+  // Bytes received so far, transport framing included where the transport knows it.
+  virtual std::uint64_t BytesReceived() const { return 0; }
+};
+
+}  // namespace net
