@@ -179,6 +179,7 @@ void Client::HandleTransportEvent(TransportEvent& ev) {
         ServerMessage msg = DecodeServerMessage(ev.data);
         // The clock probe answers at once so that queue pauses do not skew it.
         if (auto* pong = std::get_if<Pong>(&msg)) On(*pong);
+        else if (auto* err = std::get_if<Error>(&msg); err && state_ == ClientState::Connecting) On(*err);
         else inbox_.push_back(std::move(msg));
       } catch (const DecodeError& e) {
         log::Warn("net: dropped a malformed message from the service: ", e.what());

@@ -45,13 +45,19 @@ void Writer::Int(std::int64_t v) {
   VectorBuffer b{&out_};
   msgpack::packer<VectorBuffer>(b).pack_int64(v);
 }
+// msgpack-cxx packs whole-numbered floats as integers; the type must survive,
+// so floats are written as float32/float64 explicitly (big-endian).
 void Writer::Float(float v) {
-  VectorBuffer b{&out_};
-  msgpack::packer<VectorBuffer>(b).pack_float(v);
+  std::uint32_t bits;
+  std::memcpy(&bits, &v, 4);
+  out_.push_back(0xca);
+  for (int shift = 24; shift >= 0; shift -= 8) out_.push_back(static_cast<std::uint8_t>(bits >> shift));
 }
 void Writer::Double(double v) {
-  VectorBuffer b{&out_};
-  msgpack::packer<VectorBuffer>(b).pack_double(v);
+  std::uint64_t bits;
+  std::memcpy(&bits, &v, 8);
+  out_.push_back(0xcb);
+  for (int shift = 56; shift >= 0; shift -= 8) out_.push_back(static_cast<std::uint8_t>(bits >> shift));
 }
 void Writer::Str(std::string_view v) {
   VectorBuffer b{&out_};

@@ -58,6 +58,7 @@ class StreamReader {
   bool Read(Vec2& v) { return Raw(&v, 8); }
   bool Read(Vec3& v) { return Raw(&v, 12); }
   std::size_t Remaining() const { return data_.size() - pos_; }
+  std::span<const std::uint8_t> All() const { return data_; }
 
  private:
   bool Raw(void* p, std::size_t n) {

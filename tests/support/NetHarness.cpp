@@ -1,0 +1,98 @@
+#include "support/NetHarness.h"
+
+namespace test {
+namespace {
+
+// Services the client at the start of each frame of its context.
+class ServicePump : public platform::Subsystem {
+ public:
+  explicit ServicePump(net::Client& c) : client_(c) {}
+  void BeginFrame() override { client_.Service(); }
+
+ private:
+  net::Client& client_;
+};
+
+struct ClientSlot {
+  std::unique_ptr<net::Client> client;
+  std::unique_ptr<ServicePump> pump;
+};
+
+}  // namespace
+
+NetHarness::NetHarness(HarnessOptions options)
+    : options_(std::move(options)),
+      clock_(std::make_shared<platform::VirtualClock>()),
+      network_([c = clock_] { return c->RealSeconds(); }, options_.link) {
+  serverTransport_ = network_.Listen();
+  server_ = std::make_unique<net::Server>(*serverTransport_, options_.server, [c = clock_] { return c->RealSeconds(); });
+}
+
+NetHarness::~NetHarness() {
+  chats_.clear();
+  for (auto& p : peers_) {
+    if (auto* slot = p->context->Find<ClientSlot>()) p->context->RemoveSubsystem(slot->pump.get());
+  }
+  peers_.clear();
+}
+
+net::TransportFactory NetHarness::Factory() {
+  return [this](const std::string&) { return network_.Connect(); };
+}
+
+NetHarness::Peer& NetHarness::AddClient(const std::string& name) {
+  auto peer = std::make_unique<Peer>();
+  peer->name = name;
+  platform::ContextOptions co;
+  co.name = name;
+  co.seed = peers_.size() + 1;
+  co.clock = clock_;
+  peer->context = std::make_unique<platform::Context>(co);
+  auto& slot = peer->context->Put(std::make_unique<ClientSlot>());
+  slot.client = std::make_unique<net::Client>(Factory(), [c = clock_] { return c->RealSeconds(); });
+  slot.pump = std::make_unique<ServicePump>(*slot.client);
+  peer->context->AddSubsystem(slot.pump.get());
+  peer->client = slot.client.get();
+  peer->client->AddListener(&peer->log);
+  peers_.push_back(std::move(peer));
+  return *peers_.back();
+}
+
+NetHarness::Peer& NetHarness::AddConnected(const std::string& name, const std::string& version, const std::string& region) {
+  Peer& p = AddClient(name);
+  p.client->Connect(version, name, region);
+  RunUntil([&] { return p.client->IsConnectedAndReady(); });
+  return p;
+}
+
+net::ChatClient& NetHarness::AddChatClient(net::ChatListener* listener) {
+  chats_.push_back(std::make_unique<net::ChatClient>(Factory(), listener));
+  return *chats_.back();
+}
+
+void NetHarness::Step(int frames) {
+  for (int i = 0; i < frames; ++i) {
+    clock_->Advance(options_.frameSeconds);
+    server_->Step();
+    for (auto& p : peers_) {
+      platform::ContextScope scope(*p->context);
+      p->context->Tick(static_cast<float>(options_.frameSeconds));
+    }
+    for (auto& c : chats_) c->Service();
+  }
+}
+
+bool NetHarness::RunUntil(const std::function<bool()>& done, int maxFrames) {
+  for (int i = 0; i < maxFrames; ++i) {
+    if (done()) return true;
+    Step();
+  }
+  return done();
+}
+
+void NetHarness::RunFor(double seconds) {
+  const int frames = static_cast<int>(seconds / options_.frameSeconds + 0.5);
+  Step(frames);
+}
+
+}  // namespace test
