@@ -10,6 +10,22 @@
 
 namespace platform {
 
+namespace {
+// Saves the store at the end of every frame in which it changed, so writes
+// persist without every caller saving (a crash loses at most one frame).
+class PrefStoreAutoSave final : public Subsystem {
+ public:
+  explicit PrefStoreAutoSave(Context& ctx) : ctx_(ctx) { ctx_.AddSubsystem(this); }
+  ~PrefStoreAutoSave() override { ctx_.RemoveSubsystem(this); }
+  void EndFrame() override {
+    if (auto* store = ctx_.Find<PrefStore>()) store->SaveIfChanged();
+  }
+
+ private:
+  Context& ctx_;
+};
+}  // namespace
+
 PrefStore& OpenClientStorage(Context& ctx, std::string_view explicitDir) {
   const auto dir = prefs::ResolveDataDir(explicitDir);
   ctx.Remove<ProtectedPrefs>();
@@ -20,7 +36,9 @@ PrefStore& OpenClientStorage(Context& ctx, std::string_view explicitDir) {
   }
   ctx.Put(std::make_unique<DataFolder>(DataFolder{dir}));
   log::Info("Data folder: ", dir.string());
-  return ctx.Put(std::make_unique<PrefStore>(PrefStore::FileIn(dir)));
+  auto& store = ctx.Put(std::make_unique<PrefStore>(PrefStore::FileIn(dir)));
+  if (!ctx.Find<PrefStoreAutoSave>()) ctx.Put(std::make_unique<PrefStoreAutoSave>(ctx));
+  return store;
 }
 
 ProtectedPrefs& ProtectedPrefsOf(Context& ctx) {

@@ -19,8 +19,9 @@ struct DataFolder {
 
 // Resolves the folder (see prefs::ResolveDataDir: `explicitDir` is the
 // --data-dir option), creates it, and installs DataFolder, PrefStore and
-// ProtectedPrefs in `ctx`. Falls back to an in-memory store (logged) when the
-// folder cannot be created. Returns the store.
+// ProtectedPrefs in `ctx`; the store then saves itself at the end of every
+// frame in which it changed, and when the client ends. Falls back to an
+// in-memory store (logged) when the folder cannot be created. Returns the store.
 PrefStore& OpenClientStorage(Context& ctx, std::string_view explicitDir = {});
 
 // The context's protected accessor (created over its store on first use).

@@ -62,4 +62,15 @@ TEST(DataDir, ClientStorageKeepsSeparateStoresPerFolder) {
   EXPECT_EQ(platform::PrefStore(platform::PrefStore::FileIn(root / "two")).GetInt("COINS"), 2);
 }
 
+TEST(DataDir, ClientStorageSavesChangesAtTheEndOfTheFrame) {
+  testing_support::TempDir root;
+  platform::Context ctx;
+  auto& store = platform::OpenClientStorage(ctx, root.path().string());
+  store.SetInt("COINS", 12);
+  EXPECT_FALSE(fs::exists(platform::PrefStore::FileIn(root.path())));
+  ctx.Tick(0.016f);
+  EXPECT_FALSE(store.changed());
+  EXPECT_EQ(platform::PrefStore(platform::PrefStore::FileIn(root.path())).GetInt("COINS"), 12);
+}
+
 }  // namespace
