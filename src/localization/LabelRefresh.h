@@ -1,0 +1,41 @@
+#pragma once
+// Shared by the label components: the running client and the text refresh.
+#include <string>
+#include <vector>
+
+#include "localization/Languages.h"
+#include "localization/Locale.h"
+#include "localization/StringTable.h"
+#include "persistence/DataCarrier.h"
+#include "persistence/FontLibrary.h"
+#include "platform/core/Context.h"
+#include "platform/core/Log.h"
+
+namespace Morvet::Localization::detail {
+
+// The client whose frame is running (logged when there is none).
+inline platform::Context* Running() {
+  platform::Context* ctx = platform::Context::Current();
+  if (!ctx) platform::log::Error("Localization used outside a client's frame");
+  return ctx;
+}
+
+// The font list entry for a language, or nullptr when the list lacks it
+// (the label then keeps its font).
+inline const FontFace* FontFor(const std::vector<FontFace>& list, int language) {
+  const auto index = static_cast<std::size_t>(FontIndexForLanguage(language));
+  return index < list.size() ? &list[index] : nullptr;
+}
+
+// Shared refresh of plain and rich labels.
+template <class Target>
+void Refresh(platform::Context& ctx, Target* text, const std::string& key, const std::vector<FontFace>& fonts) {
+  if (!text || key.empty()) return;
+  const auto& table = Locale::Of(ctx).CurrentLanguageStrings;
+  auto it = table.find(key);
+  if (it == table.end()) return;
+  text->text = WithLineBreaks(it->second);
+  if (const FontFace* font = FontFor(fonts, DataCarrier::Of(ctx).language)) text->font = *font;
+}
+
+}  // namespace Morvet::Localization::detail
