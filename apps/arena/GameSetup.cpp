@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "SandboxScene.h"
+#include "localization/ClientStartup.h"
 #include "platform/core/Log.h"
 #include "platform/resources/Resources.h"
 #include "platform/settings/Settings.h"
@@ -20,7 +21,10 @@ std::string UserSettingsFile() {
   return base.empty() ? std::string() : (base / "arena" / "settings.conf").string();
 }
 
-void DeclareSettings() { DeclareSandboxSettings(); }
+void DeclareSettings() {
+  DeclareSandboxSettings();
+  Morvet::DeclareStartupSettings();
+}
 
 std::unique_ptr<platform::Context> CreateClient(const GameOptions& options, std::string* error) {
   platform::ContextOptions co;
@@ -47,6 +51,12 @@ std::unique_ptr<platform::Context> CreateClient(const GameOptions& options, std:
     if (!settings.SetAssignment(a, error)) return nullptr;
   }
   if (!options.content.empty()) ctx->Get<platform::Resources>().SetRoot(options.content);
+
+  // The preference store in the data folder, the fonts, the carried
+  // selections and the language (first opening or load).
+  Morvet::StartupOptions startup;
+  startup.dataDir = options.dataDir;
+  Morvet::StartClient(*ctx, startup);
 
   RegisterSandboxScene(*ctx);
 
