@@ -1,0 +1,216 @@
+// The server against clients that do not play by the rules: malformed bytes,
+// operations without the right, oversized content and floods. None of it may
+// crash the server or disturb other rooms.
+#include <gtest/gtest.h>
+
+#include "support/NetHarness.h"
+
+namespace net {
+namespace {
+
+using test::NetHarness;
+
+// A hand-driven connection that sends whatever bytes a test wants.
+class RawPeer {
+ public:
+  explicit RawPeer(NetHarness& h) : h_(h), t_(h.network().Connect()) {}
+  void SendBytes(const Bytes& b, Channel ch = Channel::Reliable) { t_->Send(ch, b); }
+  template <class M> void Send(const M& m) { SendBytes(Encode(m)); }
+  // Steps the world and collects what arrived.
+  void Pump(int frames = 3) {
+    for (int i = 0; i < frames; ++i) {
+      h_.Step();
+      TransportEvent ev;
+      while (t_->Poll(ev)) {
+        if (ev.kind == TransportEvent::Kind::Disconnected) disconnected = true;
+        if (ev.kind != TransportEvent::Kind::Received || ev.data.empty()) continue;
+        if (ev.data[0] == kStreamDown) {
+          ++streamFrames;
+          continue;
+        }
+        inbox.push_back(DecodeServerMessage(ev.data));
+      }
+    }
+  }
+  template <class M> const M* Last() const {
+    for (auto it = inbox.rbegin(); it != inbox.rend(); ++it)
+      if (auto* m = std::get_if<M>(&*it)) return m;
+    return nullptr;
+  }
+  ErrorCode LastError() const {
+    auto* e = Last<Error>();
+    return e ? e->code : ErrorCode::Ok;
+  }
+  void Hello(const std::string& nick = "raw") {
+    Send(net::Hello{.version = "0.1", .nickname = nick, .region = ""});
+    Pump();
+  }
+  void JoinRoom(const std::string& name) {
+    Send(net::JoinRoom{.name = name});
+    Pump();
+  }
+  std::vector<ServerMessage> inbox;
+  bool disconnected = false;
+  int streamFrames = 0;
+
+ private:
+  NetHarness& h_;
+  std::unique_ptr<ClientTransport> t_;
+};
+
+class SafetyTest : public ::testing::Test {
+ protected:
+  NetHarness h;
+  NetHarness::Peer* a = nullptr;
+  NetHarness::Peer* b = nullptr;
+  std::uint32_t aObject = 0;
+
+  void SetUp() override {
+    a = &h.AddConnected("ann");
+    RoomOptions o;
+    o.maxPlayers = 8;
+    a->client->CreateRoom("r", o);
+    h.RunUntil([&] { return a->client->InRoom(); });
+    b = &h.AddConnected("bob");
+    b->client->JoinRoom("r");
+    h.RunUntil([&] { return b->client->InRoom(); });
+    a->client->CreateObject("Player", {}, 0);
+    h.RunUntil([&] { return !b->log.created.empty(); });
+    aObject = b->log.created.back().info.id;
+  }
+  // The honest room still works: a property write goes round.
+  void ExpectRoomStillWorks() {
+    static int n = 0;
+    const std::string key = "probe" + std::to_string(++n);
+    a->client->SetRoomProperties({{key, std::int32_t{n}}});
+    h.Step(3);
+    EXPECT_TRUE(Has(b->client->RoomProperties(), key));
+  }
+};
+
+TEST_F(SafetyTest, GarbageIsAnsweredWithAnErrorAndRepeatedGarbageDisconnects) {
+  RawPeer raw(h);
+  raw.Pump();
+  raw.SendBytes({0xc1});  // never valid in MessagePack
+  raw.Pump();
+  EXPECT_EQ(raw.LastError(), ErrorCode::BadMessage);
+  EXPECT_FALSE(raw.disconnected);
+  for (int i = 0; i < 30; ++i) raw.SendBytes({0x92, 0x01, 0xc1});
+  raw.Pump();
+  EXPECT_TRUE(raw.disconnected);
+  EXPECT_GE(h.server().Stats().disconnectsForAbuse, 1u);
+  ExpectRoomStillWorks();
+}
+
+TEST_F(SafetyTest, OperationsBeforeTheHandshakeAreRefused) {
+  RawPeer raw(h);
+  raw.Pump();
+  raw.Send(JoinRoom{.name = "r"});
+  raw.Pump();
+  EXPECT_EQ(raw.LastError(), ErrorCode::NotReady);
+  EXPECT_EQ(raw.Last<JoinedRoom>(), nullptr);
+}
+
+TEST_F(SafetyTest, HandshakeWithOversizedNicknameIsRefused) {
+  RawPeer raw(h);
+  raw.Pump();
+  raw.Hello(std::string(500, 'x'));
+  EXPECT_EQ(raw.LastError(), ErrorCode::BadMessage);
+  EXPECT_TRUE(raw.disconnected);
+}
+
+TEST_F(SafetyTest, RightsAreCheckedByTheServerNotTheClient) {
+  RawPeer raw(h);
+  raw.Pump();
+  raw.Hello();
+  raw.JoinRoom("r");
+  ASSERT_NE(raw.Last<JoinedRoom>(), nullptr);
+  const int me = raw.Last<JoinedRoom>()->you;
+  struct Case {
+    const char* what;
+    std::function<void()> send;
+  } cases[] = {
+      {"write another participant's properties", [&] { raw.Send(SetPlayerProps{.number = 1, .props = {{"kills", std::int32_t{99}}}}); }},
+      {"destroy another's object", [&] { raw.Send(DestroyObject{.id = aObject}); }},
+      {"kick as non-master", [&] { raw.Send(Kick{.number = 1}); }},
+      {"close as non-master", [&] { raw.Send(SetRoomFlags{.open = 0, .visible = -1}); }},
+      {"load a scene as non-master", [&] { raw.Send(LoadScene{.name = "Game"}); }},
+      {"create a room object as non-master", [&] { raw.Send(CreateObject{.blueprint = "Bot", .roomObject = true}); }},
+  };
+  for (const auto& c : cases) {
+    raw.inbox.clear();
+    c.send();
+    raw.Pump();
+    EXPECT_EQ(raw.LastError(), ErrorCode::NotAllowed) << c.what;
+  }
+  EXPECT_EQ(GetOr(a->client->FindPlayer(1)->props, "kills", 0), 0);
+  EXPECT_NE(b->client->FindObject(aObject), nullptr);
+  EXPECT_TRUE(a->client->InRoom());
+  EXPECT_TRUE(b->client->CurrentRoom()->open);
+  // Own properties are fine, and the sender is the one the server knows.
+  raw.Send(SetPlayerProps{.number = me, .props = {{"score", std::int32_t{-1}}}});
+  raw.Pump();
+  EXPECT_TRUE(a->log.Saw("player-props " + std::to_string(me) + " score"));
+}
+
+TEST_F(SafetyTest, StreamRecordsForObjectsOthersDriveAreNotRelayed) {
+  RawPeer raw(h);
+  raw.Pump();
+  raw.Hello();
+  raw.JoinRoom("r");
+  Bytes frame{kStreamUp};
+  PutVarint(frame, aObject);
+  PutVarint(frame, 1);
+  frame.push_back(7);
+  const std::size_t before = b->log.streams.size();
+  for (int i = 0; i < 5; ++i) {
+    raw.SendBytes(frame, Channel::Unreliable);
+    raw.Pump(1);
+  }
+  EXPECT_EQ(b->log.streams.size(), before);
+  raw.SendBytes({kStreamUp, 0xff, 0xff}, Channel::Unreliable);  // malformed: dropped
+  raw.Pump();
+  ExpectRoomStillWorks();
+}
+
+TEST_F(SafetyTest, OversizedContentIsRefused) {
+  RawPeer raw(h);
+  raw.Pump();
+  raw.Hello();
+  raw.JoinRoom("r");
+  Properties many;
+  for (int i = 0; i < 100; ++i) many["k" + std::to_string(i)] = std::int32_t{i};
+  struct Case {
+    const char* what;
+    Bytes bytes;
+  } cases[] = {
+      {"string value over the bound", Encode(SetRoomProps{.props = {{"s", std::string(5000, 'x')}}})},
+      {"array value over the bound", Encode(SetRoomProps{.props = {{"a", std::vector<std::int32_t>(1000, 1)}}})},
+      {"too many keys in one write", Encode(SetRoomProps{.props = many})},
+      {"empty key", Encode(SetRoomProps{.props = {{"", true}}})},
+      {"too many call arguments", Encode(CallOut{.objectId = aObject, .method = "Hurt", .target = Target::All, .args = Values(40, true)})},
+      {"packet over the bound", Encode(SetRoomProps{.props = {{"big", std::vector<float>(9000, 1.f)}}})},
+  };
+  for (const auto& c : cases) {
+    raw.inbox.clear();
+    raw.SendBytes(c.bytes);
+    raw.Pump();
+    EXPECT_EQ(raw.LastError(), ErrorCode::BadMessage) << c.what;
+  }
+  EXPECT_FALSE(Has(a->client->RoomProperties(), "s"));
+  EXPECT_TRUE(a->log.calls.empty());
+  ExpectRoomStillWorks();
+}
+
+TEST_F(SafetyTest, FloodsAreRateLimitedAndTheFlooderIsDisconnected) {
+  RawPeer raw(h);
+  raw.Pump();
+  raw.Hello();
+  for (int i = 0; i < 2000; ++i) raw.Send(Ping{.clientTime = 0});
+  raw.Pump();
+  EXPECT_TRUE(raw.disconnected);
+  ExpectRoomStillWorks();
+}
+
+}  // namespace
+}  // namespace net
