@@ -10,10 +10,10 @@
 namespace platform {
 
 struct Sprite {
-  std::string path;
+  std::string path{};
   float pixelsPerUnit = 100;
   Vec2 pivot{0.5f, 0.5f};
-  Vec2 pixelSize;  // width and height in pixels when known, else 0
+  Vec2 pixelSize{};  // width and height in pixels when known, else 0
 
   bool empty() const { return path.empty(); }
   Vec2 worldSize() const {
