@@ -135,7 +135,12 @@ TEST_F(SafetyTest, RightsAreCheckedByTheServerNotTheClient) {
       {"kick as non-master", [&] { raw.Send(Kick{.number = 1}); }},
       {"close as non-master", [&] { raw.Send(SetRoomFlags{.open = 0, .visible = -1}); }},
       {"load a scene as non-master", [&] { raw.Send(LoadScene{.name = "Game"}); }},
-      {"create a room object as non-master", [&] { raw.Send(CreateObject{.blueprint = "Bot", .roomObject = true}); }},
+      {"create a room object as non-master", [&] {
+         CreateObject m;
+         m.blueprint = "Bot";
+         m.roomObject = true;
+         raw.Send(m);
+       }},
   };
   for (const auto& c : cases) {
     raw.inbox.clear();

@@ -1,0 +1,219 @@
+// The service over real UDP on loopback: in-process (the embedded service) and
+// against the real arena-server program.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "net/ChatClient.h"
+#include "net/EnetTransport.h"
+#include "net/ServerThread.h"
+#include "support/EventLog.h"
+
+namespace net {
+namespace {
+
+double Seconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Services the clients in real time until `done` holds or `timeout` passes.
+template <class F> bool Until(std::vector<Client*> clients, F done, double timeout = 5) {
+  const double end = Seconds() + timeout;
+  while (Seconds() < end) {
+    for (Client* c : clients) c->Service();
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return done();
+}
+
+struct Endpoint {
+  Client client;
+  test::EventLog log;
+  explicit Endpoint(std::uint16_t port)
+      : client(EnetTransportFactory(), Seconds, Settings(port)) {
+    client.AddListener(&log);
+  }
+  static ClientSettings Settings(std::uint16_t port) {
+    ClientSettings s;
+    s.regions.SetFallback("127.0.0.1:" + std::to_string(port));
+    return s;
+  }
+};
+
+// Connects two clients, puts them in one room, and runs every kind of traffic once.
+void PlayARound(std::uint16_t port) {
+  Endpoint a(port), b(port);
+  ASSERT_TRUE(a.client.Connect("0.1", "ann", "eu"));
+  ASSERT_TRUE(b.client.Connect("0.1", "bob", "eu"));
+  std::vector<Client*> both{&a.client, &b.client};
+  ASSERT_TRUE(Until(both, [&] { return a.client.IsConnectedAndReady() && b.client.IsConnectedAndReady(); }));
+  RoomOptions o;
+  o.maxPlayers = 4;
+  a.client.CreateRoom("loop", o);
+  ASSERT_TRUE(Until(both, [&] { return a.client.InRoom(); }));
+  b.client.JoinRoom("loop");
+  ASSERT_TRUE(Until(both, [&] { return b.client.InRoom() && a.log.Saw("entered 2"); }));
+
+  b.client.SetRoomProperties({{"gameStartsIn", 3.5}});
+  a.client.CreateObject("Player", {1, 2, 0}, 0, 0, {std::int32_t{0}});
+  ASSERT_TRUE(Until(both, [&] { return !b.log.created.empty() && Has(a.client.RoomProperties(), "gameStartsIn"); }));
+  const std::uint32_t id = b.log.created.back().info.id;
+  a.client.Call(id, "Shoot", Target::AllViaServer, {Vec3{1, 2, 3}, Vec2{4, 5}, Vec2{6, 7}});
+  a.client.SetStreamWriter(id, [](StreamWriter& w) {
+    w.Write(Vec2{1, 1});
+    w.Write(Vec2{2, 2});
+    w.Write(true);
+    w.Write(false);
+    w.Write(0.25f);
+  });
+  ASSERT_TRUE(Until(both, [&] { return !b.log.calls.empty() && b.log.streams.size() >= 5; }));
+  EXPECT_EQ(b.log.calls[0].args[0], Value(Vec3{1, 2, 3}));
+  EXPECT_EQ(b.log.streams.back().data.size(), 22u);
+  // Clock agreement after a second of probes.
+  Until(both, [] { return false; }, 1.2);
+  EXPECT_NEAR(a.client.NetworkTime(), b.client.NetworkTime(), 0.005);
+  EXPECT_GE(a.client.PingMs(), 0);
+  EXPECT_LT(a.client.PingMs(), 50);
+
+  // Chat over the same service.
+  struct Chat : ChatListener {
+    std::vector<std::string> got;
+    bool connected = false;
+    void OnChatConnected() override { connected = true; }
+    void OnChatMessages(const std::string&, const std::vector<std::string>& s, const std::vector<std::string>& m) override {
+      for (std::size_t i = 0; i < m.size(); ++i) got.push_back(s[i] + ": " + m[i]);
+    }
+  } listener;
+  ChatClient chat(EnetTransportFactory(), &listener);
+  ASSERT_TRUE(chat.Connect("127.0.0.1:" + std::to_string(port), "arena", "0.1", "ann"));
+  const double end = Seconds() + 5;
+  while (!listener.connected && Seconds() < end) {
+    chat.Service();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(listener.connected);
+  chat.Subscribe("loop", 5);
+  chat.Publish("loop", "hello");
+  while (listener.got.empty() && Seconds() < end) {
+    chat.Service();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(listener.got.size(), 1u);
+  EXPECT_EQ(listener.got[0], "ann: hello");
+
+  b.client.LeaveRoom();
+  ASSERT_TRUE(Until(both, [&] { return a.log.Saw("gone 2") && b.log.Saw("left"); }));
+}
+
+TEST(Enet, EmbeddedServiceOnLoopback) {
+  std::uint16_t port = 0;
+  auto service = StartEmbeddedService({}, port);
+  ASSERT_NE(service, nullptr);
+  ASSERT_NE(port, 0);
+  PlayARound(port);
+}
+
+TEST(Enet, UnreachableServerEndsInConnectFailed) {
+  // Bind a port and close it again: nothing listens there.
+  std::uint16_t port = 0;
+  { auto t = ListenEnet({.bindAddress = "127.0.0.1", .port = 0}); ASSERT_NE(t, nullptr); port = t->BoundPort(); }
+  ClientSettings s = Endpoint::Settings(port);
+  s.connectTimeout = 0.5;
+  Client c(EnetTransportFactory(), Seconds, s);
+  test::EventLog log;
+  c.AddListener(&log);
+  ASSERT_TRUE(c.Connect("0.1", "ann", "eu"));
+  ASSERT_TRUE(Until({&c}, [&] { return c.State() == ClientState::Disconnected; }, 3));
+  EXPECT_FALSE(log.Starting("disconnected").empty());
+}
+
+// The real program, started and stopped like a service.
+class ServerProcess {
+ public:
+  explicit ServerProcess(std::vector<std::string> args) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(fds[1], STDERR_FILENO);
+      close(fds[0]);
+      std::vector<char*> argv;
+      static std::string path = ARENA_SERVER_PATH;
+      argv.push_back(path.data());
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(path.c_str(), argv.data());
+      _exit(127);
+    }
+    close(fds[1]);
+    err_ = fds[0];
+    fcntl(err_, F_SETFL, O_NONBLOCK);
+  }
+  ~ServerProcess() {
+    if (pid_ > 0 && !reaped_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (err_ >= 0) close(err_);
+  }
+  // Reads the log until `needle` shows up; returns the log so far.
+  bool WaitFor(const std::string& needle, double timeout = 5) {
+    const double end = Seconds() + timeout;
+    while (Seconds() < end) {
+      char buf[512];
+      const ssize_t n = read(err_, buf, sizeof buf);
+      if (n > 0) output.append(buf, static_cast<std::size_t>(n));
+      if (output.find(needle) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+  std::uint16_t Port() const {
+    const auto at = output.find("UDP port ");
+    return at == std::string::npos ? 0 : static_cast<std::uint16_t>(std::stoi(output.substr(at + 9)));
+  }
+  int Stop(int sig) {
+    kill(pid_, sig);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    reaped_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string output;
+
+ private:
+  pid_t pid_ = -1;
+  int err_ = -1;
+  bool reaped_ = false;
+};
+
+TEST(ArenaServer, ServesOverLoopbackAndStopsCleanlyOnSignal) {
+  for (int sig : {SIGTERM, SIGINT}) {
+    ServerProcess server({"--port", "0", "--bind", "127.0.0.1", "--region", "eu", "--max-peers", "64"});
+    ASSERT_TRUE(server.WaitFor(" connections\n")) << server.output;
+    ASSERT_NE(server.Port(), 0);
+    if (sig == SIGTERM) PlayARound(server.Port());
+    EXPECT_EQ(server.Stop(sig), 0);
+    server.WaitFor("stopped", 1);
+    EXPECT_NE(server.output.find("arena-server: stopped"), std::string::npos) << server.output;
+  }
+}
+
+TEST(ArenaServer, RefusesABadCommandLine) {
+  for (std::vector<std::string> args : {std::vector<std::string>{"--port", "http"}, {"--frobnicate"}, {"--max-peers", "0"}}) {
+    ServerProcess server(args);
+    server.WaitFor("help", 3);
+    EXPECT_EQ(server.Stop(0), 2) << server.output;
+  }
+}
+
+}  // namespace
+}  // namespace net
