@@ -1,0 +1,21 @@
+#pragma once
+// Makes the scene objects of a map from its data.
+#include "match/GameMap.h"
+#include "match/GameMapData.h"
+
+namespace platform {
+class Transform;
+class World;
+}  // namespace platform
+
+namespace Morvet {
+
+// Creates the map under a new root object named after it and returns the
+// root's GameMap. Children of the root: "Ground" (one object per solid shape),
+// "PlayerSpawnPoints", "WeaponSpawnPoints", "PowerUpSpawnPoints", "Portals"
+// (tagged "Portal"), "JumpPads" (tagged "JumpPad") and "DeadZone". The root
+// starts inactive when `active` is false (the match manager switches one on).
+GameMap* BuildGameMap(platform::World& world, const GameMapData& data, platform::Transform* parent = nullptr,
+                      bool active = true);
+
+}  // namespace Morvet

@@ -1,0 +1,78 @@
+#include "match/GameMapBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "match/MapFixture.h"
+#include "platform/core/Context.h"
+#include "platform/core/World.h"
+
+namespace {
+
+using Morvet::GameMap;
+using platform::Vec2;
+using platform::Vec3;
+
+class GameMapBuilderTest : public ::testing::Test {
+ protected:
+  platform::Context ctx{platform::ContextOptions{"test", 1, std::make_shared<platform::VirtualClock>()}};
+  platform::ContextScope scope{ctx};
+
+  Morvet::GameMapData Mini() {
+    auto r = Morvet::ParseGameMap(maptest::MiniMap().dump(), "maps/mini.tmj");
+    EXPECT_TRUE(r.ok());
+    return r.map;
+  }
+};
+
+TEST_F(GameMapBuilderTest, PlacesEveryPointAndFixtureUnderTheMapRoot) {
+  Morvet::GameMapData data = Mini();
+  GameMap* map = Morvet::BuildGameMap(ctx.world(), data);
+  ASSERT_NE(map, nullptr);
+  platform::GameObject& root = map->gameObject();
+  EXPECT_EQ(root.name, "Mini");
+
+  ASSERT_EQ(map->playerSpawnPoints.size(), 1u);
+  EXPECT_EQ(map->PlayerSpawnPosition(0), Vec3(2, 4, 0));
+  EXPECT_EQ(map->PlayerSpawnPosition(1), Vec3()) << "out of range";
+  ASSERT_EQ(map->weaponSpawnPoints.size(), 2u);
+  EXPECT_EQ(map->weaponSpawnPoints[1].onlySpawnThisHere, 6);
+  EXPECT_EQ(map->weaponSpawnPoints[1].point->name, "W2");
+  EXPECT_EQ(map->powerUpSpawnPoints[0].point->transform().position(), Vec3(6, 3, 0));
+  EXPECT_EQ(map->spawnableWeapons.size(), 8u);
+
+  ASSERT_EQ(map->portals.size(), 2u);
+  EXPECT_TRUE(map->portals[0].object->CompareTag("Portal"));
+  EXPECT_EQ(map->portals[0].object->transform().position(), Vec3(9.5f, 3, 0));
+  EXPECT_EQ(map->portals[1].data.exit, std::vector<std::string>{"A"});
+  ASSERT_EQ(map->jumpPads.size(), 1u);
+  EXPECT_TRUE(map->jumpPads[0].object->CompareTag("JumpPad"));
+  EXPECT_FLOAT_EQ(map->jumpPads[0].data.force, 18);
+
+  platform::Transform* ground = root.transform().Find("Ground");
+  ASSERT_NE(ground, nullptr);
+  ASSERT_EQ(ground->childCount(), 1u);
+  EXPECT_EQ(ground->GetChild(0)->position(), Vec3(10, 1, 0));
+  EXPECT_TRUE(ground->GetChild(0)->gameObject().CompareTag("Untagged")) << "bots probe untagged ground";
+  for (const char* child : {"PlayerSpawnPoints", "WeaponSpawnPoints", "PowerUpSpawnPoints", "Portals", "JumpPads",
+                            "DeadZone"})
+    EXPECT_NE(root.transform().Find(child), nullptr) << child;
+
+  EXPECT_TRUE(map->InBounds({0, 1}));
+  EXPECT_FALSE(map->InBounds({10, 0.9f}));
+  EXPECT_TRUE(map->InDeadZone({3, 0.5f}));
+}
+
+TEST_F(GameMapBuilderTest, MapsBuiltInactiveStayOutOfSceneLookups) {
+  Morvet::GameMapData data = Mini();
+  auto* parent = ctx.world().CreateObject("Maps");
+  GameMap* off = Morvet::BuildGameMap(ctx.world(), data, &parent->transform(), /*active=*/false);
+  data.displayName = "Other";
+  GameMap* on = Morvet::BuildGameMap(ctx.world(), data, &parent->transform());
+  EXPECT_FALSE(off->gameObject().activeInHierarchy());
+  EXPECT_EQ(ctx.world().FindObjectOfType<GameMap>(), on);
+  EXPECT_EQ(ctx.world().FindGameObjectsWithTag("Portal").size(), 2u) << "only the active map's portals";
+}
+
+}  // namespace
