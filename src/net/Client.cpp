@@ -112,6 +112,7 @@ void Client::ResetRoom() {
   room_ = RoomState{};
   objects_.clear();
   writers_.clear();
+  unconfirmed_.clear();
 }
 
 double Client::PingMs() const {
@@ -172,9 +173,12 @@ void Client::HandleTransportEvent(TransportEvent& ev) {
       break;
     case TransportEvent::Kind::Received:
       if (!ev.data.empty() && ev.data[0] == kStreamDown) {
+        counters_.streamFramesIn++;
+        counters_.streamBytesIn += ev.data.size();
         if (queueRunning_ && InRoom()) HandleStreamFrame(ev.data);
         return;
       }
+      counters_.reliableBytesIn += ev.data.size();
       try {
         ServerMessage msg = DecodeServerMessage(ev.data);
         // The clock probe answers at once so that queue pauses do not skew it.
@@ -228,6 +232,18 @@ void Client::On(Error& m) {
   }
   log::Warn("net: service refused ", static_cast<int>(m.op), ": ", ErrorName(m.code), " (", m.message, ")");
   if (m.op == Op::LeaveRoom && state_ == ClientState::Leaving) state_ = ClientState::Ready;
+  if (m.op == Op::CreateObject && !unconfirmed_.empty()) {
+    // The server takes creations in order: the refused one is the oldest
+    // still unconfirmed. It goes away here as if destroyed.
+    std::uint32_t id = unconfirmed_.front();
+    unconfirmed_.pop_front();
+    if (auto it = objects_.find(id); it != objects_.end()) {
+      const NetworkObject copy = it->second;
+      objects_.erase(it);
+      writers_.erase(id);
+      Emit([&](ClientListener& l) { l.OnObjectDestroyed(copy); });
+    }
+  }
   Emit([&](ClientListener& l) { l.OnError(m.op, m.code, m.message); });
 }
 
@@ -447,19 +463,37 @@ void Client::On(PlayerPropsChanged& m) {
 
 // ---- objects ----
 
-bool Client::CreateObject(const std::string& blueprint, Vec3 position, float rotation, std::uint8_t group, const Values& data) {
-  if (!Require(InRoom(), "CreateObject", "not in a room")) return false;
-  Send(net::CreateObject{.blueprint = blueprint, .position = position, .rotation = rotation, .group = group, .data = data,
-                         .roomObject = false});
-  return true;
+std::uint32_t Client::CreateObject(const std::string& blueprint, Vec3 position, float rotation, std::uint8_t group,
+                                   const Values& data) {
+  if (!Require(InRoom(), "CreateObject", "not in a room")) return 0;
+  return Create(blueprint, position, rotation, group, data, false);
 }
 
-bool Client::CreateRoomObject(const std::string& blueprint, Vec3 position, float rotation, std::uint8_t group,
-                              const Values& data) {
-  if (!Require(IsMasterClient(), "CreateRoomObject", "only the master client creates room objects")) return false;
+std::uint32_t Client::CreateRoomObject(const std::string& blueprint, Vec3 position, float rotation,
+                                       std::uint8_t group, const Values& data) {
+  if (!Require(IsMasterClient(), "CreateRoomObject", "only the master client creates room objects")) return 0;
+  return Create(blueprint, position, rotation, group, data, true);
+}
+
+std::uint32_t Client::Create(const std::string& blueprint, Vec3 position, float rotation, std::uint8_t group,
+                             const Values& data, bool roomObject) {
+  if (!Require(room_.localNumber <= kMaxObjectCreatorNumber, "CreateObject", "participant number too high for object ids"))
+    return 0;
+  std::uint32_t id = 0;
+  do {
+    objectSeq_ = (objectSeq_ + 1) & ((1u << kObjectSeqBits) - 1);
+    if (objectSeq_ == 0) objectSeq_ = 1;
+    id = ObjectIdFor(room_.localNumber, objectSeq_);
+  } while (objects_.count(id));
+  // Known here at once, so the creator can call, stream and destroy it
+  // before the server's confirmation comes back.
+  NetworkObject& o = objects_[id];
+  o.info = ObjectInfo{.id = id, .owner = roomObject ? 0 : room_.localNumber, .creator = room_.localNumber,
+                      .blueprint = blueprint, .position = position, .rotation = rotation, .group = group, .data = data};
+  unconfirmed_.push_back(id);
   Send(net::CreateObject{.blueprint = blueprint, .position = position, .rotation = rotation, .group = group, .data = data,
-                         .roomObject = true});
-  return true;
+                         .roomObject = roomObject, .id = id});
+  return id;
 }
 
 bool Client::DestroyObject(std::uint32_t id) {
@@ -483,6 +517,7 @@ bool Client::IsMine(std::uint32_t id) const {
 
 void Client::On(ObjectCreated& m) {
   if (!InRoom()) return;
+  std::erase(unconfirmed_, m.object.id);
   NetworkObject& o = objects_[m.object.id];
   o.info = std::move(m.object);
   const NetworkObject copy = o;
@@ -550,6 +585,7 @@ void Client::HandleStreamFrame(std::span<const std::uint8_t> frame) {
       auto it = objects_.find(r.objectId);
       if (it == objects_.end() || IsMine(r.objectId)) continue;
       const NetworkObject& obj = it->second;
+      counters_.recordsIn++;
       Emit([&](ClientListener& l) {
         StreamReader reader(r.data);
         l.OnStreamRecord(obj, reader, g.serverTime);

@@ -94,6 +94,11 @@ class Client {
   // The server's clock in seconds, as estimated here.
   double NetworkTime() const;
   std::uint64_t BytesReceived() const;
+  // Service-level traffic counters (transport framing excluded).
+  struct Counters {
+    std::uint64_t streamFramesIn = 0, streamBytesIn = 0, recordsIn = 0, reliableBytesIn = 0;
+  };
+  const Counters& TrafficCounters() const { return counters_; }
 
   // ---- lobby ----
   bool JoinLobby();
@@ -131,11 +136,13 @@ class Client {
   const Properties& RoomProperties() const { return room_.props; }
 
   // ---- network objects ----
-  // The created object arrives through OnObjectCreated on every member, this one included.
-  bool CreateObject(const std::string& blueprint, Vec3 position, float rotation = 0, std::uint8_t group = 0,
-                    const Values& data = {});
-  bool CreateRoomObject(const std::string& blueprint, Vec3 position, float rotation = 0, std::uint8_t group = 0,
-                        const Values& data = {});  // master client only
+  // Returns the new object's id (0 when refused here); the object is known
+  // here at once and arrives through OnObjectCreated on every member, this
+  // one included, once the server has taken it.
+  std::uint32_t CreateObject(const std::string& blueprint, Vec3 position, float rotation = 0, std::uint8_t group = 0,
+                             const Values& data = {});
+  std::uint32_t CreateRoomObject(const std::string& blueprint, Vec3 position, float rotation = 0,
+                                 std::uint8_t group = 0, const Values& data = {});  // master client only
   bool DestroyObject(std::uint32_t id);
   const NetworkObject* FindObject(std::uint32_t id) const;
   const std::map<std::uint32_t, NetworkObject>& Objects() const { return objects_; }
@@ -158,6 +165,8 @@ class Client {
   void SetAutoSyncScene(bool on) { settings_.autoSyncScene = on; }
 
  private:
+  std::uint32_t Create(const std::string& blueprint, Vec3 position, float rotation, std::uint8_t group,
+                       const Values& data, bool roomObject);
   void HandleTransportEvent(TransportEvent& ev);
   void HandleMessage(ServerMessage& msg);
   void On(Welcome&);
@@ -211,6 +220,9 @@ class Client {
   DisconnectCause pendingCause_ = DisconnectCause::ServerClosed;
   std::string pendingMessage_;
   std::vector<StreamGroupView> groups_;
+  Counters counters_;
+  std::uint32_t objectSeq_ = 0;
+  std::deque<std::uint32_t> unconfirmed_;  // own creations the server has not confirmed yet
 };
 
 }  // namespace net

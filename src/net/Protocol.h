@@ -144,9 +144,21 @@ struct SetRoomFlags { NET_MESSAGE(SetRoomFlags) std::int8_t open = -1, visible =
   template <class S> void Fields(S& s) { s(open, visible); } };
 struct Kick { NET_MESSAGE(Kick) std::int32_t number = 0;
   template <class S> void Fields(S& s) { s(number); } };
+// Object ids are chosen by the creating client (see ObjectIdFor), so the
+// creator can use the object at once; the server checks the id is the
+// sender's own and unused.
 struct CreateObject { NET_MESSAGE(CreateObject) std::string blueprint; Vec3 position; float rotation = 0;
-  std::uint8_t group = 0; Values data; bool roomObject = false;
-  template <class S> void Fields(S& s) { s(blueprint, position, rotation, group, data, roomObject); } };
+  std::uint8_t group = 0; Values data; bool roomObject = false; std::uint32_t id = 0;
+  template <class S> void Fields(S& s) { s(blueprint, position, rotation, group, data, roomObject, id); } };
+
+// A network object id: the creator's participant number in the high bits, the
+// creator's own sequence number in the low bits (never 0).
+inline constexpr int kObjectSeqBits = 20;
+inline constexpr std::int32_t kMaxObjectCreatorNumber = (1 << (32 - kObjectSeqBits)) - 1;
+constexpr std::uint32_t ObjectIdFor(std::int32_t creator, std::uint32_t seq) {
+  return (static_cast<std::uint32_t>(creator) << kObjectSeqBits) | (seq & ((1u << kObjectSeqBits) - 1));
+}
+constexpr std::int32_t ObjectCreatorOf(std::uint32_t id) { return static_cast<std::int32_t>(id >> kObjectSeqBits); }
 struct DestroyObject { NET_MESSAGE(DestroyObject) std::uint32_t id = 0;
   template <class S> void Fields(S& s) { s(id); } };
 struct CallOut { NET_MESSAGE(CallOut) std::uint32_t objectId = 0; std::string method; Target target = Target::All; Values args;

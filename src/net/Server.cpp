@@ -50,7 +50,6 @@ struct Room {
   std::vector<Member> members;  // ascending number
   std::int32_t nextNumber = 1, master = 0;
   std::map<std::uint32_t, ObjectInfo> objects;
-  std::uint32_t nextObjectId = 1;
   std::vector<CallInfo> buffered;
   std::string scene;
 
@@ -114,7 +113,10 @@ class Server::Impl {
     }
     ExpireEmptyRooms();
     SendRoomListIfDue();
-    FlushStreams();
+    if (Now() - lastStreamFlush_ >= config_.streamFlushInterval) {
+      lastStreamFlush_ = Now();
+      FlushStreams();
+    }
     transport_.Flush();
   }
 
@@ -456,7 +458,9 @@ class Server::Impl {
       return Refuse(p, Op::CreateObject, ErrorCode::NotAllowed, "only the master client creates room objects");
     if (r->objects.size() >= config_.limits.maxObjectsPerRoom)
       return Refuse(p, Op::CreateObject, ErrorCode::TooMany, "room holds too many objects", false);
-    ObjectInfo o{.id = r->nextObjectId++, .owner = m.roomObject ? 0 : p.number, .creator = p.number,
+    if (ObjectCreatorOf(m.id) != p.number || (m.id & ((1u << kObjectSeqBits) - 1)) == 0 || r->objects.count(m.id))
+      return Refuse(p, Op::CreateObject, ErrorCode::BadMessage, "object id not the sender's own or already used");
+    ObjectInfo o{.id = m.id, .owner = m.roomObject ? 0 : p.number, .creator = p.number,
                  .blueprint = m.blueprint, .position = m.position, .rotation = m.rotation, .group = m.group, .data = m.data};
     r->objects[o.id] = o;
     Broadcast(*r, ObjectCreated{.object = o});
@@ -696,7 +700,7 @@ class Server::Impl {
   std::uint64_t roomSeq_ = 0, createdSeq_ = 0;
   bool listDirty_ = false;
   int lobbyCount_ = 0;
-  double lastListSent_ = -1e9;
+  double lastListSent_ = -1e9, lastStreamFlush_ = -1e9;
   ServerStats stats_;
   std::vector<StreamRecordView> records_;
   Bytes group_, body_;

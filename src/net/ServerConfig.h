@@ -40,6 +40,9 @@ struct ServerConfig {
   double defaultEmptyRoomTtl = 0;   // seconds an empty room lives when its creator asks for the default
   double maxEmptyRoomTtl = 300;
   double roomListInterval = 0.25;   // lobby updates are coalesced to at most one per interval
+  // Relayed stream records wait at most this long to share a packet with
+  // others for the same receiver (fewer bytes, more latency); 0 sends every step.
+  double streamFlushInterval = 0;
 };
 
 }  // namespace net

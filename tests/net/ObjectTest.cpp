@@ -48,6 +48,22 @@ class ObjectTest : public ::testing::Test {
   }
 };
 
+TEST_F(ObjectTest, CreatorUsesItsObjectBeforeTheServerConfirmsIt) {
+  const std::uint32_t id = a->client->CreateObject("Player", {0, 0, 0});
+  ASSERT_NE(id, 0u);
+  EXPECT_EQ(ObjectCreatorOf(id), a->client->LocalNumber());
+  EXPECT_TRUE(a->client->IsMine(id));
+  // A call sent in the same frame reaches the others after the object.
+  EXPECT_TRUE(a->client->Call(id, "Hello", Target::Others, {std::int32_t{5}}));
+  ASSERT_TRUE(h.RunUntil([&] { return !b->log.calls.empty(); }));
+  EXPECT_NE(b->client->FindObject(id), nullptr);
+  EXPECT_EQ(b->log.calls.back().method, "Hello");
+  // Ids of different creators never collide.
+  const std::uint32_t other = b->client->CreateObject("Player", {0, 0, 0});
+  EXPECT_NE(other, id);
+  EXPECT_EQ(ObjectCreatorOf(other), b->client->LocalNumber());
+}
+
 TEST_F(ObjectTest, CreatedObjectsReachEveryoneWithCreationDataAndOwnership) {
   const std::uint32_t mine = Spawn(*a, false, {std::int32_t{0}, std::int32_t{3}});
   const std::uint32_t bot = Spawn(*a, true, {std::int32_t{9}});

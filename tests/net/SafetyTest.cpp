@@ -148,6 +148,18 @@ TEST_F(SafetyTest, RightsAreCheckedByTheServerNotTheClient) {
     raw.Pump();
     EXPECT_EQ(raw.LastError(), ErrorCode::NotAllowed) << c.what;
   }
+  // Object ids are proposed by the creator: one with another participant's
+  // number, or one already in use, is refused.
+  for (std::uint32_t forged : {ObjectIdFor(1, 77), aObject, ObjectIdFor(me, 0)}) {
+    raw.inbox.clear();
+    CreateObject m;
+    m.blueprint = "Player";
+    m.id = forged;
+    raw.Send(m);
+    raw.Pump();
+    EXPECT_EQ(raw.LastError(), ErrorCode::BadMessage) << forged;
+  }
+  EXPECT_EQ(b->client->FindObject(ObjectIdFor(1, 77)), nullptr);
   EXPECT_EQ(GetOr(a->client->FindPlayer(1)->props, "kills", 0), 0);
   EXPECT_NE(b->client->FindObject(aObject), nullptr);
   EXPECT_TRUE(a->client->InRoom());
