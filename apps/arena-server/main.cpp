@@ -29,6 +29,8 @@ constexpr const char* kUsage =
     "  --bind ADDRESS      address to bind (default: all interfaces)\n"
     "  --max-peers N       connections held at once, 1..4095 (default 1024)\n"
     "  --empty-room-ttl S  seconds an empty room lives by default, 0..300 (default 0)\n"
+    "  --stream-flush-ms M let relayed stream records wait up to M ms to share a\n"
+    "                      packet, 0..50 (default 0: send every service step)\n"
     "  --stats-interval S  log traffic figures every S seconds, 0 = never (default 60)\n"
     "  --log-level L       debug, info, warning or error (default info)\n"
     "  --help              show this text\n";
@@ -37,7 +39,7 @@ struct Options {
   std::uint16_t port = 7777;
   std::string region, bind, logLevel = "info";
   std::size_t maxPeers = 1024;
-  double emptyRoomTtl = 0, statsInterval = 60;
+  double emptyRoomTtl = 0, statsInterval = 60, streamFlushMs = 0;
 };
 
 template <class T> bool ParseNumber(const char* text, T min, T max, T& out) {
@@ -68,6 +70,7 @@ int ParseArgs(int argc, char** argv, Options& o) {
     else if (arg == "--bind") ok = (v = value()) && (o.bind = v, true);
     else if (arg == "--max-peers") ok = (v = value()) && ParseNumber<std::size_t>(v, 1, 4095, o.maxPeers);
     else if (arg == "--empty-room-ttl") ok = (v = value()) && ParseNumber<double>(v, 0, 300, o.emptyRoomTtl);
+    else if (arg == "--stream-flush-ms") ok = (v = value()) && ParseNumber<double>(v, 0, 50, o.streamFlushMs);
     else if (arg == "--stats-interval") ok = (v = value()) && ParseNumber<double>(v, 0, 1e6, o.statsInterval);
     else if (arg == "--log-level") {
       ok = (v = value()) != nullptr;
@@ -115,6 +118,7 @@ int main(int argc, char** argv) {
   net::ServerConfig config;
   config.region = o.region;
   config.defaultEmptyRoomTtl = o.emptyRoomTtl;
+  config.streamFlushInterval = o.streamFlushMs / 1000.0;
   net::Server server(*transport, config, Seconds);
 
   std::signal(SIGINT, OnSignal);
