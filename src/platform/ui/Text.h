@@ -1,0 +1,36 @@
+#pragma once
+// A text label. With richText on, colour and style tags in `text` are
+// interpreted (see RichText.h); the label's colour is the base colour.
+// `font` names the font resource (the per-language font chosen by the
+// localization layer); right-to-left scripts set rightToLeft so the backend
+// shapes and aligns them from the right.
+#include <string>
+#include <vector>
+
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RichText.h"
+
+namespace platform {
+
+enum class TextAlignment {
+  UpperLeft, UpperCenter, UpperRight,
+  MiddleLeft, MiddleCenter, MiddleRight,
+  LowerLeft, LowerCenter, LowerRight,
+};
+
+class Text : public Graphic {
+ public:
+  std::string text;
+  std::string font;
+  int fontSize = 24;
+  TextAlignment alignment = TextAlignment::MiddleCenter;
+  bool richText = true;
+  bool rightToLeft = false;
+
+  // The styled runs to draw (one run of the whole text when richText is off).
+  std::vector<TextRun> Runs() const;
+  // What a reader sees: the text without tags when richText is on.
+  std::string VisibleText() const;
+};
+
+}  // namespace platform

@@ -1,0 +1,174 @@
+#include "platform/ui/UIEventSystem.h"
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+#include "platform/input/Input.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/RectMask.h"
+#include "platform/ui/RectTransform.h"
+
+namespace platform {
+namespace {
+
+// Enabled pointer handlers on one object, kept alive while they are called.
+std::vector<std::shared_ptr<Component>> HandlersOn(const GameObject& o) {
+  std::vector<std::shared_ptr<Component>> out;
+  for (auto& c : o.components())
+    if (!c->IsDestroyed() && c->isActiveAndEnabled() && dynamic_cast<PointerHandler*>(c.get())) out.push_back(c);
+  return out;
+}
+
+// The hit object itself or its nearest parent with a pointer handler.
+GameObject* HandlerObject(GameObject* hit) {
+  for (Transform* t = hit ? &hit->transform() : nullptr; t; t = t->parent())
+    if (!HandlersOn(t->gameObject()).empty()) return &t->gameObject();
+  return nullptr;
+}
+
+void Deliver(GameObject* target, const std::function<void(PointerHandler&)>& fn) {
+  if (!target || target->IsDestroyed()) return;
+  for (auto& c : HandlersOn(*target))
+    if (!c->IsDestroyed() && c->isActiveAndEnabled()) fn(*dynamic_cast<PointerHandler*>(c.get()));
+}
+
+bool InsideMasks(const GameObject& o, Vec2 screen) {
+  for (const Transform* t = o.transform().parent(); t; t = t->parent()) {
+    auto* mask = t->gameObject().GetComponent<RectMask>();
+    if (!mask || !mask->isActiveAndEnabled()) continue;
+    auto* rt = t->gameObject().GetComponent<RectTransform>();
+    if (rt && !rt->ContainsScreenPoint(screen)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+UIEventSystem::UIEventSystem(Context& ctx) : ctx_(ctx), input_(ctx.Get<Input>()) {
+  // Input was made (and registered) first, so it samples before we read it.
+  ctx_.AddSubsystem(this);
+}
+
+UIEventSystem::~UIEventSystem() { ctx_.RemoveSubsystem(this); }
+
+std::vector<GameObject*> UIEventSystem::RaycastAll(Vec2 screen) const {
+  std::vector<Canvas*> canvases = ctx_.world().FindObjectsOfType<Canvas>();
+  std::stable_sort(canvases.begin(), canvases.end(),
+                   [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  std::vector<GameObject*> hits;  // bottom first
+  for (Canvas* canvas : canvases) {
+    if (!canvas->isActiveAndEnabled()) continue;
+    for (Graphic* g : canvas->gameObject().GetComponentsInChildren<Graphic>()) {
+      if (!g->isActiveAndEnabled() || !g->raycastTarget) continue;
+      if (g->gameObject().GetComponentInParent<Canvas>() != canvas) continue;  // a nested canvas sorts itself
+      RectTransform* rt = g->rectTransform();
+      if (!rt || !rt->ContainsScreenPoint(screen) || !InsideMasks(g->gameObject(), screen)) continue;
+      hits.push_back(&g->gameObject());
+    }
+  }
+  std::reverse(hits.begin(), hits.end());
+  hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
+  return hits;
+}
+
+GameObject* UIEventSystem::Raycast(Vec2 screen) const {
+  auto hits = RaycastAll(screen);
+  return hits.empty() ? nullptr : hits.front();
+}
+
+bool UIEventSystem::IsPointerOverUI(int pointerId) const {
+  auto it = positions_.find(pointerId);
+  return it != positions_.end() && Raycast(it->second) != nullptr;
+}
+
+void UIEventSystem::SetSelected(GameObject* object) {
+  GameObject* old = selected_.Get();
+  if (old == object) return;
+  selected_.Reset(object);
+  if (old)
+    for (Selectable* s : old->GetComponents<Selectable>()) s->OnDeselect();
+  if (object && selected_.Get() == object)
+    for (Selectable* s : object->GetComponents<Selectable>()) s->OnSelect();
+}
+
+void UIEventSystem::BeginFrame() {
+  if (!enabled) return;
+  positions_.clear();
+  Vec2 mouse = input_.mousePosition();
+  positions_[kMousePointerId] = mouse;
+  if (input_.GetMouseButtonDown(MouseButton::Left)) Press(kMousePointerId, mouse, MouseButton::Left);
+  else if (input_.GetMouseButton(MouseButton::Left)) Move(kMousePointerId, mouse);
+  else if (input_.GetMouseButtonUp(MouseButton::Left)) Release(kMousePointerId, mouse);
+  if (input_.mouseScroll() != 0) Scroll(mouse, input_.mouseScroll());
+
+  for (const Touch& t : input_.touches()) {
+    if (t.phase != TouchPhase::Ended) positions_[t.fingerId] = t.position;
+    switch (t.phase) {
+      case TouchPhase::Began: Press(t.fingerId, t.position, MouseButton::Left); break;
+      case TouchPhase::Moved:
+      case TouchPhase::Stationary: Move(t.fingerId, t.position); break;
+      case TouchPhase::Ended: Release(t.fingerId, t.position); break;
+    }
+  }
+  Type();
+}
+
+void UIEventSystem::Press(int id, Vec2 pos, MouseButton button) {
+  if (pointers_.count(id)) Release(id, pos);  // a press without its release
+  GameObject* target = HandlerObject(Raycast(pos));
+  Pointer& p = pointers_[id];
+  p = Pointer{Ref<GameObject>(target), pos, pos, button, true, false};
+  bool selectable = target && target->GetComponent<Selectable>();
+  SetSelected(selectable ? target : nullptr);
+  PointerEventData e{id, pos, {}, pos, button, target, 0};
+  Deliver(target, [&](PointerHandler& h) { h.OnPointerDown(e); });
+}
+
+void UIEventSystem::Move(int id, Vec2 pos) {
+  auto it = pointers_.find(id);
+  if (it == pointers_.end() || pos == it->second.lastPosition) return;
+  Pointer& p = it->second;
+  PointerEventData e{id, pos, pos - p.lastPosition, p.pressPosition, p.button, p.pressTarget.Get(), 0};
+  p.lastPosition = pos;
+  GameObject* target = p.pressTarget.Get();
+  if (!target) return;
+  if (!p.dragging) {
+    p.dragging = true;
+    Deliver(target, [&](PointerHandler& h) { h.OnBeginDrag(e); });
+  }
+  Deliver(target, [&](PointerHandler& h) { h.OnDrag(e); });
+}
+
+void UIEventSystem::Release(int id, Vec2 pos) {
+  auto it = pointers_.find(id);
+  if (it == pointers_.end()) return;
+  Pointer p = it->second;
+  pointers_.erase(it);
+  GameObject* target = p.pressTarget.Get();
+  if (!target) return;
+  PointerEventData e{id, pos, pos - p.lastPosition, p.pressPosition, p.button, target, 0};
+  Deliver(target, [&](PointerHandler& h) { h.OnPointerUp(e); });
+  if (p.dragging) Deliver(p.pressTarget.Get(), [&](PointerHandler& h) { h.OnEndDrag(e); });
+  if (p.pressTarget && HandlerObject(Raycast(pos)) == p.pressTarget.Get())
+    Deliver(p.pressTarget.Get(), [&](PointerHandler& h) { h.OnPointerClick(e); });
+}
+
+void UIEventSystem::Scroll(Vec2 pos, float steps) {
+  PointerEventData e{kMousePointerId, pos, {}, pos, MouseButton::Middle, nullptr, steps};
+  Deliver(HandlerObject(Raycast(pos)), [&](PointerHandler& h) { h.OnScroll(e); });
+}
+
+void UIEventSystem::Type() {
+  GameObject* sel = selected_.Get();
+  if (!sel) return;
+  auto* field = sel->GetComponent<InputField>();
+  if (!field || !field->isFocused()) return;
+  field->ReceiveTyping(input_.inputString(), input_.GetKeyDown(Key::Backspace),
+                       input_.GetKeyDown(Key::Return) || input_.GetKeyDown(Key::KeypadEnter),
+                       input_.GetKeyDown(Key::Escape));
+}
+
+}  // namespace platform
