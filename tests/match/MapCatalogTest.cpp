@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <set>
 #include <string>
@@ -50,6 +51,85 @@ bool InsideABox(const GameMapData& m, Vec2 p) {
         p.y < s.box.max.y)
       return true;
   return false;
+}
+
+
+// Rough reach of a character: a jump clears MAX_STEP up and MAX_GAP across,
+// a jump pad launch about kPadReach; walking off an edge drops to anything below.
+constexpr float kMaxStep = 3.0f, kMaxGap = 4.5f, kPadReach = 13.0f;
+
+struct Surface {
+  float x0, x1, low, high;
+};
+
+// Walkable tops: box tops, upward-facing polygon edges and flat enough chain
+// segments (at most 45 degrees).
+std::vector<Surface> Surfaces(const GameMapData& m) {
+  std::vector<Surface> out;
+  auto add = [&](Vec2 a, Vec2 b) {
+    if (std::fabs(b.y - a.y) > std::fabs(b.x - a.x)) return;
+    out.push_back({std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)});
+  };
+  for (const SolidShape& s : m.solids) {
+    if (s.kind == SolidShape::Kind::Box) {
+      add({s.box.min.x, s.box.max.y}, {s.box.max.x, s.box.max.y});
+      continue;
+    }
+    std::size_t n = s.points.size();
+    bool closed = s.kind == SolidShape::Kind::Polygon || s.loop;
+    for (std::size_t i = 0; i < (closed ? n : n - 1); ++i) {
+      Vec2 a = s.points[i], b = s.points[(i + 1) % n];
+      if (s.kind == SolidShape::Kind::Polygon && b.x >= a.x) continue;  // counter-clockwise: tops run leftward
+      add(a, b);
+    }
+  }
+  return out;
+}
+
+// Index of the surface a point stands on (the highest one at or below it).
+int SurfaceUnder(const std::vector<Surface>& all, Vec2 p) {
+  int best = -1;
+  for (std::size_t i = 0; i < all.size(); ++i)
+    if (p.x >= all[i].x0 - 0.01f && p.x <= all[i].x1 + 0.01f && all[i].low <= p.y + 0.01f &&
+        (best < 0 || all[i].high > all[static_cast<std::size_t>(best)].high))
+      best = static_cast<int>(i);
+  return best;
+}
+
+float Gap(float a0, float a1, float b0, float b1) { return std::max(0.0f, std::max(a0, b0) - std::min(a1, b1)); }
+
+// Surfaces reachable from `start` by walking, jumping, dropping, jump pads and portals.
+std::set<int> Reachable(const GameMapData& m, const std::vector<Surface>& all, int start) {
+  std::vector<std::set<int>> next(all.size());
+  for (std::size_t i = 0; i < all.size(); ++i)
+    for (std::size_t j = 0; j < all.size(); ++j)
+      if (i != j && Gap(all[i].x0, all[i].x1, all[j].x0, all[j].x1) <= kMaxGap && all[j].low - all[i].high <= kMaxStep)
+        next[i].insert(static_cast<int>(j));
+  for (auto& pad : m.jumpPads) {
+    int from = SurfaceUnder(all, pad.position.xy());
+    if (from < 0) continue;
+    for (std::size_t j = 0; j < all.size(); ++j)
+      if (Gap(pad.position.x, pad.position.x, all[j].x0, all[j].x1) <= kMaxGap &&
+          all[j].low - pad.position.y <= kPadReach)
+        next[static_cast<std::size_t>(from)].insert(static_cast<int>(j));
+  }
+  for (auto& portal : m.portals) {
+    int from = SurfaceUnder(all, portal.position.xy());
+    for (auto& dest : portal.exit) {
+      auto& d = m.portals[static_cast<std::size_t>(m.FindPortal(dest))];
+      int to = SurfaceUnder(all, (d.position + d.exitPoint).xy());
+      if (from >= 0 && to >= 0) next[static_cast<std::size_t>(from)].insert(to);
+    }
+  }
+  std::set<int> seen{start};
+  std::vector<int> todo{start};
+  while (!todo.empty()) {
+    int at = todo.back();
+    todo.pop_back();
+    for (int n : next[static_cast<std::size_t>(at)])
+      if (seen.insert(n).second) todo.push_back(n);
+  }
+  return seen;
 }
 
 TEST(ShippedMaps, EveryListedMapLoadsAndIsFitForAMatch) {
@@ -105,6 +185,18 @@ TEST(ShippedMaps, EveryListedMapLoadsAndIsFitForAMatch) {
     for (auto& u : m.powerUpSpawnPoints) standsOnGround(u.position, u.name);
     for (auto& p : m.portals) standsOnGround(p.position + p.exitPoint, "exit of " + p.name);
     for (auto& j : m.jumpPads) standsOnGround(j.position, j.name);
+
+    // A character (or a bot) can get from every spawn point to every other one.
+    std::vector<Surface> surfaces = Surfaces(m);
+    std::vector<platform::Vec3> points = m.playerSpawnPoints;
+    for (auto& w : m.weaponSpawnPoints) points.push_back(w.position);
+    for (auto& u : m.powerUpSpawnPoints) points.push_back(u.position);
+    for (auto& from : points) {
+      std::set<int> reach = Reachable(m, surfaces, SurfaceUnder(surfaces, from.xy()));
+      for (auto& to : points)
+        EXPECT_TRUE(reach.count(SurfaceUnder(surfaces, to.xy())))
+            << "no way from " << from.x << "," << from.y << " to " << to.x << "," << to.y;
+    }
   }
   EXPECT_TRUE(anyOutline) << "some ground is drawn as polygons or polylines";
 }
