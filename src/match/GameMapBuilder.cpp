@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "match/MapCatalog.h"
+#include "platform/Helper.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 
@@ -95,6 +97,17 @@ GameMap* BuildGameMap(platform::World& world, const GameMapData& data, Transform
   Child(world, t, "DeadZone", data.deadZone.Center());
   if (!active) root->SetActive(false);
   return map;
+}
+
+std::vector<GameMap*> BuildCatalogMaps(platform::World& world, const platform::Resources& resources,
+                                       const MapCatalog& catalog, Transform* parent) {
+  std::vector<GameMap*> maps;
+  for (int i = 0; i < static_cast<int>(catalog.size()); ++i) {
+    GameMapLoad load = catalog.LoadMap(resources, i);
+    for (const std::string& error : load.errors) Helper::LogErrorFrom("GameMap", error);
+    maps.push_back(load.ok() ? BuildGameMap(world, load.map, parent, /*active=*/false) : nullptr);
+  }
+  return maps;
 }
 
 }  // namespace Morvet

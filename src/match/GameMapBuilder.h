@@ -1,9 +1,12 @@
 #pragma once
 // Makes the scene objects of a map from its data.
+#include <vector>
+
 #include "match/GameMap.h"
 #include "match/GameMapData.h"
 
 namespace platform {
+class Resources;
 class Transform;
 class World;
 }  // namespace platform
@@ -17,5 +20,13 @@ namespace Morvet {
 // starts inactive when `active` is false (the match manager switches one on).
 GameMap* BuildGameMap(platform::World& world, const GameMapData& data, platform::Transform* parent = nullptr,
                       bool active = true);
+
+class MapCatalog;
+
+// Builds every map of the catalogue, inactive, under `parent`, in catalogue
+// order (the order the room property "map" indexes). A map that fails to load
+// keeps its place as nullptr and its errors are logged.
+std::vector<GameMap*> BuildCatalogMaps(platform::World& world, const platform::Resources& resources,
+                                       const MapCatalog& catalog, platform::Transform* parent = nullptr);
 
 }  // namespace Morvet

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
+#include "match/MapCatalog.h"
 #include "match/MapFixture.h"
+#include "platform/core/Log.h"
+#include "platform/resources/Resources.h"
 #include "platform/core/Context.h"
 #include "platform/core/World.h"
 
@@ -73,6 +78,29 @@ TEST_F(GameMapBuilderTest, MapsBuiltInactiveStayOutOfSceneLookups) {
   EXPECT_FALSE(off->gameObject().activeInHierarchy());
   EXPECT_EQ(ctx.world().FindObjectOfType<GameMap>(), on);
   EXPECT_EQ(ctx.world().FindGameObjectsWithTag("Portal").size(), 2u) << "only the active map's portals";
+}
+
+TEST_F(GameMapBuilderTest, CatalogMapsKeepTheirIndexWhenOneFailsToLoad) {
+  auto dir = std::filesystem::temp_directory_path() / "arena-map-builder-test";
+  std::filesystem::create_directories(dir / "maps");
+  std::ofstream(dir / "maps" / "maps.json")
+      << R"({"maps":[{"file":"broken.tmj","name":"Broken"},{"file":"mini.tmj","name":"Mini"}]})";
+  std::ofstream(dir / "maps" / "broken.tmj") << "{ not json";
+  std::ofstream(dir / "maps" / "mini.tmj") << maptest::MiniMap().dump();
+  platform::Resources resources(dir);
+  std::vector<std::string> logged;
+  auto previous = platform::log::SetSink([&](platform::LogLevel, std::string_view line) { logged.emplace_back(line); });
+  auto maps = Morvet::BuildCatalogMaps(ctx.world(), resources, Morvet::MapCatalog::Load(resources));
+  platform::log::SetSink(previous);
+  std::filesystem::remove_all(dir);
+
+  ASSERT_EQ(maps.size(), 2u);
+  EXPECT_EQ(maps[0], nullptr);
+  ASSERT_NE(maps[1], nullptr);
+  EXPECT_EQ(maps[1]->displayName, "Mini");
+  EXPECT_FALSE(maps[1]->gameObject().activeSelf()) << "the match manager switches the chosen one on";
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_NE(logged[0].find("maps/broken.tmj: is not valid JSON"), std::string::npos) << logged[0];
 }
 
 }  // namespace
