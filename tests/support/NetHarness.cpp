@@ -1,24 +1,8 @@
 #include "support/NetHarness.h"
 
+#include "platform/network/Network.h"
+
 namespace test {
-namespace {
-
-// Services the client at the start of each frame of its context.
-class ServicePump : public platform::Subsystem {
- public:
-  explicit ServicePump(net::Client& c) : client_(c) {}
-  void BeginFrame() override { client_.Service(); }
-
- private:
-  net::Client& client_;
-};
-
-struct ClientSlot {
-  std::unique_ptr<net::Client> client;
-  std::unique_ptr<ServicePump> pump;
-};
-
-}  // namespace
 
 NetHarness::NetHarness(HarnessOptions options)
     : options_(std::move(options)),
@@ -30,9 +14,6 @@ NetHarness::NetHarness(HarnessOptions options)
 
 NetHarness::~NetHarness() {
   chats_.clear();
-  for (auto& p : peers_) {
-    if (auto* slot = p->context->Find<ClientSlot>()) p->context->RemoveSubsystem(slot->pump.get());
-  }
   peers_.clear();
 }
 
@@ -48,11 +29,11 @@ NetHarness::Peer& NetHarness::AddClient(const std::string& name) {
   co.seed = peers_.size() + 1;
   co.clock = clock_;
   peer->context = std::make_unique<platform::Context>(co);
-  auto& slot = peer->context->Put(std::make_unique<ClientSlot>());
-  slot.client = std::make_unique<net::Client>(Factory(), [c = clock_] { return c->RealSeconds(); });
-  slot.pump = std::make_unique<ServicePump>(*slot.client);
-  peer->context->AddSubsystem(slot.pump.get());
-  peer->client = slot.client.get();
+  // The game's own link: it services the client at the start of every frame
+  // and turns network objects into scene objects.
+  auto& network = peer->context->Get<platform::Network>();
+  network.Attach(std::make_unique<net::Client>(Factory(), [c = clock_] { return c->RealSeconds(); }));
+  peer->client = network.client();
   peer->client->AddListener(&peer->log);
   peers_.push_back(std::move(peer));
   return *peers_.back();
