@@ -54,9 +54,11 @@ bool InsideABox(const GameMapData& m, Vec2 p) {
 }
 
 
-// Rough reach of a character: a jump clears MAX_STEP up and MAX_GAP across,
-// a jump pad launch about kPadReach; walking off an edge drops to anything below.
-constexpr float kMaxStep = 3.0f, kMaxGap = 4.5f, kPadReach = 13.0f;
+// Rough reach of a character: a jump clears kMaxStep up and kMaxGap across, a
+// jump pad launch rises force² / 2g under the physics world's default gravity
+// (three Earth gravities); walking off an edge drops to anything below.
+constexpr float kMaxStep = 3.0f, kMaxGap = 4.5f, kGravity = 9.81f * 3;
+float PadReach(float force) { return force * force / (2 * kGravity); }
 
 struct Surface {
   float x0, x1, low, high;
@@ -110,7 +112,7 @@ std::set<int> Reachable(const GameMapData& m, const std::vector<Surface>& all, i
     if (from < 0) continue;
     for (std::size_t j = 0; j < all.size(); ++j)
       if (Gap(pad.position.x, pad.position.x, all[j].x0, all[j].x1) <= kMaxGap &&
-          all[j].low - pad.position.y <= kPadReach)
+          all[j].low - pad.position.y <= PadReach(pad.force))
         next[static_cast<std::size_t>(from)].insert(static_cast<int>(j));
   }
   for (auto& portal : m.portals) {

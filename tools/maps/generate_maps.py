@@ -6,7 +6,7 @@ bottom-left corner of the map) and written in Tiled's orthogonal format, where
 y grows downward in pixels. Before writing, a rough reachability check makes
 sure a walking, jumping character can get from every platform to every other
 one (walking, jumping up to MAX_STEP, across gaps up to MAX_GAP, dropping down,
-jump pads and portals), and that every spawn point stands over a platform.
+jump pads of the given launch speed and portals), and that every spawn point stands over a platform.
 
 Usage: tools/maps/generate_maps.py [output-folder]   (default: content/maps)
 """
@@ -18,7 +18,12 @@ import sys
 PPU = 32  # pixels per world unit, also the tile size
 MAX_STEP = 3.0  # highest step a jump clears
 MAX_GAP = 4.5  # widest gap a running jump clears
-PAD_REACH = 13.0  # height a jump pad launch reaches
+GRAVITY = 9.81 * 3  # the physics world's default pull
+
+
+def pad_reach(force):
+    """Height a jump pad launch of that vertical speed reaches."""
+    return force * force / (2 * GRAVITY)
 
 SHOP_WEAPONS = ["pistol", "revolver", "m16", "rocket_launcher", "shotgun", "smg", "sniper_rifle", "ak47"]
 POWER_UPS = ["health_pack", "shield_pack", "grenade_pack", "ammo_pack"]
@@ -96,17 +101,17 @@ class Map:
                 rise = btop - atop
                 if g <= MAX_GAP and rise <= MAX_STEP:  # walk, jump up, or drop down
                     edges[i].add(j)
-        for x, top, _ in self.pads:
+        for x, top, force in self.pads:
             i = self.surface_below(x, top + 0.1)
             if i is None:
                 errors.append(f"jump pad at {x} stands on nothing")
                 continue
             for bx0, bx1, btop, _ in self.surfaces:
-                if top + 0.5 < btop < top + PAD_REACH and gap(x - 0.8, x + 0.8, bx0, bx1) == 0:
+                if top + 0.5 < btop < top + pad_reach(force) and gap(x - 0.8, x + 0.8, bx0, bx1) == 0:
                     errors.append(f"jump pad at {x} launches into the platform at {btop}")
             for j in walk:
                 bx0, bx1, btop, _ = self.surfaces[j]
-                if btop - top <= PAD_REACH and gap(x, x, bx0, bx1) <= MAX_GAP:
+                if btop - top <= pad_reach(force) and gap(x, x, bx0, bx1) <= MAX_GAP:
                     edges[i].add(j)
         names = {p[0]: p for p in self.portals}
         for name, x, y, exits, exit_x in self.portals:
@@ -254,8 +259,8 @@ def foundry():
     m.floor(20, 44, 24, name="Deck")
     m.floor(5.5, 11, 19, name="PerchWest")
     m.floor(53, 58.5, 19, name="PerchEast")
-    m.pad(4, 6, 22.0)
-    m.pad(60, 6, 22.0)
+    m.pad(4, 6, 29.0)
+    m.pad(60, 6, 29.0)
     m.portal("PortalWest", 11, 7.1, ["PortalDeck"], 1.5)
     m.portal("PortalDeck", 32, 25.1, ["PortalWest", "PortalEast"], 1.5)
     m.portal("PortalEast", 46, 14.1, ["PortalDeck"], -1.5)
@@ -293,7 +298,7 @@ def skyline():
     m.floor(70, 78, 14, name="SignTop")
     m.floor(40.5, 50, 19, name="Skybridge")
     m.floor(8, 16, 22, name="CraneArm")
-    m.pad(39, 9, 20.0)
+    m.pad(39, 9, 26.0)
     m.portal("PortalAlpha", 2, 11.1, ["PortalBeta"], 1.5)
     m.portal("PortalBeta", 78, 9.1, ["PortalAlpha"], -1.5)
     m.portal("PortalCrane", 9, 23.1, ["PortalSign"], 1.5)
@@ -334,7 +339,7 @@ def caverns():
     m.floor(26, 44, 21, name="Gallery")
     m.floor(14, 22, 18.5, name="Overhang")
     m.floor(50, 58, 19, name="Stalactite")
-    m.pad(46.5, 8, 22.0)
+    m.pad(46.5, 8, 29.0)
     m.portal("PortalDeep", 6, 17.1, ["PortalHigh"], 1.5)
     m.portal("PortalHigh", 64, 18.1, ["PortalDeep"], -1.5)
     for x, y in [(6, 7), (18, 8.5), (28, 7), (38, 7), (48, 9), (62, 7), (8, 11), (18, 14), (52, 12), (62, 15)]:
