@@ -52,9 +52,12 @@ class EnetServer final : public EnetServerTransport {
 
   std::uint16_t BoundPort() const override { return host_->address.port; }
 
+  // Events already received are handed out first; the socket is read (and
+  // queued traffic sent) once per service step, not once per event, because
+  // every pass of ENet's service walks the whole peer table.
   bool Poll(TransportEvent& event, int waitMs) override {
     ENetEvent e;
-    while (enet_host_service(host_, &e, static_cast<enet_uint32>(waitMs)) > 0) {
+    while (NextEvent(e, waitMs)) {
       waitMs = 0;
       switch (e.type) {
         case ENET_EVENT_TYPE_CONNECT: {
@@ -107,7 +110,10 @@ class EnetServer final : public EnetServerTransport {
     peers_.erase(it);
   }
 
-  void Flush() override { enet_host_flush(host_); }
+  void Flush() override {
+    enet_host_flush(host_);
+    serviced_ = false;
+  }
 
   std::string Describe(PeerId peer) const override {
     auto it = peers_.find(peer);
@@ -119,7 +125,14 @@ class EnetServer final : public EnetServerTransport {
 
  private:
   static PeerId IdOf(ENetPeer* p) { return static_cast<PeerId>(reinterpret_cast<std::uintptr_t>(p->data)); }
+  bool NextEvent(ENetEvent& e, int waitMs) {
+    if (enet_host_check_events(host_, &e) > 0) return true;
+    if (serviced_) return false;
+    serviced_ = true;
+    return enet_host_service(host_, &e, static_cast<enet_uint32>(waitMs)) > 0;
+  }
   ENetHost* host_;
+  bool serviced_ = false;
   PeerId nextId_ = 1;
   std::unordered_map<PeerId, ENetPeer*> peers_;
 };

@@ -671,20 +671,25 @@ class Server::Impl {
       Bytes& out = it->second.streamOut;
       if (!out.empty() && out.size() + group_.size() > kStreamMtu) {
         transport_.Send(m.peer, Channel::Unreliable, out);
-        out.clear();
+        out.resize(1);  // still listed as pending
       }
-      if (out.empty()) out.push_back(kStreamDown);
+      if (out.empty()) {
+        out.push_back(kStreamDown);
+        streamPending_.push_back(m.peer);
+      }
       out.insert(out.end(), group_.begin(), group_.end());
       stats_.recordsRelayed += count;
     }
   }
 
   void FlushStreams() {
-    for (auto& [id, p] : peers_) {
-      if (p.streamOut.empty()) continue;
-      transport_.Send(id, Channel::Unreliable, p.streamOut);
-      p.streamOut.clear();
+    for (PeerId id : streamPending_) {
+      auto it = peers_.find(id);
+      if (it == peers_.end() || it->second.streamOut.empty()) continue;
+      transport_.Send(id, Channel::Unreliable, it->second.streamOut);
+      it->second.streamOut.clear();
     }
+    streamPending_.clear();
   }
 
   static constexpr std::size_t kStreamMtu = 1200;
@@ -704,6 +709,7 @@ class Server::Impl {
   ServerStats stats_;
   std::vector<StreamRecordView> records_;
   Bytes group_, body_;
+  std::vector<PeerId> streamPending_;  // peers with a stream frame waiting
 };
 
 Server::Server(ServerTransport& transport, ServerConfig config, std::function<double()> clock)
