@@ -82,7 +82,8 @@ def build_characters(S, man):
             "name": n, "title": ch["title"],
             "default_colours": {"body": ch["colour"], "eye": ch["eye"], "hat": ch["hat"], "pupil": "#000000"},
             "bodySprites": body_list,
-            "extrabody": {"legs": "per frame (rig)", "hand_back": hb, "hand_front": hf},
+            "hands": {"back": hb, "front": hf},
+            "extrabody": ["legs", "hand_back", "hand_front"],
             "rig": rig, "preview": preview, "icon": icon,
         })
     man["characters"] = chars_out
