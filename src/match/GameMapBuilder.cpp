@@ -7,6 +7,9 @@
 #include "platform/Helper.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
+#include "platform/physics/BoxCollider2D.h"
+#include "platform/physics/EdgeCollider2D.h"
+#include "platform/physics/PolygonCollider2D.h"
 
 namespace Morvet {
 
@@ -37,6 +40,25 @@ Vec2 Middle(const std::vector<Vec2>& points) {
   return (lo + hi) * 0.5f;
 }
 
+std::vector<Vec2> RelativeTo(const std::vector<Vec2>& points, Vec2 origin) {
+  std::vector<Vec2> out;
+  for (Vec2 p : points) out.push_back(p - origin);
+  return out;
+}
+
+// Static ground: shapes on the object's own static body, in its local space.
+void AddSolidCollider(GameObject& o, const SolidShape& s, Vec2 at) {
+  switch (s.kind) {
+    case SolidShape::Kind::Box: o.AddComponent<platform::BoxCollider2D>(s.box.max - s.box.min); break;
+    case SolidShape::Kind::Polygon: o.AddComponent<platform::PolygonCollider2D>(RelativeTo(s.points, at)); break;
+    case SolidShape::Kind::Chain: o.AddComponent<platform::EdgeCollider2D>(RelativeTo(s.points, at), s.loop); break;
+  }
+}
+
+void AddTrigger(GameObject& o, Vec2 halfSize) {
+  o.AddComponent<platform::BoxCollider2D>(halfSize * 2.0f)->SetTrigger(true);
+}
+
 }  // namespace
 
 GameMap* BuildGameMap(platform::World& world, const GameMapData& data, Transform* parent, bool active) {
@@ -57,7 +79,7 @@ GameMap* BuildGameMap(platform::World& world, const GameMapData& data, Transform
   for (std::size_t i = 0; i < data.solids.size(); ++i) {
     const SolidShape& s = data.solids[i];
     Vec2 at = s.kind == SolidShape::Kind::Box ? s.box.Center() : Middle(s.points);
-    Child(world, ground->transform(), NameOr(s.name, "Solid", i), at);
+    AddSolidCollider(*Child(world, ground->transform(), NameOr(s.name, "Solid", i), at), s, at);
   }
 
   GameObject* players = Child(world, t, "PlayerSpawnPoints");
@@ -83,6 +105,7 @@ GameMap* BuildGameMap(platform::World& world, const GameMapData& data, Transform
   for (const PortalData& p : data.portals) {
     GameObject* o = Child(world, portals->transform(), p.name, p.position);
     o->tag = "Portal";
+    AddTrigger(*o, p.halfSize);
     map->portals.push_back({o, p});
   }
 
@@ -91,10 +114,11 @@ GameMap* BuildGameMap(platform::World& world, const GameMapData& data, Transform
     const JumpPadData& p = data.jumpPads[i];
     GameObject* o = Child(world, pads->transform(), NameOr(p.name, "JumpPad", i), p.position);
     o->tag = "JumpPad";
+    AddTrigger(*o, p.halfSize);
     map->jumpPads.push_back({o, p});
   }
 
-  Child(world, t, "DeadZone", data.deadZone.Center());
+  AddTrigger(*Child(world, t, "DeadZone", data.deadZone.Center()), data.deadZone.HalfSize());
   if (!active) root->SetActive(false);
   return map;
 }

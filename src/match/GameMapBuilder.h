@@ -14,9 +14,10 @@ class World;
 namespace Morvet {
 
 // Creates the map under a new root object named after it and returns the
-// root's GameMap. Children of the root: "Ground" (one object per solid shape),
-// "PlayerSpawnPoints", "WeaponSpawnPoints", "PowerUpSpawnPoints", "Portals"
-// (tagged "Portal"), "JumpPads" (tagged "JumpPad") and "DeadZone". The root
+// root's GameMap. Children of the root: "Ground" (one static collider per
+// solid shape, untagged), "PlayerSpawnPoints", "WeaponSpawnPoints",
+// "PowerUpSpawnPoints", "Portals" (box triggers tagged "Portal"), "JumpPads"
+// (box triggers tagged "JumpPad") and "DeadZone" (a box trigger). The root
 // starts inactive when `active` is false (the match manager switches one on).
 GameMap* BuildGameMap(platform::World& world, const GameMapData& data, platform::Transform* parent = nullptr,
                       bool active = true);

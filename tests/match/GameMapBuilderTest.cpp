@@ -12,6 +12,8 @@
 #include "platform/resources/Resources.h"
 #include "platform/core/Context.h"
 #include "platform/core/World.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
 
 namespace {
 
@@ -101,6 +103,47 @@ TEST_F(GameMapBuilderTest, CatalogMapsKeepTheirIndexWhenOneFailsToLoad) {
   EXPECT_FALSE(maps[1]->gameObject().activeSelf()) << "the match manager switches the chosen one on";
   ASSERT_EQ(logged.size(), 1u);
   EXPECT_NE(logged[0].find("maps/broken.tmj: is not valid JSON"), std::string::npos) << logged[0];
+}
+
+TEST_F(GameMapBuilderTest, OnlyTheActiveMapsGroundAndTriggersAreInThePhysicsWorld) {
+  platform::Resources resources;
+  auto maps = Morvet::BuildCatalogMaps(ctx.world(), resources, Morvet::MapCatalog::Load(resources));
+  ASSERT_GE(maps.size(), 3u);
+  auto& physics = ctx.Get<platform::PhysicsWorld>();
+  platform::QueryFilter solidOnly;
+  solidOnly.includeTriggers = false;
+  ctx.Tick(0.02f);
+  EXPECT_EQ(physics.OverlapCircleAll({30, 10}, 100).size(), 0u) << "maps are built switched off";
+
+  for (GameMap* map : maps) {
+    ASSERT_NE(map, nullptr);
+    SCOPED_TRACE(map->displayName);
+    for (GameMap* other : maps) other->gameObject().SetActive(other == map);
+    ctx.Tick(0.02f);
+    // Straight down from every spawn point the ray meets ground just below it.
+    for (auto& point : map->playerSpawnPoints) {
+      Vec2 at = point->transform().position().xy();
+      auto hit = physics.Raycast(at, {0, -1}, 10, solidOnly);
+      ASSERT_TRUE(hit) << point->name;
+      EXPECT_LE(hit->distance, 3.0f) << point->name;
+      EXPECT_GT(hit->normal.y, 0.7f) << point->name << " stands on a floor, not a slope or a wall";
+      EXPECT_TRUE(hit->collider->CompareTag("Untagged"));
+    }
+    for (auto& portal : map->portals) {
+      auto* trigger = physics.OverlapCircle(portal.object->transform().position().xy(), 0.1f);
+      ASSERT_NE(trigger, nullptr) << portal.data.name;
+      EXPECT_TRUE(trigger->isTrigger());
+      EXPECT_TRUE(trigger->CompareTag("Portal"));
+    }
+    for (auto& pad : map->jumpPads) {
+      auto* trigger = physics.OverlapCircle(pad.object->transform().position().xy(), 0.1f);
+      ASSERT_NE(trigger, nullptr) << pad.data.name;
+      EXPECT_TRUE(trigger->CompareTag("JumpPad"));
+    }
+    auto* dead = physics.OverlapCircle(map->deadZone.Center(), 0.1f);
+    ASSERT_NE(dead, nullptr);
+    EXPECT_EQ(dead->gameObject().name, "DeadZone");
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/resources/Resources.h"
 
 namespace {
@@ -55,10 +56,10 @@ bool InsideABox(const GameMapData& m, Vec2 p) {
 
 
 // Rough reach of a character: a jump clears kMaxStep up and kMaxGap across, a
-// jump pad launch rises force² / 2g under the physics world's default gravity
-// (three Earth gravities); walking off an edge drops to anything below.
-constexpr float kMaxStep = 3.0f, kMaxGap = 4.5f, kGravity = 9.81f * 3;
-float PadReach(float force) { return force * force / (2 * kGravity); }
+// jump pad launch rises force² / 2g under the physics world's default gravity;
+// walking off an edge drops to anything below.
+constexpr float kMaxStep = 3.0f, kMaxGap = 4.5f;
+float PadReach(float force) { return force * force / (2 * -platform::PhysicsWorld::kDefaultGravity.y); }
 
 struct Surface {
   float x0, x1, low, high;

@@ -1,0 +1,24 @@
+#pragma once
+// What the match manager tells the in-match HUD. The HUD component
+// implements it and registers itself with the manager; a match without a HUD
+// (headless bots, tests) runs the same.
+#include <string>
+
+namespace Morvet {
+
+class PlayerInstance;
+
+enum class MessageType { Info, PlayerJoined, PlayerLeft, Warning };
+
+class MatchHud {
+ public:
+  virtual ~MatchHud() = default;
+  // The boards show the roster's current stats.
+  virtual void UpdateBoards() {}
+  // A kill-feed line; killer == dying for a suicide. Either may be null when
+  // the participant has no record here.
+  virtual void SomeoneKilledSomeone(PlayerInstance* /*dying*/, PlayerInstance* /*killer*/) {}
+  virtual void ShowMessage(const std::string& /*text*/, MessageType /*type*/) {}
+};
+
+}  // namespace Morvet
