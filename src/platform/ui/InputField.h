@@ -38,7 +38,12 @@ class InputField : public Selectable {
   // Typing of one frame, delivered by the event system while focused.
   void ReceiveTyping(std::string_view utf8, bool backspace, bool submit, bool cancel);
 
-  void OnSelect() override { if (IsInteractable()) ActivateInputField(); }
+  void OnSelect() override { ActivateInputField(); }
+  // Pressing it again after an edit ended focuses it again.
+  void OnPointerDown(const PointerEventData& e) override {
+    Selectable::OnPointerDown(e);
+    ActivateInputField();
+  }
   void OnDeselect() override { DeactivateInputField(); }
   void OnDisable() override;
   void Awake() override { Show(); }

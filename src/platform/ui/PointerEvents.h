@@ -1,8 +1,10 @@
 #pragma once
 // Pointer events the UI event system delivers. Any component can receive
 // them by also deriving from PointerHandler (buttons, sliders, an on-screen
-// joystick's touch area); the event system finds the handlers on the topmost
-// hit element or its nearest parent that has one.
+// joystick's touch area). Press, release and click go to the topmost hit
+// element or its nearest parent with a handler; drags go to the nearest one
+// whose WantsDrag() is true, and wheel steps to the nearest whose
+// WantsScroll() is true (so a list scrolls when dragged over its buttons).
 #include "platform/core/Math.h"
 #include "platform/input/Keys.h"
 
@@ -34,6 +36,8 @@ class PointerHandler {
   virtual void OnDrag(const PointerEventData&) {}
   virtual void OnEndDrag(const PointerEventData&) {}
   virtual void OnScroll(const PointerEventData&) {}
+  virtual bool WantsDrag() const { return false; }
+  virtual bool WantsScroll() const { return false; }
 };
 
 }  // namespace platform

@@ -36,6 +36,7 @@ class Slider : public Selectable {
 
   void OnPointerDown(const PointerEventData& e) override;
   void OnDrag(const PointerEventData& e) override;
+  bool WantsDrag() const override { return true; }
   void Awake() override { UpdateVisuals(); }
 
  private:

@@ -14,24 +14,31 @@
 namespace platform {
 namespace {
 
+using Wants = bool (*)(const PointerHandler&);
+bool Any(const PointerHandler&) { return true; }
+bool Drags(const PointerHandler& h) { return h.WantsDrag(); }
+bool Scrolls(const PointerHandler& h) { return h.WantsScroll(); }
+
 // Enabled pointer handlers on one object, kept alive while they are called.
-std::vector<std::shared_ptr<Component>> HandlersOn(const GameObject& o) {
+std::vector<std::shared_ptr<Component>> HandlersOn(const GameObject& o, Wants wants) {
   std::vector<std::shared_ptr<Component>> out;
-  for (auto& c : o.components())
-    if (!c->IsDestroyed() && c->isActiveAndEnabled() && dynamic_cast<PointerHandler*>(c.get())) out.push_back(c);
+  for (auto& c : o.components()) {
+    if (c->IsDestroyed() || !c->isActiveAndEnabled()) continue;
+    if (auto* h = dynamic_cast<PointerHandler*>(c.get()); h && wants(*h)) out.push_back(c);
+  }
   return out;
 }
 
-// The hit object itself or its nearest parent with a pointer handler.
-GameObject* HandlerObject(GameObject* hit) {
+// The hit object itself or its nearest parent with a fitting handler.
+GameObject* HandlerObject(GameObject* hit, Wants wants = Any) {
   for (Transform* t = hit ? &hit->transform() : nullptr; t; t = t->parent())
-    if (!HandlersOn(t->gameObject()).empty()) return &t->gameObject();
+    if (!HandlersOn(t->gameObject(), wants).empty()) return &t->gameObject();
   return nullptr;
 }
 
-void Deliver(GameObject* target, const std::function<void(PointerHandler&)>& fn) {
+void Deliver(GameObject* target, const std::function<void(PointerHandler&)>& fn, Wants wants = Any) {
   if (!target || target->IsDestroyed()) return;
-  for (auto& c : HandlersOn(*target))
+  for (auto& c : HandlersOn(*target, wants))
     if (!c->IsDestroyed() && c->isActiveAndEnabled()) fn(*dynamic_cast<PointerHandler*>(c.get()));
 }
 
@@ -118,9 +125,10 @@ void UIEventSystem::BeginFrame() {
 
 void UIEventSystem::Press(int id, Vec2 pos, MouseButton button) {
   if (pointers_.count(id)) Release(id, pos);  // a press without its release
-  GameObject* target = HandlerObject(Raycast(pos));
+  GameObject* hit = Raycast(pos);
+  GameObject* target = HandlerObject(hit);
   Pointer& p = pointers_[id];
-  p = Pointer{Ref<GameObject>(target), pos, pos, button, true, false};
+  p = Pointer{Ref<GameObject>(target), Ref<GameObject>(HandlerObject(hit, Drags)), pos, pos, button, true, false};
   bool selectable = target && target->GetComponent<Selectable>();
   SetSelected(selectable ? target : nullptr);
   PointerEventData e{id, pos, {}, pos, button, target, 0};
@@ -133,13 +141,17 @@ void UIEventSystem::Move(int id, Vec2 pos) {
   Pointer& p = it->second;
   PointerEventData e{id, pos, pos - p.lastPosition, p.pressPosition, p.button, p.pressTarget.Get(), 0};
   p.lastPosition = pos;
-  GameObject* target = p.pressTarget.Get();
+  GameObject* target = p.dragTarget.Get();
   if (!target) return;
   if (!p.dragging) {
     p.dragging = true;
-    Deliver(target, [&](PointerHandler& h) { h.OnBeginDrag(e); });
+    if (GameObject* pressed = p.pressTarget.Get(); pressed && pressed != target) {
+      p.pressTarget.Reset();
+      Deliver(pressed, [&](PointerHandler& h) { h.OnPointerUp(e); });
+    }
+    Deliver(target, [&](PointerHandler& h) { h.OnBeginDrag(e); }, Drags);
   }
-  Deliver(target, [&](PointerHandler& h) { h.OnDrag(e); });
+  Deliver(p.dragTarget.Get(), [&](PointerHandler& h) { h.OnDrag(e); }, Drags);
 }
 
 void UIEventSystem::Release(int id, Vec2 pos) {
@@ -147,18 +159,16 @@ void UIEventSystem::Release(int id, Vec2 pos) {
   if (it == pointers_.end()) return;
   Pointer p = it->second;
   pointers_.erase(it);
-  GameObject* target = p.pressTarget.Get();
-  if (!target) return;
-  PointerEventData e{id, pos, pos - p.lastPosition, p.pressPosition, p.button, target, 0};
-  Deliver(target, [&](PointerHandler& h) { h.OnPointerUp(e); });
-  if (p.dragging) Deliver(p.pressTarget.Get(), [&](PointerHandler& h) { h.OnEndDrag(e); });
+  PointerEventData e{id, pos, pos - p.lastPosition, p.pressPosition, p.button, p.pressTarget.Get(), 0};
+  if (GameObject* target = p.pressTarget.Get()) Deliver(target, [&](PointerHandler& h) { h.OnPointerUp(e); });
+  if (p.dragging) Deliver(p.dragTarget.Get(), [&](PointerHandler& h) { h.OnEndDrag(e); }, Drags);
   if (p.pressTarget && HandlerObject(Raycast(pos)) == p.pressTarget.Get())
     Deliver(p.pressTarget.Get(), [&](PointerHandler& h) { h.OnPointerClick(e); });
 }
 
 void UIEventSystem::Scroll(Vec2 pos, float steps) {
   PointerEventData e{kMousePointerId, pos, {}, pos, MouseButton::Middle, nullptr, steps};
-  Deliver(HandlerObject(Raycast(pos)), [&](PointerHandler& h) { h.OnScroll(e); });
+  Deliver(HandlerObject(Raycast(pos), Scrolls), [&](PointerHandler& h) { h.OnScroll(e); }, Scrolls);
 }
 
 void UIEventSystem::Type() {

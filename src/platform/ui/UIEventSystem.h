@@ -3,10 +3,12 @@
 // Each frame, right after Input samples the devices, it hit-tests the mouse
 // (left button) and every touch against the active canvases: the topmost
 // graphic that catches pointers wins (higher canvas sortingOrder first, then
-// later in the hierarchy on top). Press, drag, release and click go to the
-// PointerHandlers of that element or its nearest parent with one; the
+// later in the hierarchy on top). Press, release and click go to the
+// PointerHandlers of that element or its nearest parent with one, drags and
+// wheel steps to the nearest that wants them (see PointerEvents.h); the
 // pressed element keeps receiving drag and release even when the pointer
-// leaves it. Pressing selects the pressed Selectable (and deselects the
+// leaves it. When a drag starts on another element than the pressed one
+// (a list dragged over its buttons), the press is released without a click. Pressing selects the pressed Selectable (and deselects the
 // previous one); the selected InputField receives typed text.
 #include <map>
 #include <vector>
@@ -46,7 +48,7 @@ class UIEventSystem final : public Subsystem {
 
  private:
   struct Pointer {
-    Ref<GameObject> pressTarget;
+    Ref<GameObject> pressTarget, dragTarget;
     Vec2 pressPosition, lastPosition;
     MouseButton button = MouseButton::Left;
     bool down = false, dragging = false;
