@@ -165,9 +165,12 @@ TEST_F(ContactTest, DestroyingOrRemovingInsideAContactCallbackIsSafe) {
     ballLog->onCollision = [&](const Collision& hit) {
       if (calls++ == 0) c.act(*ball, hit);
     };
+    Ref<Component> groundAlive(groundLog);
     fresh.Run(60);
     EXPECT_EQ(calls, 1);
-    EXPECT_LE(groundLog->Count("hit:Ball"), 1);
+    if (groundAlive) {
+      EXPECT_EQ(groundLog->Count("hit:Ball"), 1);
+    }
   }
 }
 
