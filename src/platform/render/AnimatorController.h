@@ -1,7 +1,8 @@
 #pragma once
 // The data an Animator plays: parameters, states with their clips, and
 // transitions between states on parameter conditions. Built in code or loaded
-// from content; shared between all animators that use it.
+// from content; shared between all animators that use it, and not changed
+// while they use it (animators point into its states).
 #include <string>
 #include <vector>
 

@@ -4,6 +4,7 @@
 // notifications from the event system. A non-interactable widget still
 // catches pointers (it blocks what lies under it) but does nothing.
 #include "platform/core/Component.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/PointerEvents.h"
 
 namespace platform {
@@ -12,7 +13,8 @@ class Selectable : public Component, public PointerHandler {
  public:
   bool interactable = true;
 
-  bool IsInteractable() const { return interactable && isActiveAndEnabled(); }
+  // Interactable, active and enabled, and no CanvasGroup above turns it off.
+  bool IsInteractable() const { return interactable && isActiveAndEnabled() && GroupInteractable(gameObject()); }
   // A pointer pressed it and has not been released yet.
   bool isPressed() const { return pressed_; }
 

@@ -6,6 +6,7 @@
 
 #include "platform/input/Input.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/RectMask.h"
@@ -73,6 +74,7 @@ std::vector<GameObject*> UIEventSystem::RaycastAll(Vec2 screen) const {
       if (g->gameObject().GetComponentInParent<Canvas>() != canvas) continue;  // a nested canvas sorts itself
       RectTransform* rt = g->rectTransform();
       if (!rt || !rt->ContainsScreenPoint(screen) || !InsideMasks(g->gameObject(), screen)) continue;
+      if (!GroupBlocksRaycasts(g->gameObject())) continue;
       hits.push_back(&g->gameObject());
     }
   }

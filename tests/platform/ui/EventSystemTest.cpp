@@ -10,6 +10,7 @@
 
 #include "UiFixture.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
 
 using namespace platform;
@@ -93,6 +94,25 @@ TEST_F(EventSystemTest, DisabledButtonsBlockWithoutClicking) {
   EXPECT_EQ(clicks, 0);
   button->gameObject().SetActive(false);
   EXPECT_FALSE(events().IsPointerOverUI());
+}
+
+TEST_F(EventSystemTest, CanvasGroupsSwitchAWholePanelOff) {
+  GameObject* panel = Element("panel", {0, 0}, {400, 400});
+  button->transform().SetParent(&panel->transform());
+  auto* group = panel->AddComponent<CanvasGroup>();
+  group->interactable = false;
+  Click(centre);
+  EXPECT_EQ(clicks, 0);
+  EXPECT_TRUE(events().IsPointerOverUI());
+  group->interactable = true;
+  group->blocksRaycasts = false;  // pointers pass through to what lies below
+  EXPECT_EQ(events().Raycast(centre), nullptr);
+  group->blocksRaycasts = true;
+  group->alpha = 0.5f;
+  panel->AddComponent<CanvasGroup>()->alpha = 0.5f;
+  EXPECT_FLOAT_EQ(GroupAlpha(button->gameObject()), 0.25f);
+  Click(centre);
+  EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(EventSystemTest, TouchesPressButtonsIndependently) {
