@@ -32,6 +32,9 @@ void Input::BeginFrame() {
   before_ = now_;
   before_.text.clear();
   now_ = source_ ? source_->Sample() : InputSnapshot{};
+  for (std::size_t i = 0; i < kKeyCount; ++i) now_.keys[i] = now_.keys[i] || now_.keysTapped[i];
+  for (std::size_t i = 0; i < kMouseButtonCount; ++i)
+    now_.mouseButtons[i] = now_.mouseButtons[i] || now_.mouseTapped[i];
   if (!now_.gamepadConnected) {
     now_.gamepadButtons.fill(false);
     now_.gamepadAxes.fill(0);

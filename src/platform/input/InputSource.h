@@ -23,6 +23,10 @@ struct TouchPoint {
 struct InputSnapshot {
   std::array<bool, kKeyCount> keys{};
   std::array<bool, kMouseButtonCount> mouseButtons{};
+  // Went down at some point since the last snapshot, even if already released
+  // again: a tap shorter than a frame still reads as one frame held.
+  std::array<bool, kKeyCount> keysTapped{};
+  std::array<bool, kMouseButtonCount> mouseTapped{};
   Vec2 mousePosition;
   float mouseScroll = 0;  // wheel steps since the last snapshot, up positive
   bool gamepadConnected = false;

@@ -33,6 +33,8 @@ InputSnapshot ScriptedInputSource::Sample() {
   // Typed text and wheel steps are events: each reaches one snapshot only.
   state_.text.clear();
   state_.mouseScroll = 0;
+  state_.keysTapped.fill(false);
+  state_.mouseTapped.fill(false);
   return out;
 }
 

@@ -22,6 +22,9 @@ class ScriptedInputSource final : public InputSource {
   void Press(GamepadButton b) { state_.gamepadConnected = true; state_.gamepadButtons[static_cast<std::size_t>(b)] = true; }
   void Release(GamepadButton b) { state_.gamepadButtons[static_cast<std::size_t>(b)] = false; }
   void SetAxis(GamepadAxis a, float value) { state_.gamepadConnected = true; state_.gamepadAxes[static_cast<std::size_t>(a)] = value; }
+  // Pressed and released again before the next snapshot.
+  void Tap(Key k) { state_.keysTapped[static_cast<std::size_t>(k)] = true; }
+  void Tap(MouseButton b) { state_.mouseTapped[static_cast<std::size_t>(b)] = true; }
   void SetGamepadConnected(bool on) { state_.gamepadConnected = on; }
   void MoveMouse(Vec2 screen) { state_.mousePosition = screen; }
   void Scroll(float steps) { state_.mouseScroll += steps; }

@@ -145,6 +145,19 @@ TEST_F(InputTest, NumberKeysAndTabAreReadAsKeys) {
   EXPECT_FALSE(KeyFromName("nokey").has_value());
 }
 
+TEST_F(InputTest, TapBetweenTwoFramesReadsAsOneFrameHeld) {
+  src->Tap(Key::Space);
+  src->Tap(MouseButton::Left);
+  Frame();
+  EXPECT_TRUE(input.GetButtonDown("Jump"));
+  EXPECT_TRUE(input.GetMouseButtonDown(MouseButton::Left));
+  Frame();
+  EXPECT_TRUE(input.GetButtonUp("Jump"));
+  EXPECT_TRUE(input.GetMouseButtonUp(MouseButton::Left));
+  Frame();
+  EXPECT_FALSE(input.GetButton("Jump"));
+}
+
 TEST_F(InputTest, UnknownNamesReadZeroAndAreLoggedOnce) {
   std::vector<std::string> lines;
   auto old = log::SetSink([&](LogLevel, std::string_view l) { lines.emplace_back(l); });
