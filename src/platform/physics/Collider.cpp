@@ -45,7 +45,10 @@ void Collider::OnDisable() {
     return;
   }
   Detach();
-  if (handle_) physics_->UnregisterCollider(handle_);
+  if (handle_) {
+    physics_->EndHeldContacts(handle_);
+    physics_->UnregisterCollider(handle_);
+  }
   handle_ = 0;
 }
 
@@ -131,7 +134,18 @@ void Collider::Reattach() {
 
 void Collider::Rebuild() {
   if (!body_) return;
+  PhysicsWorld& pw = physics();
+  if (pw.locked()) {
+    std::weak_ptr<Object> self = weak_from_this();
+    pw.RunUnlocked([this, self] {
+      if (!self.expired()) Rebuild();
+    });
+    return;
+  }
+  // Same collider, new shapes: contacts that go on touching are not news.
+  pw.BeginReshape(handle_);
   Detach();
+  pw.EndReshape();
   Attach();
 }
 

@@ -89,9 +89,16 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     Collider* a = owner.ResolveCollider(ev.a);
     Collider* b = owner.ResolveCollider(ev.b);
     if (!a || !b) return;
-    PairState& pair = pairs[Key(ev.a, ev.b)];
+    PairKey key = Key(ev.a, ev.b);
+    PairState& pair = pairs[key];
     if (pair.touching++ > 0) return;  // another shape of the same two colliders already touches
     pair.trigger = fa->IsSensor() || fb->IsSensor();
+    if (auto held = heldPairs.find(key); held != heldPairs.end()) {
+      bool wasTrigger = held->second.trigger;
+      heldPairs.erase(held);
+      if (wasTrigger == pair.trigger) return;  // the reshaped collider still touches: no new enter
+      if (wasTrigger) QueueExit(key);
+    }
     ev.kind = pair.trigger ? EventKind::TriggerEnter : EventKind::CollisionEnter;
     ev.bodyObjectA = BodyObjectOf(*a);
     ev.bodyObjectB = BodyObjectOf(*b);
@@ -116,14 +123,12 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     if (it == pairs.end() || --it->second.touching > 0) return;
     bool trigger = it->second.trigger;
     pairs.erase(it);
+    if (reshaping != 0 && (ha == reshaping || hb == reshaping)) {
+      heldPairs[Key(ha, hb)] = HeldPair{trigger, stepCount};
+      return;
+    }
     if (!trigger) return;
-    ContactEvent ev;
-    ev.kind = EventKind::TriggerExit;
-    ev.a = ha;
-    ev.b = hb;
-    if (Collider* a = owner.ResolveCollider(ha)) ev.bodyObjectA = BodyObjectOf(*a);
-    if (Collider* b = owner.ResolveCollider(hb)) ev.bodyObjectB = BodyObjectOf(*b);
-    events.push_back(std::move(ev));
+    QueueExit(Key(ha, hb));
   }
 
   // Calls `hook` on every component of the collider's object and of its
@@ -164,6 +169,28 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
     }
   }
 
+  void QueueExit(const PairKey& key) {
+    ContactEvent ev;
+    ev.kind = EventKind::TriggerExit;
+    ev.a = key.first;
+    ev.b = key.second;
+    if (Collider* a = owner.ResolveCollider(ev.a)) ev.bodyObjectA = BodyObjectOf(*a);
+    if (Collider* b = owner.ResolveCollider(ev.b)) ev.bodyObjectB = BodyObjectOf(*b);
+    events.push_back(std::move(ev));
+  }
+
+  // Held pairs that a step has not resumed have ended.
+  void EndStaleHeldPairs() {
+    for (auto it = heldPairs.begin(); it != heldPairs.end();) {
+      if (it->second.step >= stepCount) {
+        ++it;
+        continue;
+      }
+      if (it->second.trigger) QueueExit(it->first);
+      it = heldPairs.erase(it);
+    }
+  }
+
   // Events queued by callbacks during delivery are delivered in the same pass.
   void DeliverEvents() {
     while (!events.empty()) {
@@ -195,6 +222,13 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
   std::vector<Slot> slots;
   std::vector<std::uint32_t> freeSlots;
   std::map<PairKey, PairState> pairs;
+  struct HeldPair {
+    bool trigger = false;
+    std::uint64_t step = 0;  // held before this step
+  };
+  std::map<PairKey, HeldPair> heldPairs;
+  std::uint64_t reshaping = 0;
+  std::uint64_t stepCount = 0;
   std::deque<ContactEvent> events;
   std::vector<Rigidbody2D*> bodies;
   std::vector<Collider*> staticColliders;
@@ -297,6 +331,7 @@ void PhysicsWorld::FixedStep(float dt) {
   for (Collider* c : colliders)
     if (ResolveCollider(c->handle_) == c) c->SyncShapePose();
 
+  ++I.stepCount;
   I.world.Step(dt, std::max(1, velocityIterations), std::max(1, positionIterations));
 
   for (Rigidbody2D* rb : I.bodies) rb->SyncToTransform();
@@ -304,8 +339,25 @@ void PhysicsWorld::FixedStep(float dt) {
   I.deferred.clear();
   for (auto& op : deferred) op();
 
+  I.EndStaleHeldPairs();
   I.DeliverEvents();
   I.DeliverStays();
+}
+
+void PhysicsWorld::BeginReshape(std::uint64_t handle) { impl_->reshaping = handle; }
+void PhysicsWorld::EndReshape() { impl_->reshaping = 0; }
+
+void PhysicsWorld::EndHeldContacts(std::uint64_t handle) {
+  Impl& I = *impl_;
+  for (auto it = I.heldPairs.begin(); it != I.heldPairs.end();) {
+    if (it->first.first != handle && it->first.second != handle) {
+      ++it;
+      continue;
+    }
+    if (it->second.trigger) I.QueueExit(it->first);
+    it = I.heldPairs.erase(it);
+  }
+  DeliverPendingContacts();
 }
 
 // ---- queries -------------------------------------------------------------

@@ -85,6 +85,13 @@ class PhysicsWorld final : public Subsystem {
   // Delivers queued contact events now unless a step is running (used after
   // fixtures are removed, so exits reach the other side at once).
   void DeliverPendingContacts();
+  // While a collider re-creates its shapes, its contacts are held rather than
+  // ended: the next step resumes those still touching without a new enter,
+  // and ends the others.
+  void BeginReshape(std::uint64_t handle);
+  void EndReshape();
+  // Ends now the held contacts of a collider that leaves.
+  void EndHeldContacts(std::uint64_t handle);
 
  private:
   struct Impl;

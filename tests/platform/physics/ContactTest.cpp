@@ -119,6 +119,30 @@ TEST_F(ContactTest, ExitReachesTheOtherSideWhenOneSideGoes) {
   }
 }
 
+TEST_F(ContactTest, ReshapingAColliderKeepsItsContactsWithoutNewEnters) {
+  ContactLog* ballLog = nullptr;
+  Rigidbody2D* ball = BallInZone(&ballLog);
+  auto* circle = ball->GetComponent<CircleCollider2D>();
+  level.Run(2);
+  ball->transform().localScale = {-1, 1, 1};  // facing the other way
+  level.Run(1);
+  circle->SetRadius(0.4f);
+  circle->SetOffset({0.1f, 0});
+  level.Run(2);
+  EXPECT_EQ(zoneLog->Count("enter:Ball"), 1);
+  EXPECT_EQ(zoneLog->Count("exit:Ball"), 0);
+  EXPECT_EQ(zoneLog->Count("stay:Ball"), 5);
+  EXPECT_EQ(ballLog->Count("enter:Zone"), 1);
+
+  circle->SetOffset({3, 0});  // the new shape no longer reaches the zone
+  level.Run(1);
+  EXPECT_EQ(zoneLog->Count("exit:Ball"), 1);
+  EXPECT_EQ(ballLog->Count("exit:Zone"), 1);
+  circle->SetOffset({0, 0});
+  level.Run(1);
+  EXPECT_EQ(zoneLog->Count("enter:Ball"), 2);
+}
+
 TEST_F(ContactTest, CollisionEnterReachesBothSidesOnceWithNormalsFacingEachSide) {
   auto* groundLog = level.ground->gameObject().AddComponent<ContactLog>();
   Rigidbody2D* ball = level.Ball("Ball", {8, 2});
