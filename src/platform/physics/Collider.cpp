@@ -251,6 +251,10 @@ void Collider::SyncStaticBody() {
 
 void Collider::SyncShapePose() {
   if (!body_) return;
+  if (FindBodyOwner() != rigidbody_) {  // re-parented onto or off a body
+    Reattach();
+    return;
+  }
   Pose now = CurrentPose();
   if (Near(now.position.x, pose_.position.x) && Near(now.position.y, pose_.position.y) &&
       Near(now.rotation, pose_.rotation) && Near(now.scale.x, pose_.scale.x) && Near(now.scale.y, pose_.scale.y))

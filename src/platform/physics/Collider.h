@@ -82,7 +82,7 @@ class Collider : public Component {
   // Implicit static body: follows the transform when game code moves it.
   void SyncStaticBody();
   // Rebuilds the shapes when the object's pose relative to the body, or its
-  // scale, changed.
+  // scale, changed; moves them when the object was re-parented.
   void SyncShapePose();
   struct Pose {
     Vec2 position{};

@@ -148,6 +148,13 @@ TEST_F(BodyTest, ChildCollidersRideTheParentBodyAtTheirOffset) {
   child->transform().localPosition = {-1, 2};
   level.Run(1);
   EXPECT_NEAR(box->bounds().center().x, -1, 0.02f);
+
+  // Taken off the body, the collider stays where it is as a static one.
+  child->transform().SetParent(nullptr);
+  level.Run(1);
+  EXPECT_EQ(box->attachedRigidbody(), nullptr);
+  EXPECT_TRUE(rb->attachedColliders().empty());
+  EXPECT_NEAR(box->bounds().center().x, -1, 0.02f);
 }
 
 TEST_F(BodyTest, SleepWakeAndSimulation) {
