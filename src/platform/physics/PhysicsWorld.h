@@ -6,6 +6,13 @@
 // components of both objects (trigger enter/stay/exit, collision enter).
 // Contacts are delivered after the step, so callbacks may create, remove and
 // destroy anything.
+//
+// Contact rules: enter once per pair of colliders (not per shape); stay every
+// step while a trigger pair overlaps, the step of the enter included; exit
+// also when one side is disabled, deactivated or destroyed (at once, or at the
+// next step for Destroy). Every live component of an active object hears,
+// disabled ones included, and so does the object of the body a child
+// collider rides on. As in Box2D, only pairs with a dynamic body touch.
 #include <cstdint>
 #include <functional>
 #include <memory>

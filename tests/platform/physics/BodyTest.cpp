@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Level.h"
+#include "platform/physics/EdgeCollider2D.h"
 
 using namespace platform;
 
@@ -176,6 +177,26 @@ TEST_F(BodyTest, SleepWakeAndSimulation) {
   ball->SetSimulated(true);
   level.Run(100);
   EXPECT_NEAR(ball->position().y, 0.25f, 0.02f);
+}
+
+TEST_F(BodyTest, RestsOnAnOpenEdgeUnlessItsFilterExcludesIt) {
+  GameObject* ledge = level.world.CreateObject("Ledge");
+  ledge->transform().localPosition = {0, 10};
+  ledge->layer = 2;
+  ledge->AddComponent<EdgeCollider2D>(std::vector<Vec2>{{-3, 0}, {0, 0}, {3, 0}});
+  struct Case {
+    float x;
+    std::uint32_t collidesWith;
+    bool rests;
+  } cases[] = {{-1, kAllLayers, true}, {1, ~(1u << 2), false}};
+  std::vector<Rigidbody2D*> balls;
+  for (const Case& c : cases) {
+    balls.push_back(level.Ball("Ball", {c.x, 12}));
+    balls.back()->GetComponent<Collider>()->SetCollidesWith(c.collidesWith);
+  }
+  level.Run(100);
+  for (std::size_t i = 0; i < balls.size(); ++i)
+    EXPECT_EQ(std::fabs(balls[i]->position().y - 10.25f) < 0.02f, cases[i].rests) << i;
 }
 
 TEST_F(BodyTest, TriggerOnABodyDoesNotStandOnTheGround) {
