@@ -76,7 +76,12 @@ class PhysicsWorld final : public Subsystem {
   // True while Box2D is inside a step; body changes are then queued.
   bool locked() const;
 
-  // ---- used by Rigidbody2D and the colliders ----
+  // The collider a Box2D fixture belongs to, or nullptr once it is gone.
+  Collider* ColliderOf(const b2Fixture* fixture) const;
+
+ private:
+  friend class Collider;
+  friend class Rigidbody2D;
   b2World& box2d();
   // Runs `op` now, or at the end of the current step when the world is locked.
   void RunUnlocked(std::function<void()> op);
@@ -84,7 +89,6 @@ class PhysicsWorld final : public Subsystem {
   std::uint64_t RegisterCollider(Collider& collider);
   void UnregisterCollider(std::uint64_t handle);
   Collider* ResolveCollider(std::uint64_t handle) const;
-  Collider* ColliderOf(const b2Fixture* fixture) const;
   void AddBody(Rigidbody2D& body);
   void RemoveBody(Rigidbody2D& body);
   void AddStaticCollider(Collider& collider);
@@ -100,7 +104,6 @@ class PhysicsWorld final : public Subsystem {
   // Ends now the held contacts of a collider that leaves.
   void EndHeldContacts(std::uint64_t handle);
 
- private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
   Context& context_;
