@@ -97,7 +97,9 @@ class Server::Impl {
     decodeLimits_.maxDepth = 6;
   }
 
-  double Now() const { return clock_() - start_; }
+  // The network time starts far from zero, so a clock based at 0.0 (a match
+  // whose start time was reset) reads long past the end of any match.
+  double Now() const { return kNetworkTimeBase + (clock_() - start_); }
 
   void Step(int waitMs) {
     TransportEvent ev;

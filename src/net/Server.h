@@ -17,9 +17,13 @@ struct ServerStats {
   std::uint64_t messages = 0, streamFrames = 0, recordsRelayed = 0, refusals = 0, disconnectsForAbuse = 0;
 };
 
+// Network time at the moment the server starts, in seconds.
+inline constexpr double kNetworkTimeBase = 1'000'000.0;
+
 class Server {
  public:
-  // `clock` gives monotonic seconds; the network time is seconds since construction.
+  // `clock` gives monotonic seconds; the network time is kNetworkTimeBase plus
+  // the seconds since construction.
   Server(ServerTransport& transport, ServerConfig config, std::function<double()> clock);
   ~Server();
   Server(const Server&) = delete;
