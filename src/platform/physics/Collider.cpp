@@ -5,6 +5,7 @@
 
 #include "platform/core/Context.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/physics/ShapeBuilder.h"
@@ -79,6 +80,10 @@ void Collider::Attach() {
     def.type = b2_staticBody;
     def.position = ToB2(transform().position().xy());
     def.angle = transform().rotation() * math::kDeg2Rad;
+    if (!def.position.IsValid() || !std::isfinite(def.angle)) {
+      log::Error("Physics: ", TypeName(), " on \"", gameObject().name, "\": transform is not finite, no shapes made");
+      return;
+    }
     body_ = pw.box2d().CreateBody(&def);
     ownsBody_ = true;
     pw.AddStaticCollider(*this);
@@ -246,6 +251,7 @@ void Collider::SyncStaticBody() {
   Vec2 p = transform().position().xy();
   float angle = transform().rotation() * math::kDeg2Rad;
   b2Vec2 bp = body_->GetPosition();
+  if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(angle)) return;
   if (bp.x != p.x || bp.y != p.y || body_->GetAngle() != angle) body_->SetTransform(ToB2(p), angle);
 }
 

@@ -50,10 +50,17 @@ void Rigidbody2D::CreateBody() {
     });
     return;
   }
+  Vec2 at = transform().position().xy();
+  float degrees = transform().rotation();
+  if (!Finite(at) || !std::isfinite(degrees)) {
+    log::Error("Rigidbody2D on \"", gameObject().name, "\": transform is not finite, body placed at the origin");
+    at = {};
+    degrees = 0;
+  }
   b2BodyDef def;
   def.type = ToB2(type_);
-  def.position = platform::ToB2(transform().position().xy());
-  def.angle = transform().rotation() * math::kDeg2Rad;
+  def.position = platform::ToB2(at);
+  def.angle = degrees * math::kDeg2Rad;
   def.linearVelocity = platform::ToB2(velocity_);
   def.angularVelocity = angularVelocity_ * math::kDeg2Rad;
   def.linearDamping = std::max(0.0f, linearDrag_);
@@ -113,6 +120,14 @@ void Rigidbody2D::SyncFromTransform() {
   Vec3 p = transform().position();
   float r = transform().rotation();
   if (p.x == lastPosition_.x && p.y == lastPosition_.y && r == lastRotation_) return;
+  if (!Finite(p.xy()) || !std::isfinite(r)) {
+    log::Error("Rigidbody2D on \"", gameObject().name, "\": transform moved to a value that is not finite; kept the body");
+    b2Vec2 bp = body_->GetPosition();
+    transform().SetPosition({bp.x, bp.y, std::isfinite(p.z) ? p.z : 0.0f});
+    transform().SetRotation(body_->GetAngle() * math::kRad2Deg);
+    RememberTransform();
+    return;
+  }
   body_->SetTransform(platform::ToB2(p.xy()), r * math::kDeg2Rad);
   body_->SetAwake(true);
   RememberTransform();

@@ -53,6 +53,10 @@ void ShapeBuilder::AddCircle(Vec2 center, float radius) {
   }
   b2CircleShape circle;
   circle.m_p = ToBody(center);
+  if (!circle.m_p.IsValid()) {
+    Error("circle centre is not a finite number");
+    return;
+  }
   circle.m_radius = r;
   Create(circle);
 }

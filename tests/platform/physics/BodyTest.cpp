@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Level.h"
+#include "platform/core/Log.h"
 #include "platform/physics/EdgeCollider2D.h"
 
 using namespace platform;
@@ -88,6 +89,22 @@ TEST_F(BodyTest, MovingTheTransformOrThePositionTeleports) {
   EXPECT_EQ(ball->position(), (Vec2{-9, 5}));
   EXPECT_EQ(ball->transform().position().xy(), (Vec2{-9, 5}));
   EXPECT_EQ(level.physics.OverlapPoint({-9, 5}), ball->GetComponent<Collider>());
+}
+
+TEST_F(BodyTest, NonFiniteTransformIsRefusedAndTheBodyKeepsItsPlace) {
+  LogSink previous = log::SetSink([](LogLevel, std::string_view) {});
+  Rigidbody2D* ball = level.Ball("Ball", {8, 2});
+  level.Run(1);
+  Vec2 before = ball->position();
+  ball->transform().localPosition = {std::nanf(""), 1};
+  level.Run(1);
+  EXPECT_TRUE(std::isfinite(ball->transform().position().x));
+  EXPECT_NEAR(ball->position().x, before.x, 1e-4);
+  ball->SetPosition({std::nanf(""), 0});
+  ball->SetVelocity({0, std::nanf("")});
+  level.Run(1);
+  log::SetSink(previous);
+  EXPECT_TRUE(std::isfinite(ball->position().x) && std::isfinite(ball->velocity().y));
 }
 
 TEST_F(BodyTest, DisablingTheBodyLeavesItsCollidersStaticAndEnablingRestoresIt) {
