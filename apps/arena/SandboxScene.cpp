@@ -1,20 +1,36 @@
 #include "SandboxScene.h"
 
+#include <cmath>
+
 #include "platform/core/Context.h"
 #include "platform/core/Log.h"
+#include "platform/physics/BoxCollider2D.h"
+#include "platform/physics/Rigidbody2D.h"
 #include "platform/settings/Settings.h"
 
 namespace arena {
 namespace {
 
-// Reports the frame rate the loop achieves once a second.
-class Heartbeat : public platform::Component {
+// Watches a falling box and logs once where it comes to rest.
+class RestReporter : public platform::Component {
  public:
-  void Start() override {
-    InvokeRepeating("Report", 1.0f, 1.0f, [this] {
-      platform::log::Info("sandbox: t=", time().time, " frames=", time().frameCount);
-    });
+  void Start() override { body_ = GetComponent<platform::Rigidbody2D>(); }
+  void FixedUpdate() override {
+    platform::Rigidbody2D* body = body_.Get();
+    if (!body || reported_) return;
+    quietSteps_ = body->velocity().Length() < 0.01f ? quietSteps_ + 1 : 0;
+    if (quietSteps_ == 25) {  // half a second without moving
+      reported_ = true;
+      platform::Vec2 p = body->position();
+      platform::log::Info("sandbox: ", gameObject().name, " rests at (", std::round(p.x * 100) / 100, ", ",
+                          std::round(p.y * 100) / 100, ") after ", time().time, " s");
+    }
   }
+
+ private:
+  platform::Ref<platform::Rigidbody2D> body_;
+  int quietSteps_ = 0;
+  bool reported_ = false;
 };
 
 }  // namespace
@@ -25,8 +41,20 @@ void DeclareSandboxSettings() {
 }
 
 void RegisterSandboxScene(platform::Context& ctx) {
-  ctx.scenes().Register("Sandbox", [](platform::World& world) {
-    world.CreateObject("heartbeat")->AddComponent<Heartbeat>();
+  ctx.scenes().Register("Sandbox", [&ctx](platform::World& world) {
+    // A static platform 20 units wide with its top at y = 0.
+    platform::GameObject* ground = world.CreateObject("platform");
+    ground->transform().localPosition = {0, -0.5f, 0};
+    ground->AddComponent<platform::BoxCollider2D>(platform::Vec2{20, 1});
+    // Boxes dropped from different heights, a little apart.
+    const int boxes = ctx.Get<platform::Settings>().Int("sandbox.boxes");
+    for (int i = 0; i < boxes; ++i) {
+      platform::GameObject* box = world.CreateObject("box" + std::to_string(i + 1));
+      box->transform().localPosition = {-4.0f + 1.5f * static_cast<float>(i % 6), 3.0f + 2.0f * static_cast<float>(i), 0};
+      box->AddComponent<platform::Rigidbody2D>();
+      box->AddComponent<platform::BoxCollider2D>(platform::Vec2{1, 1});
+      box->AddComponent<RestReporter>();
+    }
   });
 }
 

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
       {"headless", "", "run without a window (no display or audio needed)"},
       {"scene", "NAME", "scene to start in (default: " + std::string(arena::kDefaultScene) + ")"},
       {"frames", "N", "stop after N frames"},
-      {"frame-rate", "FPS", "target frames per second (default 60; 0 = as fast as possible)"},
+      {"frame-rate", "FPS", "target frames per second (default 60; 0 = as fast as possible, 1/60 s per frame)"},
       {"seed", "S", "seed of the random source (default: from the clock)"},
       {"content", "DIR", "content folder (maps, data, tables, sprites, sounds)"},
       {"data-dir", "DIR", "folder of the preference store (default: the per-user data folder)"},

@@ -28,7 +28,11 @@ std::int64_t RunFrames(Context& ctx, const FrameLoopOptions& options) {
   auto next = Clock::now();
   std::int64_t frames = 0;
   while (!ctx.quitRequested() && !StopRequested() && (options.maxFrames < 0 || frames < options.maxFrames)) {
-    ctx.TickFromClock();
+    if (frameBudget.count() > 0) {
+      ctx.TickFromClock();
+    } else {
+      ctx.Tick(kUnpacedFrameSeconds);  // simulated time: as fast as the machine goes
+    }
     ++frames;
     if (options.afterFrame && !options.afterFrame()) break;
     if (frameBudget.count() > 0) {

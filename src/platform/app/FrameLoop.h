@@ -9,9 +9,12 @@ namespace platform {
 
 class Context;
 
+inline constexpr float kUnpacedFrameSeconds = 1.0f / 60.0f;
+
 struct FrameLoopOptions {
   std::int64_t maxFrames = -1;  // < 0: no limit
-  int frameRate = 60;           // target frames per second (0: as fast as possible)
+  int frameRate = 60;           // target frames per second on the real clock; 0: as fast
+                                // as possible, each frame counting kUnpacedFrameSeconds
   // Called after every frame; return false to stop.
   std::function<bool()> afterFrame;
 };
