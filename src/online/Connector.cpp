@@ -199,13 +199,27 @@ void Connector::OnPlayerEntered(const net::Player& player) {
 void Connector::OnPlayerLeft(const net::Player& player) {
   UpdatePlayerCount();
   net::Client* c = client();
-  if (c && c->IsMasterClient() && createBots && !inCustom) {
-    curBots = GetBotList();
-    const float delay = curBots.empty() ? startCreatingBotsAfter
-                                        : context().random().Range(minBotCreationTime, maxBotCreationTime);
-    Invoke("StartCreatingBots", delay, [this] { StartCreatingBots(); });
+  if (c && c->IsMasterClient()) {
+    TakeOverBotCreation();
+  } else if (c && c->InRoom() && c->CurrentRoom()->master == player.number) {
+    // The service names the next master client right after the departure.
+    takeOverWhenMaster_ = true;
   }
   onPlayerLeave.Raise(player);
+}
+
+void Connector::OnMasterClientSwitched(const net::Player&) {
+  net::Client* c = client();
+  if (takeOverWhenMaster_ && c && c->IsMasterClient()) TakeOverBotCreation();
+  takeOverWhenMaster_ = false;
+}
+
+void Connector::TakeOverBotCreation() {
+  if (!createBots || inCustom) return;
+  curBots = GetBotList();
+  const float delay = curBots.empty() ? startCreatingBotsAfter
+                                      : context().random().Range(minBotCreationTime, maxBotCreationTime);
+  Invoke("StartCreatingBots", delay, [this] { StartCreatingBots(); });
 }
 
 void Connector::OnRoomPropertiesChanged(const net::Properties&) { UpdatePlayerCount(); }

@@ -133,6 +133,7 @@ class Connector : public platform::Component, public net::ClientListener {
   void OnJoinedRoom() override;
   void OnPlayerEntered(const net::Player& player) override;
   void OnPlayerLeft(const net::Player& player) override;
+  void OnMasterClientSwitched(const net::Player& newMaster) override;
   void OnRoomPropertiesChanged(const net::Properties& changed) override;
   void OnLeftRoom(net::LeaveReason reason) override;
 
@@ -141,12 +142,15 @@ class Connector : public platform::Component, public net::ClientListener {
  private:
   void StartCheck();
   void ScheduleBotChain(float delay);
+  // A participant left and this client is (now) the master client of a public room.
+  void TakeOverBotCreation();
   int CharacterCount() const;
   int HatCount() const;
   int ChosenWeapon() const;
 
   bool firstEnableDone_ = false;
   bool listening_ = false;
+  bool takeOverWhenMaster_ = false;
 };
 
 // The five parallel bot arrays of the room properties, built from `bots` in order.
