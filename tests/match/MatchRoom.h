@@ -3,6 +3,8 @@
 // scene: each client knows the match scene, the character blueprint, the
 // loading screen and a bare main menu, and publishes its selections on
 // joining as the menu does.
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +20,41 @@
 #include "support/NetHarness.h"
 
 namespace test {
+
+// Makes a client able to play: the match scene "Game", the character
+// blueprint, the loading screen, a bare main menu, English texts and a short
+// match.
+inline void PrepareGameClient(platform::Context& ctx, int gameLength) {
+  Morvet::RegisterMatchScene(ctx, "Game");
+  Morvet::RegisterCharacterBlueprint(ctx.world());
+  Morvet::RegisterLoadingScreen(ctx.scenes());
+  ctx.scenes().Register("MainMenu", [](platform::World& w) { w.CreateObject("menu"); });
+  std::string error;
+  if (!ctx.Get<platform::Settings>().Set("match.gameLength", std::to_string(gameLength), &error))
+    ADD_FAILURE() << error;
+  Morvet::Localization::Locale::Of(ctx).SetCurrentLanguage("English");
+}
+
+// The player properties a client publishes on joining a room.
+inline net::Properties JoiningSelections() {
+  return {{"score", std::int32_t{-1}},
+          {"kills", std::int32_t{0}},
+          {"deaths", std::int32_t{0}},
+          {"otherScore", std::int32_t{0}},
+          {"character", std::int32_t{0}},
+          {"chosenWeapon", std::int32_t{0}},
+          {"cosmetics", std::vector<std::int32_t>{-1, -1, -1, -1, -1}},
+          {"cosmeticsColor", std::vector<float>(9, 0.5f)}};
+}
+
+// Room options of a quick-match room of `maxPlayers`.
+inline net::RoomOptions QuickMatchRoom(int maxPlayers) {
+  net::RoomOptions o;
+  o.maxPlayers = maxPlayers;
+  o.initial = {{Morvet::RoomKeys::started, false}, {Morvet::RoomKeys::map, std::int32_t{0}},
+               {Morvet::RoomKeys::isInMatchmaking, true}};
+  return o;
+}
 
 class MatchRoom {
  public:
@@ -37,31 +74,14 @@ class MatchRoom {
   // A connected client that creates (first one) or joins the room.
   Peer& Join(const std::string& name) {
     Peer& p = h.AddConnected(name);
-    platform::Context& ctx = *p.context;
-    Morvet::RegisterMatchScene(ctx, "Game");
-    Morvet::RegisterCharacterBlueprint(ctx.world());
-    Morvet::RegisterLoadingScreen(ctx.scenes());
-    ctx.scenes().Register("MainMenu", [](platform::World& w) { w.CreateObject("menu"); });
-    ctx.Get<platform::Settings>().Set("match.gameLength", std::to_string(gameLength_));
-    Morvet::Localization::Locale::Of(ctx).SetCurrentLanguage("English");
+    PrepareGameClient(*p.context, gameLength_);
     if (peers.empty()) {
-      net::RoomOptions o;
-      o.maxPlayers = maxPlayers_;
-      o.initial = {{Morvet::RoomKeys::started, false}, {Morvet::RoomKeys::map, std::int32_t{0}},
-                   {Morvet::RoomKeys::isInMatchmaking, true}};
-      p.client->CreateRoom("room", o);
+      p.client->CreateRoom("room", QuickMatchRoom(maxPlayers_));
     } else {
       p.client->JoinRoom("room");
     }
     h.RunUntil([&] { return p.client->InRoom(); });
-    p.client->SetLocalPlayerProperties({{"score", std::int32_t{-1}},
-                                        {"kills", std::int32_t{0}},
-                                        {"deaths", std::int32_t{0}},
-                                        {"otherScore", std::int32_t{0}},
-                                        {"character", std::int32_t{0}},
-                                        {"chosenWeapon", std::int32_t{0}},
-                                        {"cosmetics", std::vector<std::int32_t>{-1, -1, -1, -1, -1}},
-                                        {"cosmeticsColor", std::vector<float>(9, 0.5f)}});
+    p.client->SetLocalPlayerProperties(JoiningSelections());
     peers.push_back(&p);
     h.Step(3);
     return p;

@@ -14,6 +14,7 @@
 #include "net/EnetTransport.h"
 #include "net/ServerThread.h"
 #include "support/EventLog.h"
+#include "support/ServerProcess.h"
 
 namespace net {
 namespace {
@@ -136,63 +137,8 @@ TEST(Enet, UnreachableServerEndsInConnectFailed) {
 }
 
 // The real program, started and stopped like a service.
-class ServerProcess {
- public:
-  explicit ServerProcess(std::vector<std::string> args) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(fds[1], STDERR_FILENO);
-      close(fds[0]);
-      std::vector<char*> argv;
-      static std::string path = ARENA_SERVER_PATH;
-      argv.push_back(path.data());
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(path.c_str(), argv.data());
-      _exit(127);
-    }
-    close(fds[1]);
-    err_ = fds[0];
-    fcntl(err_, F_SETFL, O_NONBLOCK);
-  }
-  ~ServerProcess() {
-    if (pid_ > 0 && !reaped_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (err_ >= 0) close(err_);
-  }
-  // Reads the log until `needle` shows up; returns the log so far.
-  bool WaitFor(const std::string& needle, double timeout = 5) {
-    const double end = Seconds() + timeout;
-    while (Seconds() < end) {
-      char buf[512];
-      const ssize_t n = read(err_, buf, sizeof buf);
-      if (n > 0) output.append(buf, static_cast<std::size_t>(n));
-      if (output.find(needle) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-  }
-  std::uint16_t Port() const {
-    const auto at = output.find("UDP port ");
-    return at == std::string::npos ? 0 : static_cast<std::uint16_t>(std::stoi(output.substr(at + 9)));
-  }
-  int Stop(int sig) {
-    kill(pid_, sig);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    reaped_ = true;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  std::string output;
-
- private:
-  pid_t pid_ = -1;
-  int err_ = -1;
-  bool reaped_ = false;
+struct ServerProcess : test::ServerProcess {
+  explicit ServerProcess(std::vector<std::string> args) : test::ServerProcess(ARENA_SERVER_PATH, std::move(args)) {}
 };
 
 TEST(ArenaServer, ServesOverLoopbackAndStopsCleanlyOnSignal) {
