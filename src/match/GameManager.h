@@ -23,6 +23,8 @@ class Text;
 
 namespace Morvet {
 
+class ItemSpawner;
+class ObjectPooler;
 class PlayerController;
 
 class GameManager : public platform::Component, public net::ClientListener {
@@ -56,6 +58,9 @@ class GameManager : public platform::Component, public net::ClientListener {
   float camShakeDuration = 0.1f;
   // True where the game runs with touch controls (set by the scene from the device).
   bool touchDevice = false;
+  // The scene's pools of projectiles and effects, and its pickup spawner.
+  platform::Ref<ObjectPooler> pooler;
+  platform::Ref<ItemSpawner> itemSpawner;
 
   // ---- state ----
   bool gameStarted = false;

@@ -19,6 +19,10 @@ class MatchHud {
   // the participant has no record here.
   virtual void SomeoneKilledSomeone(PlayerInstance* /*dying*/, PlayerInstance* /*killer*/) {}
   virtual void ShowMessage(const std::string& /*text*/, MessageType /*type*/) {}
+  // The local player's character was hurt (screen flash).
+  virtual void Hurt() {}
+  // The in-match menu is open: weapons do not fire.
+  virtual bool MenuPanelShown() const { return false; }
 };
 
 }  // namespace Morvet
