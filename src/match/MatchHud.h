@@ -21,8 +21,8 @@ class MatchHud {
   virtual void ShowMessage(const std::string& /*text*/, MessageType /*type*/) {}
   // The local player's character was hurt (screen flash).
   virtual void Hurt() {}
-  // The in-match menu is open: weapons do not fire.
-  virtual bool MenuPanelShown() const { return false; }
+  // The in-match menu panel is open (the local character then stands still).
+  virtual bool isMenuShown() const { return false; }
 };
 
 }  // namespace Morvet
