@@ -510,7 +510,7 @@ void GameManager::RespawnStep() {
 
 void GameManager::DoEmote(int id) {
   PlayerController* pc = ourPlayer.Get();
-  if (!pc || pc->dead) return;
+  if (!pc || pc->isDead) return;
   if (auto* view = pc->GetComponent<platform::NetworkView>())
     view->Rpc("Emote", net::Target::All, {std::int32_t{id}});
 }

@@ -6,6 +6,7 @@
 
 namespace Morvet {
 
+class PlayerController;
 class PlayerInstance;
 
 enum class MessageType { Info, PlayerJoined, PlayerLeft, Warning };
@@ -21,6 +22,8 @@ class MatchHud {
   virtual void ShowMessage(const std::string& /*text*/, MessageType /*type*/) {}
   // The local player's character was hurt (screen flash).
   virtual void Hurt() {}
+  // A floating health bar over a character that has just started.
+  virtual void SpawnFloatingBar(PlayerController& /*character*/) {}
   // The in-match menu panel is open (the local character then stands still).
   virtual bool isMenuShown() const { return false; }
 };

@@ -162,7 +162,7 @@ TEST(MatchFlowTest, TheLocalPlayerRespawnsAfterTheRespawnTime) {
   GameManager* gm = Gm(&a);
   platform::Ref<Morvet::PlayerController> before = gm->ourPlayer;
   ASSERT_TRUE(before);
-  before->dead = true;
+  before->isDead = true;
   gm->dead = true;
   room.h.Step(1);
   EXPECT_NEAR(gm->curRespawnTime, 5.0f, 0.1f);
