@@ -1,17 +1,125 @@
 #include "player/CharacterBlueprint.h"
 
+#include <memory>
+
+#include "platform/audio/AudioSource.h"
 #include "platform/core/World.h"
 #include "platform/network/NetworkView.h"
+#include "platform/physics/BoxCollider2D.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "platform/render/Animator.h"
+#include "platform/render/SpriteRenderer.h"
+#include "player/CharacterData.h"
+#include "player/FootstepsAudioManager.h"
+#include "player/MovementController.h"
 #include "player/PlayerController.h"
 
 namespace Morvet {
 
+using platform::GameObject;
+using platform::Vec2;
+using platform::Vec3;
+
+namespace {
+
+// Body layout in world units; the character's position is at its feet.
+constexpr Vec2 kBodySize{0.7f, 1.3f};
+constexpr float kGroundProbeRadius = 0.12f;
+constexpr Vec2 kGroundProbeOffset{0, -0.02f};
+constexpr float kWeaponHandlerHeight = 0.62f;
+constexpr float kGrenadePointReach = 0.5f;
+constexpr int kMaxShield = 100;
+
+platform::Sprite CharacterSprite(const std::string& name) {
+  // Character canvases are 128 x 144 pixels with the feet at (64, 140).
+  return platform::Sprite{"sprites/" + name, 100, {0.5f, 4.0f / 144.0f}, {128, 144}};
+}
+
+platform::AnimationClip Clip(const std::string& folder, const std::string& state, int frames, float fps, bool loop) {
+  platform::AnimationClip clip;
+  clip.fps = fps;
+  clip.loop = loop;
+  for (int i = 0; i < frames; ++i) clip.frames.push_back(CharacterSprite(folder + "/preview/" + state + "_" + std::to_string(i)));
+  return clip;
+}
+
+// Idle, run (with a "Step" event on each foot fall), fall and death, driven
+// by the bool parameters "Moving", "Falling" and "Dead".
+std::shared_ptr<const platform::AnimatorController> BodyController(const std::string& folder) {
+  using platform::AnimatorCondition;
+  using platform::ConditionMode;
+  auto c = std::make_shared<platform::AnimatorController>();
+  for (const char* p : {"Moving", "Dead", "Falling"}) c->parameters.push_back({p, platform::AnimatorParameterType::Bool, 0});
+  platform::AnimatorState idle{"Idle", Clip(folder, "idle", 2, 2, true), 1, {}};
+  platform::AnimatorState run{"Run", Clip(folder, "run", 6, 12, true), 1, {}};
+  run.clip.events = {{1, "Step"}, {4, "Step"}};
+  platform::AnimatorState fall{"Fall", Clip(folder, "fall", 1, 1, false), 1, {}};
+  platform::AnimatorState death{"Death", Clip(folder, "death", 1, 1, false), 1, {}};
+  idle.transitions = {{"Fall", {{"Falling", ConditionMode::If, 0}}}, {"Run", {{"Moving", ConditionMode::If, 0}}}};
+  run.transitions = {{"Fall", {{"Falling", ConditionMode::If, 0}}}, {"Idle", {{"Moving", ConditionMode::IfNot, 0}}}};
+  fall.transitions = {{"Idle", {{"Falling", ConditionMode::IfNot, 0}}}};
+  c->states = {idle, run, fall, death};
+  c->anyStateTransitions = {{"Death", {{"Dead", ConditionMode::If, 0}}}};
+  c->defaultState = "Idle";
+  return c;
+}
+
+}  // namespace
+
 void RegisterCharacterBlueprint(platform::World& world, const std::string& name) {
   world.RegisterBlueprint(name, [](platform::World& w) {
-    platform::GameObject* root = w.CreateObject("Character");
+    const CharacterCatalog& catalog = CharacterCatalog::Of(w.context());
+    const auto& playable = PlayableCharacters(w.context());
+
+    GameObject* root = w.CreateObject("Character");
     root->tag = "Player";
     root->AddComponent<platform::NetworkView>();
-    root->AddComponent<PlayerController>();
+    auto* body = root->AddComponent<platform::Rigidbody2D>();
+    body->SetFixedRotation(true);
+    auto* collider = root->AddComponent<platform::BoxCollider2D>(kBodySize);
+    collider->SetOffset({0, kBodySize.y / 2});
+    collider->SetFriction(0);
+    auto* mc = root->AddComponent<MovementController>();
+    mc->groundCheckerRadius = kGroundProbeRadius;
+    mc->groundCheckerOffset = kGroundProbeOffset;
+    auto* audio = root->AddComponent<platform::AudioSource>();
+    auto* pc = root->AddComponent<PlayerController>();
+    pc->aus = audio;
+    pc->movementController = mc;
+    pc->maxShield = kMaxShield;
+    pc->weapons = catalog.startingWeapons;
+
+    GameObject* bodies = w.CreateObject("Bodies", &root->transform());
+    for (const CharacterDataPtr& data : playable) {
+      GameObject* b = w.CreateObject(data->name, &bodies->transform());
+      b->AddComponent<platform::SpriteRenderer>()->sortingOrder = 10;
+      auto* animator = b->AddComponent<platform::Animator>();
+      animator->SetController(BodyController(data->spriteFolder));
+      auto* steps = b->AddComponent<FootstepsAudioManager>();
+      steps->player = pc;
+      platform::Ref<FootstepsAudioManager> stepsRef(steps);
+      animator->onAnimationEvent.Add([stepsRef](const std::string& event) {
+        if (event == "Step" && stepsRef) stepsRef->Step();
+      });
+      GameObject* hat = w.CreateObject("HatPoint", &b->transform());
+      hat->transform().localPosition = {0, 1.2f, 0};
+      pc->characters.push_back({data, animator, hat});
+    }
+
+    GameObject* handler = w.CreateObject("WeaponHandler", &root->transform());
+    handler->transform().localPosition = {0, kWeaponHandlerHeight, 0};
+    pc->weaponHandler = handler;
+    GameObject* grenadePoint = w.CreateObject("GrenadePoint", &handler->transform());
+    grenadePoint->transform().localPosition = {kGrenadePointReach, 0, 0};
+    pc->grenadePoint = grenadePoint;
+
+    GameObject* indicator = w.CreateObject("InvulnerabilityIndicator", &root->transform());
+    indicator->transform().localPosition = {0, kBodySize.y / 2, 0};
+    auto* glow = indicator->AddComponent<platform::SpriteRenderer>();
+    glow->sprite = platform::Sprite{"sprites/effects/shield_hit_0", 100, {0.5f, 0.5f}, {}};
+    glow->color = {1, 1, 1, 0.5f};
+    indicator->SetActive(false);
+    pc->invulnerabilityIndicator = indicator;
     return root;
   });
 }

@@ -1,0 +1,60 @@
+#pragma once
+// Moves one character through the physics world: turns the horizontal input
+// into the body's horizontal velocity, probes for ground under the feet every
+// frame and performs jumps. Only the owner of the character drives the body;
+// on every other client the body is made heavy and weightless so the state
+// stream can place it.
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+
+namespace platform {
+class Rigidbody2D;
+}
+
+namespace Morvet {
+
+class MovementController : public platform::Component {
+ public:
+  float groundCheckerRadius = 0;
+  platform::Vec2 groundCheckerOffset;
+  float moveSpeed = 0;
+  float jumpForce = 0;
+  bool isMine = false;
+
+  bool allowJump() const { return allowJump_; }
+  void SetAllowJump(bool on) { allowJump_ = on; }
+  bool isGrounded() const { return isGrounded_; }
+  void SetGrounded(bool on) { isGrounded_ = on; }
+  // True while the body reference is set and the body still exists.
+  bool hasRigidbody() const;
+  // The smoothed movement value (only x is used).
+  platform::Vec2 movement() const { return m_; }
+  float inputX() const { return inputX_; }
+  // Body velocity and position; zero without a body, writes then ignored.
+  platform::Vec2 velocity() const;
+  void SetVelocity(platform::Vec2 v);
+  platform::Vec2 position() const;
+  void SetPosition(platform::Vec2 p);
+  platform::Rigidbody2D* body() const;
+
+  // Horizontal input for this frame, normally -1..1.
+  void InputMovement(float x) { inputX_ = x; }
+  // Vertical velocity becomes jumpForce; clears allowJump. Does not test
+  // grounding: the caller does.
+  void Jump();
+  // Removes this component and then the physics body (death, menu preview).
+  void DestroyRigidbody();
+
+  void Awake() override;
+  void Update() override;
+  void FixedUpdate() override;
+
+ private:
+  platform::Ref<platform::Rigidbody2D> rg_;
+  bool allowJump_ = false;
+  platform::Vec2 m_;
+  bool isGrounded_ = false;
+  float inputX_ = 0;
+};
+
+}  // namespace Morvet
