@@ -6,6 +6,8 @@
 
 #include "SandboxScene.h"
 #include "localization/ClientStartup.h"
+#include "match/MatchScene.h"
+#include "online/OnlineSettings.h"
 #include "platform/core/Log.h"
 #include "platform/resources/Resources.h"
 #include "platform/settings/Settings.h"
@@ -24,6 +26,9 @@ std::string UserSettingsFile() {
 void DeclareSettings() {
   DeclareSandboxSettings();
   Morvet::DeclareStartupSettings();
+  Morvet::DeclareMatchSettings();
+  Morvet::DeclareOnlineSettings();
+  DeclareServiceSettings();
 }
 
 std::unique_ptr<platform::Context> CreateClient(const GameOptions& options, std::string* error) {
@@ -59,6 +64,10 @@ std::unique_ptr<platform::Context> CreateClient(const GameOptions& options, std:
   Morvet::StartClient(*ctx, startup);
 
   RegisterSandboxScene(*ctx);
+  if (options.player) {
+    if (!AttachServiceConnection(*ctx, options.service, error)) return nullptr;
+    SetUpPlayer(*ctx, options.play);
+  }
 
   if (!ctx->scenes().Has(options.scene)) {
     if (error) *error = "no scene named \"" + options.scene + "\"";

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "PlayerSession.h"
+#include "ServiceConnection.h"
 #include "platform/core/Context.h"
 
 namespace arena {
@@ -19,6 +21,11 @@ struct GameOptions {
   std::vector<std::string> settingsFiles;
   std::vector<std::string> assignments;
   long long seed = -1;  // < 0: from the clock
+  // Playing as a player: the service connection and the player's scenes
+  // ("MainMenu", "LoadingScreen", the game scene) are set up.
+  bool player = false;
+  ServiceOptions service;
+  PlayerOptions play;
 };
 
 // $XDG_CONFIG_HOME/arena/settings.conf (or ~/.config/...): read at start when

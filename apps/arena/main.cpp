@@ -24,6 +24,14 @@ int main(int argc, char** argv) {
       {"data-dir", "DIR", "folder of the preference store (default: the per-user data folder)"},
       {"settings", "FILE", "read settings from FILE (name = value lines)"},
       {"set", "NAME=VALUE", "override one setting (repeatable; see the list below)"},
+      // Playing as a player (any of these starts in the menu scene):
+      {"server", "HOST:PORT", "room service to play on (default: the region table, else the embedded service)"},
+      {"region", "R", "region asked for (default: the setting online.region)"},
+      {"name", "N", "nickname shown to the others"},
+      {"find-match", "", "press find match once connected (again after every match)"},
+      {"autopilot", "", "the local character is driven by the bot brain instead of input"},
+      {"matches", "K", "play K matches in a row, returning to the menu in between, then exit"},
+      {"report", "FILE", "after each match append one JSON line with its results to FILE"},
   });
   arena::DeclareSettings();
   std::string error;
@@ -37,8 +45,9 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  long long frames = -1, frameRate = 60, seed = -1;
+  long long frames = -1, frameRate = 60, seed = -1, matches = 0;
   if (!cli.IntValue("frames", 0, 1LL << 40, frames, &error) ||
+      !cli.IntValue("matches", 1, 1000000, matches, &error) ||
       !cli.IntValue("frame-rate", 0, 1000, frameRate, &error) ||
       !cli.IntValue("seed", 0, 1LL << 62, seed, &error)) {
     std::fprintf(stderr, "arena: %s\n", error.c_str());
@@ -53,6 +62,17 @@ int main(int argc, char** argv) {
   options.settingsFiles = cli.Values("settings");
   options.assignments = cli.Values("set");
   options.seed = seed;
+  options.service.server = cli.Value("server").value_or("");
+  options.service.region = cli.Value("region").value_or("");
+  options.service.nickname = cli.Value("name").value_or("");
+  options.play.findMatch = cli.Has("find-match");
+  options.play.autopilot = cli.Has("autopilot");
+  options.play.matches = static_cast<int>(matches);
+  options.play.reportFile = cli.Value("report").value_or("");
+  for (const char* o : {"server", "region", "name", "find-match", "autopilot", "matches", "report"})
+    options.player = options.player || cli.Has(o);
+  if (options.player && !cli.Has("scene")) options.scene = arena::kMenuScene;
+  options.player = options.player || options.scene == arena::kMenuScene;
 
   if (!options.headless) log::Warn("arena: this build has no window yet; running headless");
   InstallStopSignals();

@@ -1,0 +1,83 @@
+#include "ServiceConnection.h"
+
+#include <chrono>
+#include <filesystem>
+
+#include "GameSetup.h"
+#include "net/EnetTransport.h"
+#include "net/ServerThread.h"
+#include "online/Connector.h"
+#include "platform/core/Context.h"
+#include "platform/core/Log.h"
+#include "platform/network/Network.h"
+#include "platform/settings/Settings.h"
+
+namespace arena {
+namespace {
+
+// The room service running inside the game, started when a connection first
+// asks for the "embedded" address; it stops with the client.
+struct EmbeddedService {
+  std::unique_ptr<net::ServerThread> thread;
+  std::uint16_t port = 0;
+};
+
+double SteadySeconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::string DefaultRegionsFile() {
+  const std::string settings = UserSettingsFile();
+  if (settings.empty()) return {};
+  const auto file = std::filesystem::path(settings).parent_path() / "regions.json";
+  return std::filesystem::exists(file) ? file.string() : std::string();
+}
+
+}  // namespace
+
+void DeclareServiceSettings() {
+  platform::SettingsRegistry::Declare(
+      "online", {{"online.regionsFile", std::string(""), 0, 0,
+                  "region table (JSON; default: regions.json beside the user settings file when present)"}});
+}
+
+bool AttachServiceConnection(platform::Context& ctx, const ServiceOptions& options, std::string* error) {
+  const auto& settings = ctx.Get<platform::Settings>();
+  net::ClientSettings cs;
+  if (!options.server.empty()) {
+    if (options.server != net::kEmbeddedAddress && !net::ParseHostPort(options.server)) {
+      if (error) *error = "--server wants HOST:PORT (port 1-65535), not \"" + options.server + "\"";
+      return false;
+    }
+    cs.regions.SetFallback(options.server);
+  } else {
+    std::string file = settings.String("online.regionsFile");
+    if (file.empty()) file = DefaultRegionsFile();
+    if (!file.empty() && !cs.regions.Load(file, error)) return false;
+  }
+
+  // Created before the network so that it outlives the client's connection.
+  auto& embedded = ctx.Get<EmbeddedService>();
+  net::TransportFactory enet = net::EnetTransportFactory();
+  net::TransportFactory factory = [&embedded, enet](const std::string& address)
+      -> std::unique_ptr<net::ClientTransport> {
+    if (address != net::kEmbeddedAddress) return enet(address);
+    if (!embedded.thread) {
+      embedded.thread = net::StartEmbeddedService(net::ServerConfig{}, embedded.port);
+      if (!embedded.thread) return nullptr;
+      platform::log::Info("arena: embedded room service on 127.0.0.1:", embedded.port);
+    }
+    return net::ConnectEnet("127.0.0.1", embedded.port);
+  };
+  auto& network = ctx.Get<platform::Network>();
+  network.Attach(std::make_unique<net::Client>(std::move(factory), SteadySeconds, cs));
+
+  auto& stored = ctx.Get<Morvet::ConnectionSettings>();
+  stored.fixedRegion = options.region.empty() ? settings.String("online.region") : options.region;
+  stored.nickname = options.nickname.empty() ? "Player" + std::to_string(ctx.random().RangeInclusive(1000, 9999))
+                                             : options.nickname;
+  return true;
+}
+
+}  // namespace arena
