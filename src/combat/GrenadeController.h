@@ -1,0 +1,56 @@
+#pragma once
+// A thrown grenade, a network object owned by the thrower's client. The
+// owner simulates it (impulse at creation, bounces, fuse) and streams its
+// position to the remote copies; at the end of the fuse the owner sends
+// "Explode", applies the blast damage and removes the object.
+#include <memory>
+#include <string>
+
+#include "platform/core/Component.h"
+#include "platform/network/NetworkView.h"
+
+namespace platform {
+class AudioSource;
+class Rigidbody2D;
+}  // namespace platform
+
+namespace Morvet {
+
+class PlayerInstance;
+
+class GrenadeController : public platform::Component, public platform::StreamObserver {
+ public:
+  int damage = 90;
+  float radius = 3;
+  float delay = 2;
+  std::string impactSound;  // sound name
+  platform::Ref<platform::AudioSource> aus;
+  std::string explosionEffect;  // blueprint name
+  platform::Ref<platform::GameObject> graphic;
+  platform::Ref<platform::Rigidbody2D> rg;
+  std::shared_ptr<PlayerInstance> owner;
+
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnCollisionEnter(const platform::Collision& collision) override;
+
+  // Plays the bounce sound on this client ("CollisionSound").
+  void CollisionSound();
+  // Owner: announces the explosion to every client.
+  void ExplodeCallFromOwner();
+  // The explosion on this client ("Explode"); the owner also deals the damage.
+  void Explode();
+
+  bool exploded() const { return exploded_; }
+
+  void OnStreamWrite(net::StreamWriter& out) override;
+  void OnStreamRead(net::StreamReader& in, double sentTime) override;
+
+ private:
+  bool IsOwner() const;
+  platform::Ref<platform::NetworkView> view_;
+  bool exploded_ = false;
+};
+
+}  // namespace Morvet
