@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "combat/CombatBlueprints.h"
 #include "match/GameManager.h"
 #include "match/GameMapBuilder.h"
 #include "match/MapCatalog.h"
@@ -82,6 +83,7 @@ void RegisterMatchScene(platform::Context& ctx, const std::string& sceneName) {
     ApplyMatchSettings(ctx, *gm);
     gm->multiKillMessages = LoadMultikillTable(resources);
     for (GameMap* m : built) gm->maps.emplace_back(m);
+    InstallCombat(ctx, world, *gm);
   });
 }
 
