@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "combat/Arming.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/World.h"
 #include "platform/network/NetworkView.h"
@@ -120,6 +121,7 @@ void RegisterCharacterBlueprint(platform::World& world, const std::string& name)
     glow->color = {1, 1, 1, 0.5f};
     indicator->SetActive(false);
     pc->invulnerabilityIndicator = indicator;
+    AddCombatParts(*pc);
     return root;
   });
 }

@@ -228,7 +228,6 @@ void PlayerController::Die() {
     if (isMine())
       Invoke("RemoveCharacter", 1.0f, [this] { context().Get<platform::Network>().Destroy(&gameObject()); });
   }
-  if (isPlayerOurs() && g) g->dead = true;
   for (platform::Collider* c : gameObject().GetComponentsInChildren<platform::Collider>(true)) c->SetEnabled(false);
   if (MovementController* mc = movementController.Get()) mc->DestroyRigidbody();
   if (platform::GameObject* ind = invulnerabilityIndicator.Get()) ind->SetActive(false);

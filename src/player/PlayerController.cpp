@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "combat/Arming.h"
+#include "combat/MeleeWeaponController.h"
 #include "match/GameManager.h"
 #include "persistence/DataCarrier.h"
 #include "platform/audio/AudioSource.h"
@@ -80,6 +82,7 @@ void PlayerController::Awake() {
   gm = GameManager::instance(context());
   if (forPreview) return;
   if (platform::NetworkView* v = view_.Get()) v->Observe(this);
+  RegisterCombatRpcs();
   // The record is needed before the first frame: other characters and the
   // HUD look characters up by their record as soon as they are listed.
   RestartPlayer();
@@ -170,7 +173,7 @@ void PlayerController::EquipStartingWeapon() {
   const CharacterData* data = characterData();
   if (!data || data->startingWeapon.empty()) return;
   platform::log::Debug("Original  = ", originalWeapon);
-  // The weapon object itself comes with the weapons; see EquipWeapon.
+  if (ArmCharacter(*this, originalWeapon)) lastWeaponId = StartingWeaponCode(*this, originalWeapon);
 }
 
 void PlayerController::ChangeStartingWeapom(const std::string& another) {
@@ -189,9 +192,7 @@ void PlayerController::SetAsPreview() {
   ShowOnlyBody(curCharacterID);
 }
 
-void PlayerController::DisarmItem() {
-  // The held weapon object comes with the weapons.
-}
+void PlayerController::DisarmItem() { DisarmCharacter(*this); }
 
 // ---- per frame -----------------------------------------------------------
 
@@ -224,6 +225,11 @@ void PlayerController::Update() {
         lastFrameGrounded = false;
       }
     }
+    // The gun disappears during a melee swing.
+    if (platform::GameObject* handler = weaponHandler.Get()) {
+      const bool show = !(meleeWeapon && meleeWeapon->isAttacking);
+      if (handler->activeSelf() != show) handler->SetActive(show);
+    }
     FaceAndAim();
   }
   DetectDeath();
@@ -242,7 +248,10 @@ void PlayerController::OwnerStep(float dt) {
   } else if (isBot() && !(g && g->isGameOver)) {
     mousePos = nMousePos;
   }
-  (void)dt;
+  if (MeleeWeaponController* melee = meleeWeapon.Get(); melee && curMeleeAttackRate < 1)
+    curMeleeAttackRate += dt * melee->attackSpeed;
+  if (curMultikillDelay > 0) curMultikillDelay -= dt;
+  else curMultikill = 0;
 }
 
 void PlayerController::FaceAndAim() {
@@ -273,6 +282,7 @@ void PlayerController::DetectDeath() {
       v->Rpc("UpdateOthers", net::Target::All, {std::int32_t{health}, std::int32_t{shield}});
     if (isPlayerOurs() && g && !over) g->dead = true;
   }
+  Die();
 }
 
 void PlayerController::Animate() {
