@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "localization/LanguageFont.h"
 #include "localization/Languages.h"
 #include "localization/Locale.h"
 #include "localization/StringTable.h"
@@ -10,6 +11,7 @@
 #include "persistence/FontLibrary.h"
 #include "platform/core/Context.h"
 #include "platform/core/Log.h"
+#include "platform/ui/Text.h"
 
 namespace Morvet::Localization::detail {
 
@@ -20,22 +22,16 @@ inline platform::Context* Running() {
   return ctx;
 }
 
-// The font list entry for a language, or nullptr when the list lacks it
-// (the label then keeps its font).
-inline const FontFace* FontFor(const std::vector<FontFace>& list, int language) {
-  const auto index = static_cast<std::size_t>(FontIndexForLanguage(language));
-  return index < list.size() ? &list[index] : nullptr;
-}
-
-// Shared refresh of plain and rich labels.
-template <class Target>
-void Refresh(platform::Context& ctx, Target* text, const std::string& key, const std::vector<FontFace>& fonts) {
+// Shared refresh of plain and rich labels. A language without an entry in
+// the font list keeps the label's font.
+inline void Refresh(platform::Context& ctx, platform::Text* text, const std::string& key,
+                    const std::vector<FontFace>& fonts) {
   if (!text || key.empty()) return;
   const auto& table = Locale::Of(ctx).CurrentLanguageStrings;
   auto it = table.find(key);
   if (it == table.end()) return;
   text->text = WithLineBreaks(it->second);
-  if (const FontFace* font = FontFor(fonts, DataCarrier::Of(ctx).language)) text->font = *font;
+  if (const FontFace* font = FontFor(fonts, DataCarrier::Of(ctx).language)) text->font = FontSpec(*font);
 }
 
 }  // namespace Morvet::Localization::detail

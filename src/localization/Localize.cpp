@@ -1,7 +1,7 @@
 #include "localization/Localize.h"
 
 #include "localization/LabelRefresh.h"
-#include "localization/TextTargets.h"
+#include "platform/ui/Text.h"
 #include "platform/core/Context.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
@@ -9,13 +9,13 @@
 namespace Morvet::Localization {
 
 void Localize::Awake() {
-  if (!text) text = GetComponent<LabelText>();
+  if (!text) text = GetComponent<platform::Text>();
 }
 
 // Labels on objects that were never active have not been woken: look the
 // text up on demand.
 void Localize::UpdateLocale() {
-  if (!text) text = GetComponent<LabelText>();
+  if (!text) text = GetComponent<platform::Text>();
   detail::Refresh(context(), text, localizationKey, DataCarrier::Of(context()).fontbase);
 }
 

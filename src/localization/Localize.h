@@ -3,13 +3,15 @@
 // of the carried language.
 #include "localization/LocalizeBase.h"
 
-namespace Morvet::Localization {
+namespace platform {
+class Text;
+}  // namespace platform
 
-class LabelText;
+namespace Morvet::Localization {
 
 class Localize : public LocalizeBase {
  public:
-  LabelText* text = nullptr;  // the text on the same object (found on Awake when unset)
+  platform::Text* text = nullptr;  // the text on the same object (found on Awake when unset)
   void Awake() override;
   void UpdateLocale() override;
 };

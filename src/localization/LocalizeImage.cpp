@@ -1,7 +1,7 @@
 #include "localization/LocalizeImage.h"
 
 #include "localization/LabelRefresh.h"
-#include "localization/TextTargets.h"
+#include "platform/ui/Image.h"
 #include "platform/resources/Resources.h"
 #include "platform/core/Context.h"
 #include "platform/core/GameObject.h"
@@ -11,7 +11,7 @@ namespace Morvet::Localization {
 using detail::Running;
 
 void LocalizeImage::Awake() {
-  if (!image) image = GetComponent<LabelImage>();
+  if (!image) image = GetComponent<platform::Image>();
 }
 
 void LocalizeImage::Start() { UpdateLocale(); }
@@ -25,7 +25,7 @@ void LocalizeImage::SetCurrentLanguage(platform::Context& ctx) {
 }
 
 void LocalizeImage::UpdateLocale() {
-  if (!image) image = GetComponent<LabelImage>();
+  if (!image) image = GetComponent<platform::Image>();
   if (!image) return;
   Invoke("_updateLocale", 0.1f, [this] { _updateLocale(); });
 }
@@ -38,7 +38,7 @@ void LocalizeImage::_updateLocale() {
   }
   const std::string path =
       std::string(STR_LOCALIZATION_PREFIX) + LanguageResourceName(locale.PlayerLanguage()) + "/" + localizationKey;
-  if (auto found = context().Get<platform::Resources>().Resolve(path)) image->sprite = found->string();
+  if (auto found = context().Get<platform::Resources>().Resolve(path)) image->sprite.path = found->string();
 }
 
 }  // namespace Morvet::Localization

@@ -8,18 +8,17 @@
 
 namespace platform {
 class Context;
-}
+class Image;
+}  // namespace platform
 
 namespace Morvet::Localization {
-
-class LabelImage;
 
 class LocalizeImage : public platform::Component {
  public:
   static constexpr const char* STR_LOCALIZATION_PREFIX = "localization/UI/";
 
   std::string localizationKey;
-  LabelImage* image = nullptr;  // the picture on the same object (found on Awake when unset)
+  platform::Image* image = nullptr;  // the picture on the same object (found on Awake when unset)
 
   void Awake() override;
   void Start() override;

@@ -3,13 +3,17 @@
 // text font of the carried language.
 #include "localization/LocalizeBase.h"
 
-namespace Morvet::Localization {
+namespace platform {
+class Text;
+}  // namespace platform
 
-class RichLabelText;
+namespace Morvet::Localization {
 
 class LocalizeTM : public LocalizeBase {
  public:
-  RichLabelText* text = nullptr;  // the rich text on the same object (found on Awake when unset)
+  // the text on the same object (found on Awake when unset); rich text is
+  // switched on for it
+  platform::Text* text = nullptr;
   void Awake() override;
   void UpdateLocale() override;
 };

@@ -9,12 +9,13 @@
 #include "localization/Localize.h"
 #include "localization/LocalizeImage.h"
 #include "localization/LocalizeTM.h"
-#include "localization/TextTargets.h"
 #include "persistence/DataCarrier.h"
 #include "platform/core/Context.h"
 #include "platform/core/World.h"
 #include "platform/prefs/TempDir.h"
 #include "platform/resources/Resources.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 
 namespace {
 using namespace Morvet::Localization;
@@ -39,16 +40,18 @@ class LabelsTest : public ::testing::Test {
     Locale::Of(ctx).systemLanguage = kEnglish;
     auto& carrier = DataCarrier::Of(ctx);
     for (int i = 0; i < 5; ++i) {
-      carrier.fontbase.push_back(FontFace{"plain" + std::to_string(i), "plain" + std::to_string(i) + ".ttf", 0});
+      // The collection fonts of the CJK groups name their face.
+      carrier.fontbase.push_back(FontFace{"plain" + std::to_string(i), "plain" + std::to_string(i) + ".ttc", i % 2});
       carrier.tmpFontbase.push_back(FontFace{"rich" + std::to_string(i), "rich" + std::to_string(i) + ".ttf", 0});
     }
   }
 
-  template <class Label, class Target>
-  Target* MakeLabel(const std::string& key, const std::string& sceneText = "scene text", bool active = true) {
+  template <class Label>
+  platform::Text* MakeLabel(const std::string& key, const std::string& sceneText = "scene text", bool active = true) {
     auto* object = ctx.world().CreateObject("label-" + key);
     if (!active) object->SetActive(false);
-    auto* target = object->AddComponent<Target>();
+    auto* target = object->AddComponent<platform::Text>();
+    target->richText = false;
     target->text = sceneText;
     object->AddComponent<Label>()->localizationKey = key;
     return target;
@@ -57,50 +60,52 @@ class LabelsTest : public ::testing::Test {
 };
 
 TEST_F(LabelsTest, FirstLabelLoadsThePlayersLanguageAndShowsLineBreaks) {
-  auto* text = MakeLabel<Localize, LabelText>("multi");
+  auto* text = MakeLabel<Localize>("multi");
   EXPECT_FALSE(Locale::Of(ctx).currentLanguageHasBeenSet);
   Frame();
   EXPECT_TRUE(Locale::Of(ctx).currentLanguageHasBeenSet);
   EXPECT_EQ(Locale::Of(ctx).CurrentLanguage(), "English");
   EXPECT_EQ(text->text, "Line one\nLine two");
   EXPECT_EQ(LocalizeBase::GetLocalizedString("multi"), "Line one\\nLine two") << "code gets the raw value";
-  EXPECT_EQ(text->font.name, "plain0");
+  EXPECT_EQ(text->font, "plain0.ttc");
 }
 
 TEST_F(LabelsTest, LanguageChangeRefreshesEveryLabelWithItsLanguageFont) {
-  auto* plain = MakeLabel<Localize, LabelText>("title");
-  auto* rich = MakeLabel<LocalizeTM, RichLabelText>("title");
-  auto* hidden = MakeLabel<Localize, LabelText>("title", "scene text", /*active=*/false);
-  auto* unknown = MakeLabel<Localize, LabelText>("no_such_key", "kept");
-  auto* empty = MakeLabel<Localize, LabelText>("", "kept too");
+  auto* plain = MakeLabel<Localize>("title");
+  auto* rich = MakeLabel<LocalizeTM>("title");
+  auto* hidden = MakeLabel<Localize>("title", "scene text", /*active=*/false);
+  auto* unknown = MakeLabel<Localize>("no_such_key", "kept");
+  auto* empty = MakeLabel<Localize>("", "kept too");
   Frame();
 
   DataCarrier::Of(ctx).language = kJapanese;  // the menu sets the carried language first
   LocalizeBase::SetCurrentLanguage(ctx, kJapanese);
   EXPECT_EQ(plain->text, "プレイ");
-  EXPECT_EQ(plain->font.name, "plain1");
+  EXPECT_EQ(plain->font, "plain1.ttc#1") << "a face after the first is named after the path";
   EXPECT_EQ(rich->text, "プレイ");
-  EXPECT_EQ(rich->font.name, "rich1");
+  EXPECT_EQ(rich->font, "rich1.ttf");
+  EXPECT_TRUE(rich->richText) << "rich labels interpret their tags";
+  EXPECT_FALSE(plain->richText);
   EXPECT_EQ(hidden->text, "プレイ") << "inactive labels are refreshed too";
-  EXPECT_EQ(hidden->font.name, "plain1");
+  EXPECT_EQ(hidden->font, "plain1.ttc#1");
   EXPECT_EQ(unknown->text, "kept");
   EXPECT_EQ(empty->text, "kept too");
 
   DataCarrier::Of(ctx).language = kSpanish;
   LocalizeBase::SetCurrentLanguage(ctx, kSpanish);
   EXPECT_EQ(plain->text, "Jugar");
-  EXPECT_EQ(plain->font.name, "plain0");
+  EXPECT_EQ(plain->font, "plain0.ttc");
   EXPECT_EQ(Locale::Of(ctx).PlayerLanguage(), kSpanish);
 }
 
 TEST_F(LabelsTest, MissingFontListsLeaveTheFontButStillSetTheText) {
   DataCarrier::Of(ctx).fontbase.clear();
   DataCarrier::Of(ctx).language = kKorean;
-  auto* text = MakeLabel<Localize, LabelText>("title");
-  text->font = FontFace{"scene", "scene.ttf", 0};
+  auto* text = MakeLabel<Localize>("title");
+  text->font = "scene.ttf";
   Frame();
   EXPECT_EQ(text->text, "Play");
-  EXPECT_EQ(text->font.name, "scene");
+  EXPECT_EQ(text->font, "scene.ttf");
 }
 
 TEST_F(LabelsTest, LabelWithoutTextComponentIsHarmless) {
@@ -121,9 +126,9 @@ class LocalizeImageTest : public LabelsTest {
     }
     ctx.Get<platform::Resources>().SetRoot(content.path());
   }
-  LabelImage* MakeImage(const std::string& key) {
+  platform::Image* MakeImage(const std::string& key) {
     auto* object = ctx.world().CreateObject("image");
-    auto* image = object->AddComponent<LabelImage>();
+    auto* image = object->AddComponent<platform::Image>();
     object->AddComponent<LocalizeImage>()->localizationKey = key;
     return image;
   }
@@ -132,22 +137,22 @@ class LocalizeImageTest : public LabelsTest {
 TEST_F(LocalizeImageTest, WaitsForTheLanguageThenShowsItsPicture) {
   auto* image = MakeImage("banner");
   for (int i = 0; i < 6; ++i) Frame();  // retries every 0.1 s while no language is set
-  EXPECT_TRUE(image->sprite.empty());
-  MakeLabel<Localize, LabelText>("title");  // the first text label sets the language
+  EXPECT_TRUE(image->sprite.path.empty());
+  MakeLabel<Localize>("title");  // the first text label sets the language
   for (int i = 0; i < 4; ++i) Frame();
-  EXPECT_NE(image->sprite.find("localization/UI/English/banner.png"), std::string::npos) << image->sprite;
+  EXPECT_NE(image->sprite.path.find("localization/UI/English/banner.png"), std::string::npos) << image->sprite.path;
 
   LocalizeBase::SetCurrentLanguage(ctx, kSpanish);
   LocalizeImage::SetCurrentLanguage(ctx);
   Frame();
-  EXPECT_NE(image->sprite.find("English"), std::string::npos) << "not before 0.1 s";
+  EXPECT_NE(image->sprite.path.find("English"), std::string::npos) << "not before 0.1 s";
   for (int i = 0; i < 3; ++i) Frame();
-  EXPECT_NE(image->sprite.find("localization/UI/Spanish/banner.png"), std::string::npos) << image->sprite;
+  EXPECT_NE(image->sprite.path.find("localization/UI/Spanish/banner.png"), std::string::npos) << image->sprite.path;
 
   LocalizeBase::SetCurrentLanguage(ctx, kFrench);  // no French pictures: the picture stays
   LocalizeImage::SetCurrentLanguage(ctx);
   for (int i = 0; i < 4; ++i) Frame();
-  EXPECT_NE(image->sprite.find("Spanish"), std::string::npos);
+  EXPECT_NE(image->sprite.path.find("Spanish"), std::string::npos);
 }
 
 }  // namespace
