@@ -59,6 +59,9 @@ void Connector::OnEnable() {
   rooms.clear();
   autoReconnect = true;
   StartRoutine(ReconnectionRoutine(*this));
+  // Back from a match the connection is still up, but the notification of
+  // reaching the master server came while no connector listened.
+  OnConnectedToMaster();
 }
 
 void Connector::OnDisable() {
@@ -95,7 +98,7 @@ void Connector::CustomServer() {
 }
 
 void Connector::OnConnectedToMaster() {
-  if (net::Client* c = client(); c && c->IsConnectedAndReady() && !c->InLobby()) c->JoinLobby();
+  if (net::Client* c = client(); c && c->IsConnectedAndReady() && !c->InRoom() && !c->InLobby()) c->JoinLobby();
 }
 
 void Connector::OnDisconnected(net::DisconnectCause, const std::string&) { isLoadingGameScene = false; }

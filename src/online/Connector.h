@@ -72,8 +72,9 @@ class Connector : public platform::Component, public net::ClientListener {
   float minBotCreationTime = 1;
   float maxBotCreationTime = 4;
   std::vector<std::string> botPrefixes{"Bot"};
-  CharacterChoices* characterSelector = nullptr;  // null: counts from the fallbacks below
-  int fallbackCharacterCount = 3;  // without a selector and without carried characters
+  // Null: bots draw from the carried playable characters and from
+  // fallbackHatCount hats, and the local player starts with weapon 0.
+  CharacterChoices* characterSelector = nullptr;
   int fallbackHatCount = 0;
 
   // ---- state ----

@@ -3,7 +3,7 @@
 // check sees the room complete.
 #include "match/RoomKeys.h"
 #include "online/Connector.h"
-#include "persistence/DataCarrier.h"
+#include "player/CharacterData.h"
 #include "platform/core/Context.h"
 #include "platform/core/Log.h"
 
@@ -89,8 +89,7 @@ void Connector::CreateABot() {
 
 int Connector::CharacterCount() const {
   if (characterSelector) return characterSelector->CharacterCount();
-  const auto& carried = DataCarrier::Of(context()).characters;
-  return carried.empty() ? fallbackCharacterCount : static_cast<int>(carried.size());
+  return static_cast<int>(PlayableCharacters(context()).size());
 }
 
 int Connector::HatCount() const { return characterSelector ? characterSelector->HatCount() : fallbackHatCount; }

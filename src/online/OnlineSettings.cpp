@@ -20,7 +20,6 @@ void DeclareOnlineSettings() {
           {"online.maxBotCreationTime", 4.0f, 0, 600, "longest gap in seconds between two bots"},
           {"online.botPrefixes", std::string("Ace,Blaze,Dash,Echo,Flint,Jinx,Nova,Pixel,Rook,Vex"), 0, 0,
            "bot name stems, comma-separated (at least one)"},
-          {"online.botCharacterCount", 3, 1, 64, "characters a bot draws from when the menu lists none"},
           {"online.botHatCount", 11, 0, 1000, "hats a bot draws from when the menu has no item catalogue"},
           {"online.region", std::string("eu"), 0, 0, "region asked for at connection (eu, us, asia, ru, za)"},
           {"online.gameScene", std::string("Game"), 0, 0, "scene loaded for a complete room"},
@@ -58,7 +57,6 @@ void ApplyOnlineSettings(platform::Context& ctx, Connector& c) {
     platform::log::Warn("online: botPrefixes lists no name stem; bots are called \"Bot\"");
     c.botPrefixes = {"Bot"};
   }
-  c.fallbackCharacterCount = s.Int("online.botCharacterCount");
   c.fallbackHatCount = s.Int("online.botHatCount");
   c.gameSceneName = s.String("online.gameScene");
   MapCatalog catalog = MapCatalog::Load(ctx.Get<platform::Resources>());

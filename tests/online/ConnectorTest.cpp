@@ -253,3 +253,15 @@ TEST(Connector, LostConnectionIsRetriedEveryTwoSeconds) {
   EXPECT_FALSE(c.isLoadingGameScene);
   ASSERT_TRUE(f.RunFor(2.5, [&] { return a.client->InLobby(); }));
 }
+
+TEST(Connector, AMenuLoadedWhileConnectedEntersTheLobby) {
+  MenuFixture f;
+  auto& a = f.AddInLobby("ann", NoBots);
+  a.client->LeaveLobby();
+  f.h.Step(3);
+  ASSERT_FALSE(a.client->InLobby());
+  a.context->scenes().LoadScene("Game");
+  f.h.Step(2);
+  a.context->scenes().LoadScene("MainMenu");
+  ASSERT_TRUE(f.RunFor(1, [&] { return a.client->InLobby(); }));
+}

@@ -31,7 +31,6 @@ class MenuFixture {
     c.minBotCreationTime = 1;
     c.maxBotCreationTime = 2;
     c.botPrefixes = {"Ace", "Nova"};
-    c.fallbackCharacterCount = 3;
     c.fallbackHatCount = 5;
   }
 
