@@ -1,0 +1,265 @@
+#include "platform/sdl/SdlBackend.h"
+
+#include <SDL_image.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/audio/AudioListener.h"
+#include "platform/core/Log.h"
+#include "platform/input/Input.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Screen.h"
+#include "platform/resources/Resources.h"
+#include "platform/sdl/SdlAudio.h"
+#include "platform/sdl/SdlInputSource.h"
+#include "platform/sdl/SpriteDrawList.h"
+#include "platform/sdl/TextRenderer.h"
+#include "platform/sdl/TextureCache.h"
+#include "platform/sdl/UiPainter.h"
+
+namespace platform {
+namespace {
+
+bool HasDisplay() {
+  for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY"})
+    if (const char* s = std::getenv(v); s && *s) return true;
+  return false;
+}
+
+Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(math::Clamp01(v) * 255)); }
+
+// Starts video, falling back to the dummy driver when there is no display.
+bool StartVideo(bool* dummy, std::string* error) {
+  const char* forced = std::getenv("SDL_VIDEODRIVER");
+  if (!forced && !HasDisplay()) {
+    log::Info("sdl: no display; using the dummy video driver");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    log::Warn("sdl: cannot start video (", SDL_GetError(), "); using the dummy video driver");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      if (error) *error = std::string("cannot start video: ") + SDL_GetError();
+      return false;
+    }
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  *dummy = driver && std::string(driver) == "dummy";
+  return true;
+}
+
+// Opens the mixer on the sound device, or on the dummy driver without one.
+bool StartAudio() {
+  auto tryOpen = [] {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) return true;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  };
+  if (tryOpen()) return true;
+  log::Warn("sdl: no sound device (", SDL_GetError(), "); using the dummy audio driver");
+  SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+  if (tryOpen()) return true;
+  log::Warn("sdl: no sound at all (", SDL_GetError(), ")");
+  return false;
+}
+
+}  // namespace
+
+SdlBackend::SdlBackend(Context& ctx) : ctx_(ctx) {}
+
+std::unique_ptr<SdlBackend> SdlBackend::Create(Context& ctx, const SdlBackendOptions& options, std::string* error) {
+  // Touches are read as touches: no mouse events made from them, and the
+  // mouse does not pose as a finger.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  if (SDL_Init(SDL_INIT_EVENTS) != 0) {
+    if (error) *error = std::string("cannot start SDL: ") + SDL_GetError();
+    return nullptr;
+  }
+  std::unique_ptr<SdlBackend> b(new SdlBackend(ctx));
+  if (!StartVideo(&b->dummyVideo_, error)) return nullptr;
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) log::Warn("sdl: no gamepad support: ", SDL_GetError());
+
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  b->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                std::max(1, options.width), std::max(1, options.height), flags);
+  if (!b->window_) {
+    if (error) *error = std::string("cannot open the window: ") + SDL_GetError();
+    return nullptr;
+  }
+  b->fullscreen_ = options.fullscreen;
+  if (!options.softwareRenderer) {
+    Uint32 rf = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    b->renderer_ = SDL_CreateRenderer(b->window_, -1, rf);
+  }
+  if (!b->renderer_) b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!b->renderer_) {
+    if (error) *error = std::string("cannot draw into the window: ") + SDL_GetError();
+    return nullptr;
+  }
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(b->renderer_, &info) == 0)
+    log::Info("sdl: video driver ", SDL_GetCurrentVideoDriver(), ", renderer ", info.name,
+              (info.flags & SDL_RENDERER_PRESENTVSYNC) ? " with vsync" : "");
+  SDL_SetRenderDrawBlendMode(b->renderer_, SDL_BLENDMODE_BLEND);
+  IMG_Init(IMG_INIT_PNG);
+
+  b->textures_ = std::make_unique<TextureCache>(b->renderer_, ctx.Get<Resources>(), options.svgRasterScale);
+  b->texts_ = std::make_unique<TextRenderer>(b->renderer_, options.defaultFont);
+  b->ui_ = std::make_unique<UiPainter>(b->renderer_, *b->textures_, *b->texts_);
+  b->input_ = std::make_shared<SdlInputSource>();
+  b->input_->OpenControllers();
+  SDL_StartTextInput();
+  if (options.audio) {
+    b->mixerOpen_ = StartAudio();
+    if (b->mixerOpen_) Mix_Init(MIX_INIT_OGG);
+  }
+  b->audio_ = std::make_unique<SdlAudio>(ctx.Get<Resources>(), b->mixerOpen_);
+
+  b->SyncSize();
+  ctx.Get<Input>().SetSource(b->input_);
+  ctx.AddSubsystem(b.get());
+  return b;
+}
+
+SdlBackend::~SdlBackend() {
+  ctx_.RemoveSubsystem(this);
+  if (auto* in = ctx_.Find<Input>(); in && in->source() == input_.get()) in->SetSource(nullptr);
+  audio_.reset();
+  if (mixerOpen_) {
+    Mix_CloseAudio();
+    Mix_Quit();
+  }
+  ui_.reset();
+  texts_.reset();
+  textures_.reset();
+  input_.reset();
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  IMG_Quit();
+  SDL_Quit();
+}
+
+bool SdlBackend::audioOpen() const { return audio_ && audio_->open(); }
+
+void SdlBackend::SyncSize() {
+  int ww = 0, wh = 0, pw = 0, ph = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  if (SDL_GetRendererOutputSize(renderer_, &pw, &ph) != 0) pw = ww, ph = wh;
+  ctx_.Get<Screen>().Resize(pw, ph);
+  input_->SetSurface(ww, wh, pw, ph);
+}
+
+void SdlBackend::SetFullscreen(bool on) {
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    log::Warn("sdl: cannot switch fullscreen: ", SDL_GetError());
+    return;
+  }
+  fullscreen_ = on;
+  SyncSize();
+}
+
+void SdlBackend::PumpEvents() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        ctx_.RequestQuit(0);
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
+          SyncSize();
+        break;
+      case SDL_KEYDOWN:
+        if (!e.key.repeat && (e.key.keysym.sym == SDLK_F11 ||
+                              ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
+                               (e.key.keysym.mod & KMOD_ALT)))) {
+          SetFullscreen(!fullscreen_);
+          continue;  // the toggle is not game input
+        }
+        break;
+      default:
+        break;
+    }
+    input_->HandleEvent(e);
+  }
+}
+
+void SdlBackend::Render() {
+  World& world = ctx_.world();
+  const Screen& screen = ctx_.Get<Screen>();
+  std::vector<Camera*> cameras;
+  for (Camera* c : world.FindObjectsOfType<Camera>())
+    if (c->isActiveAndEnabled()) cameras.push_back(c);
+  std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  Color bg = cameras.empty() ? Color{0, 0, 0, 1} : cameras.front()->backgroundColor;
+  SDL_SetRenderDrawColor(renderer_, Byte(bg.r), Byte(bg.g), Byte(bg.b), 255);
+  SDL_RenderClear(renderer_);
+
+  spritesDrawn_ = 0;
+  auto pictureSize = [this](const std::string& path) { return textures_->Get(path).nominalSize; };
+  for (Camera* cam : cameras) {
+    // Each camera draws into its own part of the window.
+    float sw = static_cast<float>(screen.width), sh = static_cast<float>(screen.height);
+    SDL_Rect view{static_cast<int>(std::lround(cam->viewportOrigin.x * sw)),
+                  static_cast<int>(std::lround(sh - (cam->viewportOrigin.y + cam->viewportSize.y) * sh)),
+                  static_cast<int>(std::lround(cam->viewportSize.x * sw)),
+                  static_cast<int>(std::lround(cam->viewportSize.y * sh))};
+    SDL_RenderSetClipRect(renderer_, &view);
+    if (cam != cameras.front()) {
+      Color c = cam->backgroundColor;
+      if (c.a > 0) {
+        SDL_SetRenderDrawColor(renderer_, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
+        SDL_RenderFillRect(renderer_, &view);
+      }
+    }
+    for (const SpriteDrawCommand& d : BuildSpriteDrawList(world, *cam, pictureSize)) {
+      const TextureCache::Entry& tex = textures_->Get(d.path, d.pixelSize);
+      if (!tex.texture) continue;
+      SDL_SetTextureColorMod(tex.texture, Byte(d.color.r), Byte(d.color.g), Byte(d.color.b));
+      SDL_SetTextureAlphaMod(tex.texture, Byte(d.color.a));
+      SDL_FRect dst{d.x, d.y, d.w, d.h};
+      SDL_FPoint center{d.center.x, d.center.y};
+      int flip = (d.flipX ? SDL_FLIP_HORIZONTAL : 0) | (d.flipY ? SDL_FLIP_VERTICAL : 0);
+      SDL_RenderCopyExF(renderer_, tex.texture, nullptr, &dst, d.angle, &center, static_cast<SDL_RendererFlip>(flip));
+      ++spritesDrawn_;
+    }
+  }
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  ui_->Draw(world, ctx_.time().unscaledTime);
+}
+
+bool SdlBackend::SaveScreenshot(const std::string& path) {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return false;
+  bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0 &&
+            IMG_SavePNG(s, path.c_str()) == 0;
+  if (!ok) log::Error("sdl: cannot write screenshot \"", path, "\": ", SDL_GetError());
+  SDL_FreeSurface(s);
+  return ok;
+}
+
+void SdlBackend::EndFrame() {
+  Render();
+  if (!screenshotPath_.empty()) {
+    screenshotWritten_ = SaveScreenshot(screenshotPath_);
+    if (screenshotWritten_) log::Info("sdl: screenshot written to ", screenshotPath_);
+    screenshotPath_.clear();
+  }
+  SDL_RenderPresent(renderer_);
+  texts_->EndFrame();
+  audio_->Update(ctx_.world(), ctx_.Get<AudioListener>());
+  PumpEvents();
+}
+
+}  // namespace platform

@@ -1,0 +1,96 @@
+#pragma once
+// The window of one client and everything it shows and hears: it draws the
+// world through each camera (sprites in sorting order) and the UI canvases on
+// top, plays the audio sources, and feeds Input from the window's events.
+// It takes part in the frame as a subsystem: at the end of every frame it
+// draws and presents, updates the sound, then reads the events that arrived
+// (the next frame's Input samples them).
+//
+// The window is resizable; F11 or Alt+Enter toggles fullscreen. Screen is
+// kept at the drawing surface's pixel size, so cameras and canvases scale
+// with the window. Without a display (no DISPLAY, or SDL_VIDEODRIVER=dummy)
+// the dummy video driver is used, and without a sound device the game stays
+// silent; both are logged.
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/core/Context.h"
+
+namespace platform {
+
+class SdlAudio;
+class SdlInputSource;
+class TextRenderer;
+class TextureCache;
+class UiPainter;
+
+struct SdlBackendOptions {
+  std::string title = "Arena";
+  int width = 1280, height = 720;
+  bool fullscreen = false;
+  bool vsync = true;
+  bool audio = true;
+  bool softwareRenderer = false;  // skip the accelerated renderer
+  std::string defaultFont;        // font file of texts without one; empty: DejaVu Sans
+  float svgRasterScale = 1;       // SVG pictures are rasterised at this multiple of their size
+};
+
+class SdlBackend final : public Subsystem {
+ public:
+  // Starts SDL, opens the window and the sound device and attaches to `ctx`
+  // (Input's source, the frame). nullptr with a message when SDL cannot
+  // start at all.
+  static std::unique_ptr<SdlBackend> Create(Context& ctx, const SdlBackendOptions& options, std::string* error);
+  ~SdlBackend() override;
+  SdlBackend(const SdlBackend&) = delete;
+  SdlBackend& operator=(const SdlBackend&) = delete;
+
+  void EndFrame() override;
+  // Draws the world and the UI into the back buffer (no present).
+  void Render();
+  // Takes the pending window events (quit, resize, fullscreen keys, input).
+  void PumpEvents();
+
+  void SetFullscreen(bool on);
+  bool fullscreen() const { return fullscreen_; }
+  // Writes the next drawn frame to a PNG file.
+  void RequestScreenshot(std::string path) { screenshotPath_ = std::move(path); }
+  // Whether the last requested screenshot was written.
+  bool screenshotWritten() const { return screenshotWritten_; }
+  // Writes what is drawn now to a PNG file; false (logged) on failure.
+  bool SaveScreenshot(const std::string& path);
+
+  bool dummyVideo() const { return dummyVideo_; }
+  bool audioOpen() const;
+  SDL_Window* window() const { return window_; }
+  SDL_Renderer* renderer() const { return renderer_; }
+  TextureCache& textures() { return *textures_; }
+  TextRenderer& texts() { return *texts_; }
+  UiPainter& ui() { return *ui_; }
+  SdlInputSource& input() { return *input_; }
+  // Sprites drawn by the last Render.
+  int spritesDrawn() const { return spritesDrawn_; }
+
+ private:
+  explicit SdlBackend(Context& ctx);
+  void SyncSize();
+
+  Context& ctx_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<TextureCache> textures_;
+  std::unique_ptr<TextRenderer> texts_;
+  std::unique_ptr<UiPainter> ui_;
+  std::shared_ptr<SdlInputSource> input_;
+  std::unique_ptr<SdlAudio> audio_;
+  bool dummyVideo_ = false;
+  bool mixerOpen_ = false;
+  bool fullscreen_ = false;
+  bool screenshotWritten_ = false;
+  std::string screenshotPath_;
+  int spritesDrawn_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,320 @@
+#include "platform/sdl/TextRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "platform/core/Log.h"
+#include "platform/ui/Text.h"
+
+namespace platform {
+namespace {
+
+constexpr std::uint64_t kPieceLifetimeFrames = 120;
+
+// Next code point of UTF-8 text at `i` (advancing i); malformed bytes read
+// as themselves.
+std::uint32_t NextCodePoint(std::string_view s, std::size_t& i) {
+  unsigned char c = static_cast<unsigned char>(s[i]);
+  int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+  if (i + extra >= s.size() + (extra ? 0 : 1)) extra = 0;
+  std::uint32_t cp = extra == 0 ? c : c & (0x3F >> extra);
+  for (int k = 1; k <= extra; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+  i += 1 + extra;
+  return cp;
+}
+
+bool IsRightToLeftLetter(std::uint32_t cp) {
+  return (cp >= 0x0590 && cp <= 0x08FF) || (cp >= 0xFB1D && cp <= 0xFDFF) || (cp >= 0xFE70 && cp <= 0xFEFF);
+}
+
+// Code points in reverse order (the unshaped fallback for right-to-left text).
+std::string ReverseCodePoints(std::string_view s) {
+  std::vector<std::string_view> cps;
+  for (std::size_t i = 0; i < s.size();) {
+    std::size_t start = i;
+    NextCodePoint(s, i);
+    cps.push_back(s.substr(start, std::min(i, s.size()) - start));
+  }
+  std::string out;
+  for (auto it = cps.rbegin(); it != cps.rend(); ++it) out += *it;
+  return out;
+}
+
+struct Token {
+  std::string text;
+  std::size_t run = 0;
+  enum Kind { Word, Space, Newline } kind = Word;
+  bool rightToLeft = false;
+  float w = 0;
+};
+
+std::vector<Token> Tokenize(const std::vector<TextRun>& runs) {
+  std::vector<Token> out;
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    const std::string& s = runs[r].text;
+    std::size_t i = 0;
+    while (i < s.size()) {
+      Token t;
+      t.run = r;
+      if (s[i] == '\n') {
+        t.kind = Token::Newline;
+        ++i;
+      } else if (s[i] == ' ' || s[i] == '\t') {
+        t.kind = Token::Space;
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) t.text += ' ', ++i;
+      } else {
+        std::size_t start = i;
+        while (i < s.size() && s[i] != ' ' && s[i] != '\t' && s[i] != '\n') ++i;
+        t.text = s.substr(start, i - start);
+        t.rightToLeft = HasRightToLeftLetters(t.text);
+      }
+      out.push_back(std::move(t));
+    }
+  }
+  return out;
+}
+
+std::pair<std::string, int> SplitFace(const std::string& font) {
+  auto hash = font.rfind('#');
+  if (hash == std::string::npos) return {font, 0};
+  int face = 0;
+  try {
+    face = std::stoi(font.substr(hash + 1));
+  } catch (...) {
+    return {font, 0};
+  }
+  return {font.substr(0, hash), face};
+}
+
+}  // namespace
+
+bool HasRightToLeftLetters(std::string_view utf8) {
+  for (std::size_t i = 0; i < utf8.size();)
+    if (IsRightToLeftLetter(NextCodePoint(utf8, i))) return true;
+  return false;
+}
+
+std::string FindDefaultFont() {
+  for (const char* p : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/local/share/fonts/DejaVuSans.ttf",
+                        "/usr/share/fonts/dejavu/DejaVuSans.ttf"}) {
+    std::error_code ec;
+    if (std::filesystem::exists(p, ec)) return p;
+  }
+  return {};
+}
+
+TextRenderer::TextRenderer(SDL_Renderer* renderer, std::string defaultFont)
+    : renderer_(renderer), defaultFont_(defaultFont.empty() ? FindDefaultFont() : std::move(defaultFont)) {
+  if (TTF_Init() != 0) log::Error("sdl: cannot start the font engine: ", TTF_GetError());
+  if (defaultFont_.empty()) log::Warn("sdl: no default font found; texts without a font are not drawn");
+  // Shaping comes with a HarfBuzz build of SDL_ttf: direction setting fails without it.
+  if (TTF_Font* probe = Font("", 16, false, false, false)) shaping_ = TTF_SetFontDirection(probe, TTF_DIRECTION_LTR) == 0;
+}
+
+TextRenderer::~TextRenderer() {
+  for (auto& [k, p] : pieces_)
+    if (p.texture) SDL_DestroyTexture(p.texture);
+  for (auto& [k, f] : fonts_)
+    if (f) TTF_CloseFont(f);
+  TTF_Quit();
+}
+
+TTF_Font* TextRenderer::Font(const std::string& font, int pixelSize, bool bold, bool italic, bool rightToLeft) {
+  const std::string& spec = font.empty() ? defaultFont_ : font;
+  if (spec.empty()) return nullptr;
+  std::string key = spec + '|' + std::to_string(pixelSize) + (bold ? "b" : "") + (italic ? "i" : "") +
+                    (rightToLeft ? "r" : "");
+  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+  auto [file, face] = SplitFace(spec);
+  TTF_Font* f = TTF_OpenFontIndex(file.c_str(), pixelSize, face);
+  if (!f) {
+    if (!failedFonts_[spec]) log::Warn("sdl: cannot open font \"", spec, "\": ", TTF_GetError());
+    failedFonts_[spec] = true;
+    // A missing label font falls back to the default one.
+    return !font.empty() && font != defaultFont_ ? Font("", pixelSize, bold, italic, rightToLeft) : nullptr;
+  }
+  TTF_SetFontStyle(f, (bold ? TTF_STYLE_BOLD : 0) | (italic ? TTF_STYLE_ITALIC : 0));
+  if (rightToLeft) {
+    TTF_SetFontDirection(f, TTF_DIRECTION_RTL);
+    TTF_SetFontScriptName(f, "Arab");
+  }
+  fonts_[key] = f;
+  return f;
+}
+
+TextLayout TextRenderer::Layout(const std::vector<TextRun>& runs, const std::string& font, int pixelSize,
+                                bool rightToLeft, float maxWidth) {
+  TextLayout layout;
+  pixelSize = std::clamp(pixelSize, 1, 512);
+  // Run sizes are in pixels here (Draw scales them with the label).
+  auto runSize = [&](const TextRun& r) {
+    return r.size > 0 ? std::clamp(static_cast<int>(std::lround(r.size)), 1, 512) : pixelSize;
+  };
+  auto fontOf = [&](const Token& t, bool rtl) {
+    const TextRun& r = runs[t.run];
+    return Font(font, runSize(r), r.bold, r.italic, rtl);
+  };
+  auto measure = [&](const std::string& s, TTF_Font* f) {
+    int w = 0, h = 0;
+    if (f && !s.empty()) TTF_SizeUTF8(f, s.c_str(), &w, &h);
+    return static_cast<float>(w);
+  };
+  if (!Font(font, pixelSize, false, false, false)) return layout;
+
+  std::vector<Token> tokens = Tokenize(runs);
+  // Spaces take the direction of the word before them (the paragraph's at a line start).
+  bool lastRtl = rightToLeft;
+  for (Token& t : tokens) {
+    if (t.kind == Token::Word) lastRtl = t.rightToLeft;
+    else if (t.kind == Token::Space) t.rightToLeft = lastRtl;
+    else lastRtl = rightToLeft;
+    t.w = measure(t.text, fontOf(t, t.rightToLeft));
+  }
+
+  // Break into lines: at newlines, and before a word that would pass maxWidth.
+  std::vector<std::vector<Token>> lines(1);
+  float lineW = 0;
+  for (Token& t : tokens) {
+    auto& line = lines.back();
+    if (t.kind == Token::Newline) {
+      lines.emplace_back();
+      lineW = 0;
+      continue;
+    }
+    if (t.kind == Token::Space && line.empty() && lines.size() > 1) continue;
+    if (t.kind == Token::Word && maxWidth > 0 && lineW + t.w > maxWidth + 0.5f &&
+        std::any_of(line.begin(), line.end(), [](const Token& x) { return x.kind == Token::Word; })) {
+      while (!line.empty() && line.back().kind == Token::Space) line.pop_back();
+      lines.emplace_back();
+      lineW = 0;
+    }
+    lines.back().push_back(t);
+    lineW += t.w;
+  }
+
+  float y = 0;
+  for (std::size_t li = 0; li < lines.size(); ++li) {
+    // Merge neighbours of one run and direction into pieces.
+    std::vector<TextPiece> pieces;
+    std::vector<TTF_Font*> fonts;
+    for (const Token& t : lines[li]) {
+      if (!pieces.empty() && pieces.back().rightToLeft == t.rightToLeft &&
+          fonts.back() == fontOf(t, t.rightToLeft) && pieces.back().color == runs[t.run].color) {
+        pieces.back().text += t.text;
+        continue;
+      }
+      const TextRun& r = runs[t.run];
+      TextPiece p;
+      p.text = t.text;
+      p.color = r.color;
+      p.bold = r.bold;
+      p.italic = r.italic;
+      p.rightToLeft = t.rightToLeft;
+      p.pixelSize = runSize(r);
+      p.line = static_cast<int>(li);
+      pieces.push_back(std::move(p));
+      fonts.push_back(fontOf(t, t.rightToLeft));
+    }
+    // Visual order, left to right: pieces against the paragraph's direction
+    // keep their own order as a group.
+    std::vector<std::size_t> order(pieces.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    if (rightToLeft) std::reverse(order.begin(), order.end());
+    for (std::size_t i = 0; i < order.size();) {
+      std::size_t j = i;
+      while (j < order.size() && pieces[order[j]].rightToLeft != rightToLeft) ++j;
+      if (j > i + 1) std::reverse(order.begin() + static_cast<long>(i), order.begin() + static_cast<long>(j));
+      i = j == i ? i + 1 : j;
+    }
+    int ascent = 0, skip = 0;
+    for (TTF_Font* f : fonts) {
+      if (!f) continue;
+      ascent = std::max(ascent, TTF_FontAscent(f));
+      skip = std::max(skip, TTF_FontLineSkip(f));
+    }
+    if (fonts.empty()) {
+      TTF_Font* f = Font(font, pixelSize, false, false, false);
+      skip = f ? TTF_FontLineSkip(f) : pixelSize;
+    }
+    float x = 0;
+    for (std::size_t k : order) {
+      TextPiece& p = pieces[k];
+      p.w = measure(p.text, fonts[k]);
+      p.h = fonts[k] ? static_cast<float>(TTF_FontHeight(fonts[k])) : 0;
+      p.x = x;
+      p.y = y + static_cast<float>(ascent - (fonts[k] ? TTF_FontAscent(fonts[k]) : 0));
+      x += p.w;
+    }
+    layout.lineWidths.push_back(x);
+    layout.width = std::max(layout.width, x);
+    for (std::size_t k : order) layout.pieces.push_back(std::move(pieces[k]));
+    y += static_cast<float>(skip);
+  }
+  layout.height = y;
+  return layout;
+}
+
+SDL_Texture* TextRenderer::PieceTexture(const TextPiece& piece, const std::string& font, int* w, int* h) {
+  std::string key = font + '|' + std::to_string(piece.pixelSize) + (piece.bold ? "b" : "") +
+                    (piece.italic ? "i" : "") + (piece.rightToLeft ? "r" : "") + '|' + piece.text;
+  auto it = pieces_.find(key);
+  if (it == pieces_.end()) {
+    CachedPiece c;
+    if (TTF_Font* f = Font(font, piece.pixelSize, piece.bold, piece.italic, piece.rightToLeft)) {
+      std::string shown = piece.rightToLeft && !shaping_ ? ReverseCodePoints(piece.text) : piece.text;
+      if (SDL_Surface* s = TTF_RenderUTF8_Blended(f, shown.c_str(), SDL_Color{255, 255, 255, 255})) {
+        c.texture = renderer_ ? SDL_CreateTextureFromSurface(renderer_, s) : nullptr;
+        c.w = s->w;
+        c.h = s->h;
+        SDL_FreeSurface(s);
+        if (c.texture) SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
+      }
+    }
+    it = pieces_.emplace(std::move(key), c).first;
+  }
+  it->second.lastUsed = frame_;
+  if (w) *w = it->second.w;
+  if (h) *h = it->second.h;
+  return it->second.texture;
+}
+
+void TextRenderer::Draw(const Text& text, SDL_FRect rect, float scale, float alpha) {
+  if (text.text.empty()) return;
+  int px = static_cast<int>(std::lround(static_cast<float>(text.fontSize) * scale));
+  std::vector<TextRun> runs = text.Runs();
+  for (TextRun& r : runs)
+    if (r.size > 0) r.size *= scale;
+  TextLayout layout = Layout(runs, text.font, px, text.rightToLeft, rect.w);
+  int a = static_cast<int>(text.alignment);
+  int horizontal = a % 3, vertical = a / 3;
+  if (text.rightToLeft && horizontal != 1) horizontal = 2 - horizontal;
+  float top = rect.y + (vertical == 0 ? 0 : vertical == 1 ? (rect.h - layout.height) / 2 : rect.h - layout.height);
+  for (const TextPiece& p : layout.pieces) {
+    int tw = 0, th = 0;
+    SDL_Texture* t = PieceTexture(p, text.font, &tw, &th);
+    if (!t) continue;
+    float lw = layout.lineWidths[static_cast<std::size_t>(p.line)];
+    float left = rect.x + (horizontal == 0 ? 0 : horizontal == 1 ? (rect.w - lw) / 2 : rect.w - lw);
+    SDL_FRect dst{std::floor(left + p.x), std::floor(top + p.y), static_cast<float>(tw), static_cast<float>(th)};
+    SDL_SetTextureColorMod(t, static_cast<Uint8>(math::Clamp01(p.color.r) * 255),
+                           static_cast<Uint8>(math::Clamp01(p.color.g) * 255),
+                           static_cast<Uint8>(math::Clamp01(p.color.b) * 255));
+    SDL_SetTextureAlphaMod(t, static_cast<Uint8>(math::Clamp01(p.color.a * alpha) * 255));
+    SDL_RenderCopyF(renderer_, t, nullptr, &dst);
+  }
+}
+
+void TextRenderer::EndFrame() {
+  ++frame_;
+  for (auto it = pieces_.begin(); it != pieces_.end();) {
+    if (frame_ - it->second.lastUsed > kPieceLifetimeFrames) {
+      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+      it = pieces_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,90 @@
+#pragma once
+// Text through SDL_ttf: fonts by file (a Text's `font`, "path" or
+// "path#faceIndex"; empty uses the default font) at a pixel size and style,
+// laid out from rich-text runs into lines that wrap at word boundaries, and
+// drawn as cached textures tinted with each run's colour.
+//
+// Right-to-left text: pieces holding Arabic or Hebrew letters are shaped
+// right to left (HarfBuzz, through SDL_ttf), other pieces (digits, Latin)
+// left to right, and a line's pieces are placed from the right edge in
+// reading order.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/ui/RichText.h"
+
+namespace platform {
+
+class Text;
+
+struct TextPiece {
+  std::string text;
+  Color color;
+  bool bold = false, italic = false;
+  bool rightToLeft = false;  // shaped right to left
+  int pixelSize = 0;
+  int line = 0;
+  float x = 0, y = 0, w = 0, h = 0;  // from the top-left corner of the text block
+};
+
+struct TextLayout {
+  std::vector<TextPiece> pieces;
+  std::vector<float> lineWidths;
+  float width = 0, height = 0;
+};
+
+class TextRenderer {
+ public:
+  TextRenderer(SDL_Renderer* renderer, std::string defaultFont);
+  ~TextRenderer();
+  TextRenderer(const TextRenderer&) = delete;
+  TextRenderer& operator=(const TextRenderer&) = delete;
+
+  // The default font in use (empty when none was found).
+  const std::string& defaultFont() const { return defaultFont_; }
+  // Whether right-to-left shaping is available (else such pieces are
+  // reversed character by character).
+  bool shapingAvailable() const { return shaping_; }
+
+  // Lays out runs at `pixelSize`, wrapping lines longer than `maxWidth`
+  // (0: no wrapping). A font that cannot be opened gives an empty layout.
+  TextLayout Layout(const std::vector<TextRun>& runs, const std::string& font, int pixelSize, bool rightToLeft,
+                    float maxWidth);
+  // Draws a label into `rect` (window pixels, top-left origin) with its
+  // alignment; `scale` turns its font size into pixels.
+  void Draw(const Text& text, SDL_FRect rect, float scale, float alpha);
+  // Texture of one piece (white, tinted at draw time); nullptr when it cannot
+  // be rendered.
+  SDL_Texture* PieceTexture(const TextPiece& piece, const std::string& font, int* w, int* h);
+  // Frees piece textures not drawn for a while; call once per frame.
+  void EndFrame();
+  std::size_t cachedPieces() const { return pieces_.size(); }
+
+ private:
+  struct CachedPiece {
+    SDL_Texture* texture = nullptr;
+    int w = 0, h = 0;
+    std::uint64_t lastUsed = 0;
+  };
+  TTF_Font* Font(const std::string& font, int pixelSize, bool bold, bool italic, bool rightToLeft);
+
+  SDL_Renderer* renderer_;
+  std::string defaultFont_;
+  bool shaping_ = false;
+  std::map<std::string, TTF_Font*> fonts_;
+  std::map<std::string, bool> failedFonts_;
+  std::map<std::string, CachedPiece> pieces_;
+  std::uint64_t frame_ = 0;
+};
+
+// A default UI font from the usual system folders (DejaVu Sans), or empty.
+std::string FindDefaultFont();
+// Whether UTF-8 text holds a right-to-left letter (Arabic, Hebrew).
+bool HasRightToLeftLetters(std::string_view utf8);
+
+}  // namespace platform

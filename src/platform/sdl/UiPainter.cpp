@@ -1,0 +1,191 @@
+#include "platform/sdl/UiPainter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Context.h"
+#include "platform/render/Screen.h"
+#include "platform/sdl/TextRenderer.h"
+#include "platform/sdl/TextureCache.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/RectMask.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Selectable.h"
+#include "platform/ui/Text.h"
+
+namespace platform {
+namespace {
+
+SDL_FRect ToSdl(Rect r, int screenHeight) {
+  return {r.min.x, static_cast<float>(screenHeight) - r.max().y, r.size.x, r.size.y};
+}
+
+Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(math::Clamp01(v) * 255)); }
+
+SDL_Color ToColor(Color c) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; }
+
+Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+// The point where a ray from the centre at `degrees` (counter-clockwise from
+// +x, y up) leaves the rectangle.
+Vec2 RectEdgePoint(SDL_FRect r, float degrees) {
+  float rad = degrees * math::kDeg2Rad;
+  float dx = std::cos(rad), dy = -std::sin(rad);  // SDL y grows downwards
+  float hx = r.w / 2, hy = r.h / 2;
+  float tx = std::fabs(dx) > 1e-6f ? hx / std::fabs(dx) : 1e9f;
+  float ty = std::fabs(dy) > 1e-6f ? hy / std::fabs(dy) : 1e9f;
+  float t = std::min(tx, ty);
+  return {r.x + hx + dx * t, r.y + hy + dy * t};
+}
+
+void DrawRadial(SDL_Renderer* renderer, SDL_Texture* texture, SDL_FRect r, const Image& image, SDL_Color color) {
+  float amount = image.fillAmount();
+  if (amount <= 0) return;
+  static constexpr float kStart[] = {-90, 0, 90, 180};  // Bottom, Right, Top, Left
+  float start = kStart[std::clamp(image.fillOrigin, 0, 3)];
+  float sweep = 360 * amount * (image.fillClockwise ? -1 : 1);
+  int segments = std::max(2, static_cast<int>(std::ceil(64 * amount)));
+  std::vector<SDL_Vertex> v;
+  auto vertex = [&](Vec2 p) {
+    SDL_Vertex x;
+    x.position = {p.x, p.y};
+    x.color = color;
+    x.tex_coord = {r.w > 0 ? (p.x - r.x) / r.w : 0, r.h > 0 ? (p.y - r.y) / r.h : 0};
+    return x;
+  };
+  SDL_Vertex centre = vertex({r.x + r.w / 2, r.y + r.h / 2});
+  Vec2 prev = RectEdgePoint(r, start);
+  for (int i = 1; i <= segments; ++i) {
+    Vec2 next = RectEdgePoint(r, start + sweep * static_cast<float>(i) / static_cast<float>(segments));
+    v.push_back(centre);
+    v.push_back(vertex(prev));
+    v.push_back(vertex(next));
+    prev = next;
+  }
+  SDL_RenderGeometry(renderer, texture, v.data(), static_cast<int>(v.size()), nullptr, 0);
+}
+
+}  // namespace
+
+Color WidgetStateTint(bool interactable, bool pressed) {
+  if (!interactable) return {0.78f, 0.78f, 0.78f, 0.5f};
+  if (pressed) return {0.78f, 0.78f, 0.78f, 1};
+  return Color::White();
+}
+
+UiPainter::UiPainter(SDL_Renderer* renderer, TextureCache& textures, TextRenderer& texts)
+    : renderer_(renderer), textures_(textures), texts_(texts) {}
+
+void UiPainter::ApplyClip(const Clip& clip) { SDL_RenderSetClipRect(renderer_, clip.active ? &clip.rect : nullptr); }
+
+void UiPainter::Draw(World& world, double seconds) {
+  drawn_.clear();
+  screenHeight_ = world.context().Get<Screen>().height;
+  std::vector<Canvas*> canvases;
+  for (Canvas* c : world.FindObjectsOfType<Canvas>()) {
+    if (!c->isActiveAndEnabled()) continue;
+    // Nested canvases are drawn with their parent's tree.
+    Transform* p = c->transform().parent();
+    bool nested = false;
+    for (; p && !nested; p = p->parent()) nested = p->gameObject().GetComponent<Canvas>() != nullptr;
+    if (!nested) canvases.push_back(c);
+  }
+  std::stable_sort(canvases.begin(), canvases.end(),
+                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  for (Canvas* c : canvases) DrawSubtree(c->transform(), c->scaleFactor(), Clip{}, seconds);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void UiPainter::DrawSubtree(Transform& t, float scale, Clip clip, double seconds) {
+  GameObject& o = t.gameObject();
+  if (!o.activeSelf() || o.IsDestroyed()) return;
+  auto* rt = o.GetComponent<RectTransform>();
+  if (rt) {
+    if (auto* mask = o.GetComponent<RectMask>(); mask && mask->isActiveAndEnabled()) {
+      SDL_FRect f = ToSdl(rt->ScreenRect(), screenHeight_);
+      SDL_Rect r{static_cast<int>(std::floor(f.x)), static_cast<int>(std::floor(f.y)),
+                 static_cast<int>(std::ceil(f.w)), static_cast<int>(std::ceil(f.h))};
+      if (clip.active) {
+        SDL_Rect both;
+        if (!SDL_IntersectRect(&clip.rect, &r, &both)) return;
+        r = both;
+      }
+      if (r.w <= 0 || r.h <= 0) return;
+      clip = {true, r};
+    }
+    float alpha = GroupAlpha(o);
+    Color state = Color::White();
+    if (auto* s = o.GetComponent<Selectable>(); s && s->isActiveAndEnabled())
+      state = WidgetStateTint(s->IsInteractable(), s->isPressed());
+    SDL_FRect rect = ToSdl(rt->ScreenRect(), screenHeight_);
+    if (auto* image = o.GetComponent<Image>(); image && image->isActiveAndEnabled() && alpha > 0) {
+      ApplyClip(clip);
+      Color c = Multiply(image->color, state);
+      c.a *= alpha;
+      SDL_Color sc = ToColor(c);
+      const TextureCache::Entry* tex = image->sprite.empty() ? nullptr
+                                                               : &textures_.Get(image->sprite.path, image->sprite.pixelSize);
+      SDL_FRect dst = rect;
+      if (tex && tex->texture && image->preserveAspect && tex->width > 0 && tex->height > 0) {
+        float aspect = static_cast<float>(tex->width) / static_cast<float>(tex->height);
+        float w = std::min(rect.w, rect.h * aspect), h = w / aspect;
+        dst = {rect.x + (rect.w - w) / 2, rect.y + (rect.h - h) / 2, w, h};
+      }
+      if (image->type == ImageType::Filled && image->fillMethod == FillMethod::Radial360) {
+        if (tex && tex->texture) SDL_SetTextureColorMod(tex->texture, 255, 255, 255), SDL_SetTextureAlphaMod(tex->texture, 255);
+        DrawRadial(renderer_, tex ? tex->texture : nullptr, dst, *image, sc);
+      } else {
+        // Horizontal and vertical fills show the matching part of the picture.
+        Rect full{{dst.x, static_cast<float>(screenHeight_) - dst.y - dst.h}, {dst.w, dst.h}};
+        Rect shown = image->FilledRect(full);
+        SDL_FRect part = ToSdl(shown, screenHeight_);
+        if (part.w > 0 && part.h > 0) {
+          if (tex && tex->texture) {
+            SDL_Rect src{static_cast<int>(std::lround((part.x - dst.x) / dst.w * static_cast<float>(tex->width))),
+                         static_cast<int>(std::lround((part.y - dst.y) / dst.h * static_cast<float>(tex->height))),
+                         std::max(1, static_cast<int>(std::lround(part.w / dst.w * static_cast<float>(tex->width)))),
+                         std::max(1, static_cast<int>(std::lround(part.h / dst.h * static_cast<float>(tex->height))))};
+            SDL_SetTextureColorMod(tex->texture, sc.r, sc.g, sc.b);
+            SDL_SetTextureAlphaMod(tex->texture, sc.a);
+            SDL_RenderCopyF(renderer_, tex->texture, &src, &part);
+          } else if (!tex) {
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(renderer_, sc.r, sc.g, sc.b, sc.a);
+            SDL_RenderFillRectF(renderer_, &part);
+          }
+        }
+      }
+      drawn_.push_back(image);
+    }
+    if (auto* text = o.GetComponent<Text>(); text && text->isActiveAndEnabled() && alpha > 0) {
+      ApplyClip(clip);
+      texts_.Draw(*text, rect, scale, alpha * state.a);
+      drawn_.push_back(text);
+    }
+    if (auto* field = o.GetComponent<InputField>();
+        field && field->isFocused() && field->textComponent && std::fmod(seconds, 1.0) < 0.5) {
+      // The caret sits after the shown text of the field's label.
+      Text* label = field->textComponent;
+      if (auto* lrt = label->rectTransform()) {
+        SDL_FRect lr = ToSdl(lrt->ScreenRect(), screenHeight_);
+        int px = static_cast<int>(std::lround(static_cast<float>(label->fontSize) * scale));
+        TextLayout l = texts_.Layout(label->Runs(), label->font, px, label->rightToLeft, lr.w);
+        float lw = l.lineWidths.empty() ? 0 : l.lineWidths.back();
+        int a = static_cast<int>(label->alignment) % 3;
+        float x = a == 0 ? lr.x + lw : a == 1 ? lr.x + (lr.w + lw) / 2 : lr.x + lr.w;
+        float h = std::max(static_cast<float>(px), 4.0f);
+        SDL_FRect caret{x + 1, lr.y + (lr.h - h) / 2, std::max(1.0f, scale * 2), h};
+        SDL_Color cc = ToColor(label->color);
+        ApplyClip(clip);
+        SDL_SetRenderDrawColor(renderer_, cc.r, cc.g, cc.b, cc.a);
+        SDL_RenderFillRectF(renderer_, &caret);
+      }
+    }
+  }
+  for (Transform* child : t.children()) DrawSubtree(*child, scale, clip, seconds);
+}
+
+}  // namespace platform
