@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "SandboxScene.h"
+#include "ShowcaseScene.h"
 #include "localization/ClientStartup.h"
 #include "match/MatchScene.h"
 #include "online/OnlineSettings.h"
@@ -25,6 +26,7 @@ std::string UserSettingsFile() {
 
 void DeclareSettings() {
   DeclareSandboxSettings();
+  DeclareShowcaseSettings();
   Morvet::DeclareStartupSettings();
   Morvet::DeclareMatchSettings();
   Morvet::DeclareOnlineSettings();
@@ -64,6 +66,7 @@ std::unique_ptr<platform::Context> CreateClient(const GameOptions& options, std:
   Morvet::StartClient(*ctx, startup);
 
   RegisterSandboxScene(*ctx);
+  RegisterShowcaseScene(*ctx);
   if (options.player) {
     if (!AttachServiceConnection(*ctx, options.service, error)) return nullptr;
     SetUpPlayer(*ctx, options.play);

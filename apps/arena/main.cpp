@@ -4,6 +4,8 @@
 #include <string>
 
 #include "GameSetup.h"
+#include "ShowcaseScene.h"
+#include "WindowMode.h"
 #include "platform/app/CommandLine.h"
 #include "platform/app/FrameLoop.h"
 #include "platform/core/Context.h"
@@ -16,6 +18,9 @@ int main(int argc, char** argv) {
   CommandLine cli({
       {"help", "", "show this help and the settings, then exit"},
       {"headless", "", "run without a window (no display or audio needed)"},
+      {"fullscreen", "", "start the window in fullscreen (F11 or Alt+Enter toggles it)"},
+      {"no-vsync", "", "do not wait for the display's refresh"},
+      {"screenshot", "FILE", "write the last of --frames N frames (default 60) to a PNG file"},
       {"scene", "NAME", "scene to start in (default: " + std::string(arena::kDefaultScene) + ")"},
       {"frames", "N", "stop after N frames"},
       {"frame-rate", "FPS", "target frames per second (default 60; 0 = as fast as possible, 1/60 s per frame)"},
@@ -56,7 +61,9 @@ int main(int argc, char** argv) {
 
   arena::GameOptions options;
   options.headless = cli.Has("headless");
-  options.scene = cli.Value("scene").value_or(std::string(arena::kDefaultScene));
+  // Until there is a menu, the window opens on the showcase scene.
+  options.scene = cli.Value("scene").value_or(
+      std::string(options.headless ? arena::kDefaultScene : std::string_view(arena::kShowcaseScene)));
   options.content = cli.Value("content").value_or("");
   options.dataDir = cli.Value("data-dir").value_or("");
   options.settingsFiles = cli.Values("settings");
@@ -74,12 +81,24 @@ int main(int argc, char** argv) {
   if (options.player && !cli.Has("scene")) options.scene = arena::kMenuScene;
   options.player = options.player || options.scene == arena::kMenuScene;
 
-  if (!options.headless) log::Warn("arena: this build has no window yet; running headless");
+  if (options.headless && cli.Has("screenshot")) {
+    std::fprintf(stderr, "arena: --screenshot needs a window (drop --headless)\n");
+    return 2;
+  }
   InstallStopSignals();
   std::unique_ptr<Context> ctx = arena::CreateClient(options, &error);
   if (!ctx) {
     std::fprintf(stderr, "arena: %s\n", error.c_str());
     return 2;
+  }
+  if (!options.headless) {
+    arena::WindowOptions window;
+    window.fullscreen = cli.Has("fullscreen");
+    window.vsync = !cli.Has("no-vsync");
+    window.screenshot = cli.Value("screenshot").value_or("");
+    window.maxFrames = !window.screenshot.empty() && frames < 0 ? 60 : frames;
+    window.frameRate = static_cast<int>(frameRate);
+    return arena::RunWindowed(*ctx, window);
   }
   FrameLoopOptions loop;
   loop.maxFrames = frames;

@@ -1,0 +1,30 @@
+#pragma once
+// Pictures for a map's solid ground, made from the map data with a theme's
+// tiles until maps carry art layers of their own: boxes are filled with
+// one-unit tiles (the top row with the grass or edge piece, thin boxes as
+// platforms with left, middle and right pieces, tall narrow ones as walls),
+// polygons with the tiles whose centres lie inside them, and chains with
+// thin platform pieces along each segment.
+#include <string>
+
+#include "match/GameMapData.h"
+
+namespace platform {
+class Transform;
+class World;
+}  // namespace platform
+
+namespace arena {
+
+class SpriteManifest;
+
+// Theme of a map by its name ("Foundry" -> "industrial"); unknown names
+// take the first theme.
+std::string ThemeForMap(const std::string& displayName);
+
+// Creates "MapArt" under `parent` with one sprite renderer per tile, on the
+// sorting layer "Ground". Returns the number of tiles.
+int BuildMapArt(platform::World& world, const Morvet::GameMapData& map, const SpriteManifest& sprites,
+                const std::string& theme, platform::Transform* parent = nullptr);
+
+}  // namespace arena

@@ -1,0 +1,46 @@
+#include "WindowMode.h"
+
+#include "persistence/DataCarrier.h"
+#include "platform/app/FrameLoop.h"
+#include "platform/core/Context.h"
+#include "platform/core/Log.h"
+#include "platform/sdl/SdlBackend.h"
+
+namespace arena {
+
+int RunWindowed(platform::Context& ctx, const WindowOptions& options) {
+  platform::SdlBackendOptions bo;
+  bo.fullscreen = options.fullscreen;
+  bo.vsync = options.vsync;
+  // Texts without a font of their own use the Latin font of the font list.
+  const auto& fonts = Morvet::DataCarrier::Of(ctx).fontbase;
+  if (!fonts.empty() && fonts[0].found())
+    bo.defaultFont = fonts[0].file.string() + (fonts[0].faceIndex ? "#" + std::to_string(fonts[0].faceIndex) : "");
+  std::string error;
+  auto backend = platform::SdlBackend::Create(ctx, bo, &error);
+  if (!backend) {
+    platform::log::Error("arena: ", error);
+    return 2;
+  }
+
+  platform::FrameLoopOptions loop;
+  loop.maxFrames = options.maxFrames;
+  loop.frameRate = options.frameRate;
+  const bool shot = !options.screenshot.empty() && options.maxFrames > 0;
+  std::int64_t done = 0;
+  // The request is made before the last frame, which then writes itself.
+  if (shot && options.maxFrames == 1) backend->RequestScreenshot(options.screenshot);
+  loop.afterFrame = [&] {
+    if (shot && ++done == options.maxFrames - 1) backend->RequestScreenshot(options.screenshot);
+    return true;
+  };
+  std::int64_t ran = platform::RunFrames(ctx, loop);
+  platform::log::Info("arena: stopped after ", ran, " frames");
+  if (shot && !backend->screenshotWritten()) {
+    platform::log::Error("arena: the screenshot was not written");
+    return 1;
+  }
+  return ctx.exitCode();
+}
+
+}  // namespace arena

@@ -1,0 +1,26 @@
+#pragma once
+// The game in a window: the SDL backend attached to a client and the frame
+// loop, optionally writing the last frame to a PNG file.
+#include <cstdint>
+#include <string>
+
+namespace platform {
+class Context;
+}
+
+namespace arena {
+
+struct WindowOptions {
+  bool fullscreen = false;
+  bool vsync = true;
+  std::int64_t maxFrames = -1;  // < 0: until closed
+  int frameRate = 60;
+  std::string screenshot;       // PNG of the last frame; needs maxFrames > 0
+};
+
+// Runs until the window closes, the frames are spent or a stop signal comes;
+// returns the exit code (2 when the window cannot open, 1 when the
+// screenshot was not written).
+int RunWindowed(platform::Context& ctx, const WindowOptions& options);
+
+}  // namespace arena
