@@ -1,0 +1,93 @@
+// The backend on SDL's dummy video driver: it attaches to the client, keeps
+// Screen at the window size, draws the world and the UI, writes
+// screenshots and turns the window's quit into the client's.
+#include "platform/sdl/SdlBackend.h"
+
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/input/Input.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Screen.h"
+#include "platform/sdl/SdlInputSource.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+
+using namespace platform;
+
+namespace {
+
+class SdlBackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    SdlBackendOptions o;
+    o.width = 320;
+    o.height = 180;
+    o.audio = false;
+    o.vsync = false;
+    std::string error;
+    backend = SdlBackend::Create(ctx, o, &error);
+    ASSERT_TRUE(backend) << error;
+  }
+  void TearDown() override { backend.reset(); }
+
+  Context ctx{ContextOptions{"test", 1, std::make_shared<VirtualClock>()}};
+  std::unique_ptr<SdlBackend> backend;
+};
+
+TEST_F(SdlBackendTest, AttachesToTheClient) {
+  EXPECT_TRUE(backend->dummyVideo());
+  EXPECT_EQ(ctx.Get<Screen>().width, 320);
+  EXPECT_EQ(ctx.Get<Screen>().height, 180);
+  EXPECT_EQ(ctx.Get<Input>().source(), &backend->input());
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  ctx.Tick(0.016f);  // the frame's end reads the events
+  EXPECT_TRUE(ctx.quitRequested());
+}
+
+TEST_F(SdlBackendTest, DrawsSpritesUnderTheUiAndWritesTheFrame) {
+  auto* cam = ctx.world().CreateObject("cam")->AddComponent<Camera>();
+  cam->backgroundColor = {0, 0, 1, 1};
+  auto* sprite = ctx.world().CreateObject("tile")->AddComponent<SpriteRenderer>();
+  sprite->sprite = Sprite{"sprites/tiles/forest/ground.svg", 100, {0.5f, 0.5f}, {64, 64}};
+  sprite->size = {2, 2};  // a 36-pixel square at the centre (180 pixels for 10 units)
+  GameObject* canvas = CreateCanvas(ctx.world(), "ui", {320, 180});
+  GameObject* panel = CreateUIObject(ctx.world(), "panel", &canvas->transform());
+  auto* rt = panel->GetComponent<RectTransform>();
+  rt->anchorMin = rt->anchorMax = rt->pivot = {0, 1};
+  rt->sizeDelta = {40, 20};
+  panel->AddComponent<Image>()->color = {1, 0, 0, 1};
+
+  auto file = std::filesystem::temp_directory_path() / "arena-backend-test.png";
+  backend->RequestScreenshot(file.string());
+  ctx.Tick(0.016f);
+  ASSERT_TRUE(backend->screenshotWritten());
+  EXPECT_EQ(backend->spritesDrawn(), 1);
+  SDL_Surface* shot = IMG_Load(file.string().c_str());
+  ASSERT_NE(shot, nullptr);
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_ARGB8888, 0);
+  auto at = [&](int x, int y) {
+    Uint32 p = reinterpret_cast<Uint32*>(static_cast<Uint8*>(rgba->pixels) + y * rgba->pitch)[x];
+    SDL_Color c{static_cast<Uint8>(p >> 16), static_cast<Uint8>(p >> 8), static_cast<Uint8>(p), 255};
+    return c;
+  };
+  EXPECT_EQ(rgba->w, 320);
+  EXPECT_EQ(at(300, 170).b, 255);  // background
+  EXPECT_EQ(at(10, 5).r, 255);     // the panel in the top-left corner
+  EXPECT_EQ(at(10, 5).b, 0);
+  SDL_Color middle = at(160, 90);  // the sprite's picture covers the background
+  EXPECT_FALSE(middle.r == 0 && middle.g == 0 && middle.b == 255);
+  SDL_FreeSurface(rgba);
+  SDL_FreeSurface(shot);
+  std::filesystem::remove(file);
+}
+
+}  // namespace

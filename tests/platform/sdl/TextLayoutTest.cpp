@@ -1,0 +1,119 @@
+// Text layout: rich-text runs side by side, wrapping, right-to-left lines
+// in visual order, font fallback, and drawing with alignment and colour.
+#include "platform/sdl/TextRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include "SoftwareTarget.h"
+#include "platform/core/Context.h"
+#include "platform/ui/Text.h"
+
+using namespace platform;
+
+namespace {
+
+class TextLayoutTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (FindDefaultFont().empty()) GTEST_SKIP() << "no DejaVu Sans font installed";
+    texts = std::make_unique<TextRenderer>(target.renderer, "");
+  }
+  TextLayout Lay(std::string_view rich, bool rtl = false, float maxWidth = 0) {
+    return texts->Layout(ParseRichText(rich, Color::White()), "", 20, rtl, maxWidth);
+  }
+  static std::string Visual(const TextLayout& l) {
+    std::string s;
+    for (auto& p : l.pieces) s += "[" + p.text + "]";
+    return s;
+  }
+  test::SoftwareTarget target{200, 60};
+  std::unique_ptr<TextRenderer> texts;
+};
+
+TEST_F(TextLayoutTest, ColourRunsSitSideBySideOnOneBaseline) {
+  TextLayout l = Lay("Hello <color=red>red</color> <b>world</b>");
+  ASSERT_EQ(l.pieces.size(), 4u);
+  EXPECT_EQ(Visual(l), "[Hello ][red][ ][world]");
+  EXPECT_EQ(l.pieces[1].color, Color(1, 0, 0, 1));
+  EXPECT_TRUE(l.pieces[3].bold);
+  for (std::size_t i = 1; i < l.pieces.size(); ++i) {
+    EXPECT_FLOAT_EQ(l.pieces[i].x, l.pieces[i - 1].x + l.pieces[i - 1].w);
+    EXPECT_FLOAT_EQ(l.pieces[i].y, l.pieces[0].y);
+    EXPECT_GT(l.pieces[i].w, 0);
+  }
+  ASSERT_EQ(l.lineWidths.size(), 1u);
+  EXPECT_FLOAT_EQ(l.width, l.pieces.back().x + l.pieces.back().w);
+  EXPECT_GT(l.height, 15);
+}
+
+TEST_F(TextLayoutTest, WrapsAtWordsAndAtNewlines) {
+  TextLayout one = Lay("alpha beta gamma delta");
+  TextLayout wrapped = Lay("alpha beta gamma delta", false, one.width * 0.55f);
+  ASSERT_EQ(wrapped.lineWidths.size(), 2u);
+  for (float w : wrapped.lineWidths) EXPECT_LE(w, one.width * 0.55f);
+  EXPECT_EQ(Visual(wrapped), "[alpha beta][gamma delta]");  // the space at the break is dropped
+  EXPECT_FLOAT_EQ(wrapped.height, 2 * one.height);
+  EXPECT_GT(wrapped.pieces[1].y, wrapped.pieces[0].y);
+  EXPECT_FLOAT_EQ(wrapped.pieces[1].x, 0);
+
+  // A word longer than the width stays whole on its line.
+  EXPECT_EQ(Lay("incomprehensibilities", false, 10).lineWidths.size(), 1u);
+  EXPECT_EQ(Lay("a\n\nb").lineWidths.size(), 3u);
+}
+
+TEST_F(TextLayoutTest, RightToLeftLinesPlaceReadingOrderFromTheRight) {
+  // Two Arabic colour runs and a number: reading order is first word, second
+  // word, number; on screen, from the left: number, second, first.
+  TextLayout l = Lay("مرحبا <color=red>بكم</color> 42", true);
+  EXPECT_EQ(Visual(l), "[42][ ][بكم][مرحبا ]");
+  EXPECT_FALSE(l.pieces[0].rightToLeft);
+  EXPECT_TRUE(l.pieces[2].rightToLeft);
+  EXPECT_EQ(l.pieces[2].color, Color(1, 0, 0, 1));
+  EXPECT_FLOAT_EQ(l.pieces[0].x, 0);
+  // Left-to-right words inside keep their own order as a group.
+  EXPECT_EQ(Visual(Lay("مرحبا <color=red>ab</color> <b>cd</b>", true)), "[ab][ ][cd][مرحبا ]");
+  // And Arabic runs inside a left-to-right line read right to left as a group.
+  EXPECT_EQ(Visual(Lay("go مرحبا <color=red>بكم</color>!", false)), "[go ][بكم][مرحبا ][!]");
+  EXPECT_TRUE(HasRightToLeftLetters("abc ب"));
+  EXPECT_FALSE(HasRightToLeftLetters("abc é 42"));
+}
+
+TEST_F(TextLayoutTest, AMissingFontFallsBackToTheDefault) {
+  TextLayout l = texts->Layout(ParseRichText("Hi"), "/no/such/font.ttf", 20, false, 0);
+  ASSERT_EQ(l.pieces.size(), 1u);
+  EXPECT_GT(l.pieces[0].w, 0);
+  TextRenderer none(target.renderer, "/no/such/default.ttf");
+  EXPECT_TRUE(none.Layout(ParseRichText("Hi"), "", 20, false, 0).pieces.empty());
+}
+
+TEST_F(TextLayoutTest, DrawsInTheRunColoursAlignedInTheRectangle) {
+  Context ctx{ContextOptions{"test", 1, std::make_shared<VirtualClock>()}};
+  auto* text = ctx.world().CreateObject("label")->AddComponent<Text>();
+  text->text = "<color=#ff0000>III</color>";
+  text->fontSize = 20;
+  struct Case {
+    TextAlignment alignment;
+    bool rtl;
+    bool wantLeftHalf;
+  };
+  for (Case c : {Case{TextAlignment::MiddleLeft, false, true}, Case{TextAlignment::MiddleRight, false, false},
+                 Case{TextAlignment::MiddleLeft, true, false} /* mirrored for right-to-left */}) {
+    target.Clear();
+    text->alignment = c.alignment;
+    text->rightToLeft = c.rtl;
+    texts->Draw(*text, SDL_FRect{0, 0, 200, 60}, 1, 1);
+    int left = target.Lit(0, 0, 100, 60), right = target.Lit(100, 0, 200, 60);
+    EXPECT_GT(c.wantLeftHalf ? left : right, 10);
+    EXPECT_EQ(c.wantLeftHalf ? right : left, 0);
+  }
+  // The colour is the run's.
+  bool red = false;
+  for (int y = 0; y < 60 && !red; ++y)
+    for (int x = 100; x < 200 && !red; ++x) {
+      SDL_Color p = target.At(x, y);
+      red = p.r > 200 && p.g < 40 && p.b < 40;
+    }
+  EXPECT_TRUE(red);
+}
+
+}  // namespace

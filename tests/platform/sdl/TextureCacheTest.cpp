@@ -1,0 +1,91 @@
+// Picture textures by path: one load per path, SVG rasterised at the
+// sprite's size, missing and broken files remembered and logged once.
+#include "platform/sdl/TextureCache.h"
+
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "SoftwareTarget.h"
+#include "platform/core/Log.h"
+#include "platform/resources/Resources.h"
+
+using namespace platform;
+
+namespace {
+
+class TextureCacheTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = std::filesystem::temp_directory_path() /
+           ("arena-texcache-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(root / "sprites");
+    SDL_Surface* red = SDL_CreateRGBSurfaceWithFormat(0, 4, 2, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(red, nullptr, SDL_MapRGBA(red->format, 255, 0, 0, 255));
+    IMG_SavePNG(red, (root / "sprites/red.png").string().c_str());
+    SDL_FreeSurface(red);
+    std::ofstream(root / "sprites/tall.svg")
+        << "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='20'>"
+           "<rect width='10' height='20' fill='#00ff00'/></svg>";
+    std::ofstream(root / "sprites/broken.png") << "not a picture";
+    previous = log::SetSink([this](LogLevel, std::string_view line) { logged.emplace_back(line); });
+  }
+  void TearDown() override {
+    log::SetSink(previous);
+    std::filesystem::remove_all(root);
+  }
+
+  std::filesystem::path root;
+  std::vector<std::string> logged;
+  LogSink previous;
+  test::SoftwareTarget target{8, 8};
+};
+
+TEST_F(TextureCacheTest, LoadsEachPathOnceAndFindsTheExtension) {
+  Resources res(root);
+  TextureCache cache(target.renderer, res);
+  const auto& a = cache.Get("sprites/red.png");
+  ASSERT_NE(a.texture, nullptr);
+  EXPECT_EQ(a.width, 4);
+  EXPECT_EQ(a.nominalSize, Vec2(4, 2));
+  EXPECT_EQ(cache.Get("sprites/red.png").texture, a.texture);
+  EXPECT_EQ(cache.loads(), 1);
+  // Known extensions are appended, like every resource path.
+  EXPECT_NE(cache.Get("sprites/red").texture, nullptr);
+  EXPECT_EQ(cache.loads(), 2);
+}
+
+TEST_F(TextureCacheTest, RasterisesSvgAtTheSpriteSizeTimesTheRasterScale) {
+  Resources res(root);
+  struct Case {
+    float rasterScale;
+    Vec2 pixelSize;
+    int wantW, wantH;
+  };
+  for (Case c : {Case{1, {}, 10, 20}, Case{1, {40, 80}, 40, 80}, Case{2, {40, 80}, 80, 160}, Case{2, {}, 20, 40}}) {
+    TextureCache cache(target.renderer, res, c.rasterScale);
+    const auto& e = cache.Get("sprites/tall.svg", c.pixelSize);
+    ASSERT_NE(e.texture, nullptr);
+    EXPECT_EQ(e.width, c.wantW) << c.rasterScale << " " << c.pixelSize.x;
+    EXPECT_EQ(e.height, c.wantH);
+    EXPECT_EQ(e.nominalSize, c.pixelSize == Vec2{} ? Vec2(10, 20) : c.pixelSize);
+  }
+}
+
+TEST_F(TextureCacheTest, MissingBrokenAndEscapingPathsAreRememberedAndLoggedOnce) {
+  Resources res(root);
+  TextureCache cache(target.renderer, res);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(cache.Get("sprites/none.png").texture, nullptr);
+    EXPECT_EQ(cache.Get("sprites/broken.png").texture, nullptr);
+    EXPECT_EQ(cache.Get("../outside.png").texture, nullptr);
+  }
+  EXPECT_EQ(logged.size(), 3u);
+  EXPECT_EQ(cache.loads(), 1);  // only the broken file was read, once
+  EXPECT_EQ(cache.size(), 3u);
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+// Drawing of canvases: canvas and hierarchy order, fills, masks, group
+// opacity and widget states, checked on the drawn pixels.
+#include "platform/sdl/UiPainter.h"
+
+#include <gtest/gtest.h>
+
+#include "SoftwareTarget.h"
+#include "platform/core/Context.h"
+#include "platform/render/Screen.h"
+#include "platform/resources/Resources.h"
+#include "platform/sdl/TextRenderer.h"
+#include "platform/sdl/TextureCache.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectMask.h"
+#include "platform/ui/RectTransform.h"
+
+using namespace platform;
+
+namespace {
+
+class UiPainterTest : public ::testing::Test {
+ protected:
+  UiPainterTest()
+      : ctx(ContextOptions{"test", 1, std::make_shared<VirtualClock>()}),
+        textures(target.renderer, ctx.Get<Resources>()),
+        texts(target.renderer, ""),
+        painter(target.renderer, textures, texts) {
+    ctx.Get<Screen>().Resize(200, 100);
+    canvas = CreateCanvas(ctx.world(), "Canvas", {200, 100});  // one canvas unit per pixel
+  }
+  // A plain colour panel at canvas rectangle (x, y, w, h), y up.
+  Image* Panel(const char* name, Transform* parent, float x, float y, float w, float h, Color c) {
+    GameObject* o = CreateUIObject(ctx.world(), name, parent);
+    auto* rt = o->GetComponent<RectTransform>();
+    rt->anchorMin = rt->anchorMax = {0, 0};
+    rt->pivot = {0, 0};
+    rt->anchoredPosition = {x, y};
+    rt->sizeDelta = {w, h};
+    auto* image = o->AddComponent<Image>();
+    image->color = c;
+    return image;
+  }
+  std::string Order() {
+    std::string s;
+    for (const Component* c : painter.drawn()) s += c->gameObject().name + " ";
+    return s;
+  }
+  void Draw() {
+    target.Clear();
+    painter.Draw(ctx.world(), 0);
+  }
+
+  test::SoftwareTarget target{200, 100};
+  Context ctx;
+  TextureCache textures;
+  TextRenderer texts;
+  UiPainter painter;
+  GameObject* canvas;
+};
+
+TEST_F(UiPainterTest, DrawsCanvasesBySortingOrderThenTheHierarchy) {
+  GameObject* top = CreateCanvas(ctx.world(), "Top", {200, 100});
+  top->GetComponent<Canvas>()->sortingOrder = 5;
+  Panel("over", &top->transform(), 0, 0, 10, 10, Color::White());
+  Image* parent = Panel("parent", &canvas->transform(), 0, 0, 10, 10, Color::White());
+  Panel("child", &parent->transform(), 0, 0, 10, 10, Color::White());
+  Panel("sibling", &canvas->transform(), 0, 0, 10, 10, Color::White());
+  Panel("hidden", &canvas->transform(), 0, 0, 10, 10, Color::White())->gameObject().SetActive(false);
+  Panel("off", &canvas->transform(), 0, 0, 10, 10, Color::White())->SetEnabled(false);
+  Draw();
+  EXPECT_EQ(Order(), "parent child sibling over ");
+}
+
+TEST_F(UiPainterTest, HorizontalAndVerticalFillsShowTheirPart) {
+  struct Case {
+    FillMethod method;
+    int origin;
+    const char* litQuarters;  // of top-left, top-right, bottom-left, bottom-right
+  };
+  // A 100 x 100 panel at the window's left, filled to 0.5.
+  for (Case c : {Case{FillMethod::Horizontal, 0, "x.x."}, Case{FillMethod::Horizontal, 1, ".x.x"},
+                 Case{FillMethod::Vertical, 0, "..xx"}, Case{FillMethod::Vertical, 2, "xx.."}}) {
+    ctx.world().Clear();
+    canvas = CreateCanvas(ctx.world(), "Canvas", {200, 100});
+    Image* bar = Panel("bar", &canvas->transform(), 0, 0, 100, 100, {1, 0, 0, 1});
+    bar->type = ImageType::Filled;
+    bar->fillMethod = c.method;
+    bar->fillOrigin = c.origin;
+    bar->SetFillAmount(0.5f);
+    Draw();
+    std::string lit;
+    for (auto [x, y] : {std::pair{25, 25}, {75, 25}, {25, 75}, {75, 75}}) lit += target.Dark(x, y) ? '.' : 'x';
+    EXPECT_EQ(lit, c.litQuarters) << "method " << static_cast<int>(c.method) << " origin " << c.origin;
+    EXPECT_EQ(target.Lit(0, 0, 100, 100), 5000);
+    EXPECT_TRUE(target.Dark(150, 50));  // nothing outside the panel
+  }
+}
+
+TEST_F(UiPainterTest, RadialFillCoversItsShareOfTheRectangle) {
+  Image* dial = Panel("dial", &canvas->transform(), 0, 0, 100, 100, Color::White());
+  dial->type = ImageType::Filled;
+  dial->fillMethod = FillMethod::Radial360;
+  dial->fillOrigin = static_cast<int>(FillOrigin::Top);
+  dial->SetFillAmount(0.25f);  // clockwise from the top: the top-right quarter
+  Draw();
+  EXPECT_FALSE(target.Dark(75, 25));
+  EXPECT_TRUE(target.Dark(25, 25));
+  EXPECT_TRUE(target.Dark(25, 75));
+  EXPECT_TRUE(target.Dark(75, 75));
+  int lit = target.Lit(0, 0, 100, 100);
+  EXPECT_NEAR(lit, 2500, 200);
+}
+
+TEST_F(UiPainterTest, MasksClipTheirSubtreeAndGroupsFadeIt) {
+  Image* viewport = Panel("viewport", &canvas->transform(), 0, 0, 50, 100, {0, 0, 0, 0});
+  viewport->gameObject().AddComponent<RectMask>();
+  Panel("content", &viewport->transform(), 0, 0, 200, 100, {0, 1, 0, 1});
+  Draw();
+  EXPECT_FALSE(target.Dark(25, 50));
+  EXPECT_TRUE(target.Dark(75, 50));  // outside the mask
+
+  auto* group = viewport->gameObject().AddComponent<CanvasGroup>();
+  group->alpha = 0.5f;
+  Draw();
+  EXPECT_NEAR(target.At(25, 50).g, 128, 3);
+  group->alpha = 0;
+  Draw();
+  EXPECT_EQ(target.Lit(0, 0, 200, 100), 0);
+}
+
+TEST_F(UiPainterTest, WidgetGraphicsShowPressedAndDisabledStates) {
+  Image* face = Panel("button", &canvas->transform(), 0, 0, 50, 50, Color::White());
+  auto* button = face->gameObject().AddComponent<Button>();
+  Draw();
+  EXPECT_EQ(target.At(25, 75).r, 255);
+  button->OnPointerDown(PointerEventData{});
+  Draw();
+  EXPECT_NEAR(target.At(25, 75).r, 199, 2);  // darker while held
+  button->OnPointerUp(PointerEventData{});
+  button->interactable = false;
+  Draw();
+  EXPECT_NEAR(target.At(25, 75).r, 100, 3);  // darker and half transparent over black
+}
+
+}  // namespace
