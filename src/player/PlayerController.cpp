@@ -5,6 +5,7 @@
 
 #include "combat/Arming.h"
 #include "combat/MeleeWeaponController.h"
+#include "combat/ObjectPooler.h"
 #include "match/GameManager.h"
 #include "persistence/DataCarrier.h"
 #include "platform/audio/AudioSource.h"
@@ -347,6 +348,8 @@ void PlayerController::Jump() {
 }
 
 void PlayerController::Land() {
+  GameManager* g = gm.Get();
+  if (ObjectPooler* pooler = g ? g->pooler.Get() : nullptr) pooler->Spawn("LandDust", transform().position(), 0.0f);
   if (const CharacterData* data = characterData()) PlayRandom(data->landingsSFX);
 }
 

@@ -1,0 +1,126 @@
+#include "player/Portal.h"
+
+#include <algorithm>
+
+#include "combat/ObjectPooler.h"
+#include "match/GameManager.h"
+#include "platform/core/Context.h"
+#include "platform/core/Log.h"
+#include "platform/network/NetworkView.h"
+#include "platform/physics/Collider.h"
+#include "player/PlayerController.h"
+
+namespace Morvet {
+
+namespace {
+
+PlayerController* CharacterOf(platform::Collider& c) {
+  if (!c.CompareTag("Player")) return nullptr;
+  return c.gameObject().GetComponentInParent<PlayerController>();
+}
+
+void SpawnPooled(platform::Context& ctx, const std::string& pool, platform::Vec3 at) {
+  if (pool.empty()) return;
+  GameManager* gm = GameManager::instance(ctx);
+  if (ObjectPooler* pooler = gm ? gm->pooler.Get() : nullptr) pooler->Spawn(pool, at, 0.0f);
+}
+
+}  // namespace
+
+void Portal::Awake() {
+  arriving.clear();
+  RefreshGraphics();
+}
+
+void Portal::RefreshGraphics() {
+  if (platform::GameObject* n = normal.Get()) n->SetActive(!exit.empty());
+  if (platform::GameObject* e = exitOnly.Get()) e->SetActive(exit.empty());
+}
+
+void Portal::Link(platform::NetworkView& view) {
+  view_ = &view;
+  view.RegisterRpc(*this, "TriggerPortal", [this](const net::Values& args, const platform::RpcInfo&) {
+    const auto* id = args.size() == 1 ? std::get_if<std::int32_t>(&args[0]) : nullptr;
+    if (!id) {
+      platform::log::Warn("Portal: \"TriggerPortal\" with wrong arguments ignored");
+      return;
+    }
+    TriggerPortal(*id);
+  });
+}
+
+platform::NetworkView* Portal::view() const { return view_.Get(); }
+
+void Portal::OnTriggerEnter(platform::Collider& other) {
+  if (exit.empty()) return;
+  PlayerController* player = CharacterOf(other);
+  if (!player || !player->isMine() || player->isDead) return;
+  const int id = player->playerID();
+  if (std::find(arriving.begin(), arriving.end(), id) != arriving.end()) return;
+  platform::NetworkView* v = view_.Get();
+  if (!v) {
+    platform::log::Warn("Portal: ", gameObject().name, " has no network object yet; entry ignored");
+    return;
+  }
+  v->Rpc("TriggerPortal", net::Target::All, {std::int32_t{id}});
+}
+
+void Portal::OnTriggerExit(platform::Collider& other) {
+  if (!other.CompareTag("Player")) return;
+  if (PlayerController* player = CharacterOf(other)) std::erase(arriving, player->playerID());
+}
+
+void Portal::FixedUpdate() {
+  if (arriving.empty()) return;
+  GameManager* gm = GameManager::instance(context());
+  platform::Collider* area = GetComponent<platform::Collider>();
+  std::erase_if(arriving, [&](int id) {
+    PlayerInstance* record = gm ? gm->GetPlayerInstance(id) : nullptr;
+    PlayerController* player = record ? gm->GetPlayerControllerOfPlayer(record) : nullptr;
+    if (!player || !area) return true;
+    const platform::Bounds a = area->bounds();
+    for (platform::Collider* c : player->gameObject().GetComponentsInChildren<platform::Collider>()) {
+      if (!c->CompareTag("Player") || !c->hasShapes()) continue;
+      const platform::Bounds b = c->bounds();
+      if (a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y) return false;
+    }
+    return true;
+  });
+}
+
+void Portal::TriggerPortal(int playerID) {
+  GameManager* gm = GameManager::instance(context());
+  PlayerInstance* record = gm ? gm->GetPlayerInstance(playerID) : nullptr;
+  PlayerController* player = record ? gm->GetPlayerControllerOfPlayer(record) : nullptr;
+  if (!player) {
+    platform::log::Debug("Portal: no character of participant ", playerID, " here");
+    return;
+  }
+  DoEnterPortal(*player);
+}
+
+void Portal::DoEnterPortal(PlayerController& player) {
+  DoPortalEnterVFX();
+  std::vector<Portal*> exits;
+  for (auto& e : exit)
+    if (Portal* p = e.Get()) exits.push_back(p);
+  if (exits.empty()) return;
+  // Every client draws its own destination among several.
+  Portal* destination =
+      exits.size() == 1 ? exits.front() : exits[context().random().RangeExclusive(0, static_cast<int>(exits.size()))];
+  destination->DoPortalArrive(player);
+  onPlayerEnter.Raise(&player);
+}
+
+void Portal::DoPortalArrive(PlayerController& player) {
+  arriving.push_back(player.playerID());
+  player.Teleport(transform().position() + exitPoint);
+  DoPortalExitVFX();
+  onPlayerArrived.Raise(&player);
+}
+
+void Portal::DoPortalEnterVFX() { SpawnPooled(context(), portalEnterVFX, transform().position() + exitPoint); }
+
+void Portal::DoPortalExitVFX() { SpawnPooled(context(), portalExitVFX, transform().position() + exitPoint); }
+
+}  // namespace Morvet

@@ -1,0 +1,57 @@
+#pragma once
+// A map portal on its trigger object. A character that walks in is moved to
+// one of the exit portals; an arriving character is immune to the portal it
+// arrives at until it leaves that portal's trigger area. The client that owns
+// the entering character decides and announces "TriggerPortal" to all.
+#include <string>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Event.h"
+#include "platform/core/Math.h"
+
+namespace platform {
+class NetworkView;
+}
+
+namespace Morvet {
+
+class PlayerController;
+
+using PortalEvent = platform::Event<PlayerController*>;
+
+class Portal : public platform::Component {
+ public:
+  std::vector<platform::Ref<Portal>> exit;  // empty: exit only
+  platform::Vec3 exitPoint;
+  std::string portalEnterVFX = "PortalEnter";
+  std::string portalExitVFX = "PortalExit";
+  platform::Ref<platform::GameObject> normal;
+  platform::Ref<platform::GameObject> exitOnly;
+  std::vector<int> arriving;
+  PortalEvent onPlayerEnter;
+  PortalEvent onPlayerArrived;
+
+  void RefreshGraphics();
+  void TriggerPortal(int playerID);
+  void DoEnterPortal(PlayerController& player);
+  void DoPortalArrive(PlayerController& player);
+  void DoPortalEnterVFX();
+  void DoPortalExitVFX();
+
+  // Takes `view` (the portal's network object) for its remote calls.
+  void Link(platform::NetworkView& view);
+  platform::NetworkView* view() const;
+
+  void Awake() override;
+  void OnTriggerEnter(platform::Collider& other) override;
+  void OnTriggerExit(platform::Collider& other) override;
+  // Drops arrivals whose character is gone or no longer inside the trigger
+  // area (an arrival placed beside the portal never "leaves" it).
+  void FixedUpdate() override;
+
+ private:
+  platform::Ref<platform::NetworkView> view_;
+};
+
+}  // namespace Morvet
