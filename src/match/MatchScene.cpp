@@ -10,6 +10,7 @@
 #include "platform/core/Log.h"
 #include "platform/resources/Resources.h"
 #include "platform/settings/Settings.h"
+#include "player/MapFixtures.h"
 
 namespace Morvet {
 
@@ -72,6 +73,7 @@ void ApplyMatchSettings(platform::Context& ctx, GameManager& gm) {
 
 void RegisterMatchScene(platform::Context& ctx, const std::string& sceneName) {
   DeclareMatchSettings();
+  RegisterMapFixtureBlueprint(ctx.world());
   ctx.scenes().Register(sceneName, [&ctx](platform::World& world) {
     const auto& resources = ctx.Get<platform::Resources>();
     MapCatalog catalog = MapCatalog::Load(resources);
@@ -82,7 +84,10 @@ void RegisterMatchScene(platform::Context& ctx, const std::string& sceneName) {
     GameManager* gm = manager->AddComponent<GameManager>();
     ApplyMatchSettings(ctx, *gm);
     gm->multiKillMessages = LoadMultikillTable(resources);
-    for (GameMap* m : built) gm->maps.emplace_back(m);
+    for (std::size_t i = 0; i < built.size(); ++i) {
+      if (built[i]) AttachMapFixtures(*built[i], static_cast<int>(i));
+      gm->maps.emplace_back(built[i]);
+    }
     InstallCombat(ctx, world, *gm);
   });
 }
