@@ -7,8 +7,9 @@ class PlayerController;
 
 namespace arena {
 
-// Hands the local character to the bot brain. The brain is not part of the
-// game yet: until it is, this logs once and the character takes no input.
+// Hands the local character to the bot brain through the controls' feed.
+// The brain is not part of the game yet: until it is, this logs once and the
+// feed holds the character still.
 void DriveWithBotBrain(Morvet::PlayerController& character);
 
 }  // namespace arena

@@ -265,3 +265,26 @@ TEST(Connector, AMenuLoadedWhileConnectedEntersTheLobby) {
   a.context->scenes().LoadScene("MainMenu");
   ASSERT_TRUE(f.RunFor(1, [&] { return a.client->InLobby(); }));
 }
+
+TEST(Connector, AFullCustomGameWaitsForItsOwnerToStart) {
+  MenuFixture f;
+  auto& a = f.AddInLobby("ann");
+  auto& b = f.AddInLobby("bob");
+  net::RoomOptions o;
+  o.maxPlayers = 2;
+  o.initial = {{"started", false}, {"map", std::int32_t{1}}, {"isInMatchmaking", false}};
+  o.listed = {"map", "isInMatchmaking"};
+  a.client->CreateRoom("ann", o);
+  ASSERT_TRUE(f.RunFor(2, [&] { return a.client->InRoom(); }));
+  b.client->JoinRoom("ann");
+  ASSERT_TRUE(f.RunFor(2, [&] { return b.client->InRoom(); }));
+  f.h.RunFor(8);  // long enough for a bot chain, which a custom game does not start
+  Connector& ca = *MenuFixture::Con(a);
+  EXPECT_TRUE(ca.inCustom);
+  EXPECT_TRUE(ca.isInCustomGame());
+  EXPECT_EQ(ca.totalPlayerCount, 2);
+  EXPECT_FALSE(net::Has(a.client->RoomProperties(), "botNames"));
+  EXPECT_FALSE(MenuFixture::InGame(a));
+  ca.startCustomGameNow = true;
+  ASSERT_TRUE(f.RunFor(2, [&] { return MenuFixture::InGame(a) && MenuFixture::InGame(b); }));
+}
