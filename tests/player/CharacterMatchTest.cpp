@@ -1,0 +1,235 @@
+// Characters in a match of game clients on the multi-client harness: a
+// remote copy following the owner's state stream, portals with their arrival
+// immunity, jump pads launching once per visit, invulnerability after a
+// spawn, and the starting weapon's code.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "combat/Weapon.h"
+#include "combat/WeaponCode.h"
+#include "combat/CombatData.h"
+#include "match/MatchRoom.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "player/JumpPad.h"
+#include "player/MovementController.h"
+#include "player/PlayerController.h"
+#include "player/PlayerControls.h"
+#include "player/Portal.h"
+
+using Morvet::GameManager;
+using Morvet::JumpPad;
+using Morvet::PlayerController;
+using Morvet::Portal;
+using platform::Vec2;
+using platform::Vec3;
+using test::MatchRoom;
+
+namespace {
+
+using Peer = MatchRoom::Peer;
+
+GameManager* Gm(Peer* p) { return MatchRoom::Gm(p); }
+
+// The live character of participant `id` on client `p`.
+PlayerController* CharacterOf(Peer* p, int id) {
+  GameManager* gm = Gm(p);
+  if (!gm) return nullptr;
+  for (auto& ref : gm->playerControllers)
+    if (PlayerController* pc = ref.Get(); pc && !pc->isDead && pc->playerID() == id) return pc;
+  return nullptr;
+}
+
+Portal* PortalNamed(Peer* p, const std::string& name) {
+  for (auto& slot : Gm(p)->getActiveMap()->portals)
+    if (slot.data.name == name) return slot.object->GetComponent<Portal>();
+  return nullptr;
+}
+
+Vec2 Feet(PlayerController* pc) { return pc->movementController->position(); }
+
+// Two players in a started match on the first map (Foundry).
+struct CharacterMatchTest : ::testing::Test {
+  MatchRoom room{2, 120};
+  Peer* a = nullptr;
+  Peer* b = nullptr;
+  PlayerController* ann = nullptr;  // on a, the owner
+  PlayerController* annCopy = nullptr;  // on b
+
+  void SetUp() override {
+    a = &room.Join("ann");
+    b = &room.Join("bob");
+    room.Start();
+    ASSERT_TRUE(room.RunUntil([&] { return room.AllStarted(); }, 10));
+    const int id = Gm(a)->ourPlayer->playerID();
+    ann = CharacterOf(a, id);
+    ASSERT_TRUE(room.RunUntil([&] { return (annCopy = CharacterOf(b, id)) != nullptr; }, 2));
+    ASSERT_TRUE(ann && ann->isMine());
+    ASSERT_FALSE(annCopy->isMine());
+    room.RunFor(1.5);  // both stand on the ground by now
+  }
+};
+
+TEST_F(CharacterMatchTest, ARemoteCopyFollowsTheStreamWithoutDrift) {
+  EXPECT_LT(Vec2::Distance(Feet(ann), Feet(annCopy)), 0.01f);
+  const Vec2 resting = Feet(annCopy);
+  room.RunFor(3);
+  EXPECT_LT(Vec2::Distance(Feet(annCopy), resting), 0.01f) << "a copy of a character standing still stays put";
+
+  // Walk right for a second, then stop: the copy trails, then arrives.
+  auto& controls = a->context->Get<Morvet::PlayerControls>();
+  controls.SetFeed([](Morvet::PlayerControls& c) { c.horizontalRaw = c.horizontal = 1; });
+  const Vec2 start = Feet(ann);
+  room.RunFor(1);
+  EXPECT_GT(Vec2::Distance(Feet(ann), start), 2.0f);
+  EXPECT_TRUE(annCopy->moving || annCopy->xInput == 1) << "the stream carries walking and input";
+  controls.SetFeed([](Morvet::PlayerControls& c) { c.horizontalRaw = c.horizontal = 0; });
+  room.RunFor(2);
+  EXPECT_LT(Vec2::Distance(Feet(ann), Feet(annCopy)), 0.02f);
+  EXPECT_LT(Vec3::Distance(ann->mousePos, annCopy->mousePos), 0.01f);
+  // A copy's body is placed by the stream, never driven by its own physics.
+  auto* body = annCopy->movementController->body();
+  EXPECT_FLOAT_EQ(body->gravityScale(), 0);
+  EXPECT_FLOAT_EQ(body->mass(), 1000);
+}
+
+TEST_F(CharacterMatchTest, APortalMovesTheCharacterEverywhereAndTheArrivalIsImmuneUntilItLeaves) {
+  const int id = ann->playerID();
+  Portal* west = PortalNamed(a, "PortalWest");
+  Portal* deck = PortalNamed(a, "PortalDeck");
+  ASSERT_TRUE(west && deck && west->view() && PortalNamed(b, "PortalWest")->view());
+  // Arrivals at the deck land inside its trigger, so immunity matters there.
+  for (Peer* p : {a, b}) PortalNamed(p, "PortalDeck")->exitPoint = {0, 0, 0};
+  const Vec3 deckAt = deck->transform().position();
+
+  ann->Teleport(west->transform().position());  // walks into the west portal
+  ASSERT_TRUE(room.RunUntil([&] { return Vec2::Distance(Feet(ann), deckAt.xy()) < 0.5f; }, 1));
+  ASSERT_TRUE(room.RunUntil([&] { return Vec2::Distance(Feet(annCopy), deckAt.xy()) < 0.5f; }, 1))
+      << "the copy is moved at once, not dragged by the stream";
+  EXPECT_EQ(deck->arriving, std::vector<int>{id});
+  // The deck has two exits of its own, but the arrival stays where it is.
+  room.h.Step(3);
+  EXPECT_LT(Vec2::Distance(Feet(ann), deckAt.xy()), 1.2f);
+  // Leaving the area ends the immunity; walking in again enters the deck.
+  ann->Teleport(deckAt + Vec3{6, 0, 0});
+  room.h.Step(3);
+  EXPECT_TRUE(deck->arriving.empty());
+  ann->Teleport(deckAt);
+  ASSERT_TRUE(room.RunUntil([&] { return Vec2::Distance(Feet(ann), deckAt.xy()) > 3; }, 1));
+  auto near = [&](const char* name) {
+    Portal* p = PortalNamed(a, name);
+    return Vec2::Distance(Feet(ann), (p->transform().position() + p->exitPoint).xy()) < 0.5f;
+  };
+  EXPECT_TRUE(near("PortalWest") || near("PortalEast"));
+}
+
+TEST_F(CharacterMatchTest, AnArrivalPlacedBesideThePortalCanUseItLater) {
+  // The shipped maps place arrivals 1.5 units beside the exit, outside its
+  // trigger: such an arrival never leaves the area and must not stay immune.
+  Portal* west = PortalNamed(a, "PortalWest");
+  Portal* deck = PortalNamed(a, "PortalDeck");
+  ann->Teleport(west->transform().position());
+  ASSERT_TRUE(room.RunUntil([&] { return Vec2::Distance(Feet(ann), deck->transform().position().xy()) < 2; }, 1));
+  room.h.Step(2);
+  EXPECT_TRUE(deck->arriving.empty());
+  ann->Teleport(deck->transform().position());
+  EXPECT_TRUE(room.RunUntil([&] { return Vec2::Distance(Feet(ann), deck->transform().position().xy()) > 3; }, 1));
+}
+
+TEST_F(CharacterMatchTest, AJumpPadLaunchesOncePerVisitAndEveryClientHearsIt) {
+  auto& slot = Gm(a)->getActiveMap()->jumpPads.front();
+  JumpPad* pad = slot.object->GetComponent<JumpPad>();
+  JumpPad* padOnB = Gm(b)->getActiveMap()->jumpPads.front().object->GetComponent<JumpPad>();
+  ASSERT_TRUE(pad && pad->view() && padOnB->view());
+  const Vec2 at = slot.object->transform().position().xy() - Vec2{0, slot.data.halfSize.y};
+  auto* mc = ann->movementController.Get();
+  const auto soundsA = pad->aus->playId(), soundsB = padOnB->aus->playId();
+
+  // Held on the pad: launched on the first step inside, then never again.
+  float launched = 0;
+  for (int i = 0; i < 20; ++i) {
+    mc->SetPosition(at);
+    room.h.Step(1);
+    launched = std::max(launched, mc->velocity().y);
+    mc->SetVelocity({0, 0});
+  }
+  EXPECT_NEAR(launched, slot.data.force, 1.0f);
+  EXPECT_TRUE(ann->isOnJumpPad);
+  ann->Jump();
+  EXPECT_FLOAT_EQ(mc->velocity().y, 0) << "no own jump on a pad";
+  room.RunFor(0.3);
+  EXPECT_EQ(pad->aus->playId(), soundsA + 1);
+  EXPECT_EQ(padOnB->aus->playId(), soundsB + 1);
+  EXPECT_FALSE(annCopy->isOnJumpPad) << "only the owner launches";
+
+  // Off and on again: a second launch.
+  ann->Teleport({at.x + 5, at.y + 1, 0});
+  room.h.Step(3);
+  EXPECT_FALSE(ann->isOnJumpPad);
+  ann->Teleport({at.x, at.y, 0});
+  room.RunFor(0.3);
+  EXPECT_EQ(pad->aus->playId(), soundsA + 2);
+  EXPECT_EQ(padOnB->aus->playId(), soundsB + 2);
+}
+
+TEST(CharacterSpawnTest, InvulnerabilityWaitsForTheStartThenRunsOutAndANewLifeStartsItAgain) {
+  MatchRoom room(2, 120);
+  Peer* a = &room.Join("ann");
+  room.Join("bob");
+  room.Start();
+  ASSERT_TRUE(room.RunUntil([&] { return room.AllInMatch() && Gm(a)->ourPlayer; }, 5));
+  PlayerController* pc = Gm(a)->ourPlayer.Get();
+  room.h.Step(5);
+  ASSERT_FALSE(Gm(a)->gameStarted);
+  EXPECT_EQ(pc->curInvulnerability, 0) << "the clock stands still in the countdown";
+  EXPECT_TRUE(pc->invulnerable());
+  EXPECT_TRUE(pc->invulnerabilityIndicator->activeSelf());
+  ASSERT_TRUE(room.RunUntil([&] { return Gm(a)->gameStarted; }, 10));
+  const float duration = Gm(a)->invulnerabilityDuration;
+  room.RunFor(duration - 0.5);
+  EXPECT_TRUE(pc->invulnerable());
+  room.RunFor(1);
+  EXPECT_FALSE(pc->invulnerable());
+  EXPECT_FALSE(pc->invulnerabilityIndicator->activeSelf());
+
+  pc->health = 0;  // dies; the local player respawns as a new character
+  ASSERT_TRUE(room.RunUntil([&] { return Gm(a)->ourPlayer && Gm(a)->ourPlayer.Get() != pc; },
+                            Gm(a)->respawnTime + 2));
+  PlayerController* again = Gm(a)->ourPlayer.Get();
+  room.h.Step(2);
+  EXPECT_TRUE(again->invulnerable());
+  EXPECT_TRUE(again->invulnerabilityIndicator->activeSelf());
+  EXPECT_EQ(again->health, again->characterData()->maxHealth);
+}
+
+TEST(CharacterSpawnTest, TheStartingWeaponIsTheChosenShopWeaponWithItsOwnCode) {
+  MatchRoom room(2, 120);
+  Peer* a = &room.Join("ann");
+  Peer* b = &room.Join("bob");
+  a->client->SetLocalPlayerProperties({{"chosenWeapon", std::int32_t{3}}, {"character", std::int32_t{2}}});
+  room.h.Step(3);
+  room.Start();
+  ASSERT_TRUE(room.RunUntil([&] { return room.AllInMatch() && Gm(a)->ourPlayer; }, 5));
+  const int id = Gm(a)->ourPlayer->playerID();
+  PlayerController* copy = nullptr;
+  ASSERT_TRUE(room.RunUntil([&] { return (copy = CharacterOf(b, id)) != nullptr; }, 2));
+  room.h.Step(2);
+  for (PlayerController* pc : {Gm(a)->ourPlayer.Get(), copy}) {
+    EXPECT_EQ(pc->originalWeapon, "rocket_launcher");
+    ASSERT_TRUE(pc->curWeapon);
+    EXPECT_EQ(pc->curWeapon->weaponId, "rocket_launcher");
+    EXPECT_EQ(pc->characterData()->name, "brick");
+    EXPECT_EQ(pc->curCharacterID, 2);
+    // The code names the held weapon itself on every client, so its hits
+    // deal its own damage.
+    EXPECT_EQ(pc->lastWeaponId, 3);
+    const Morvet::WeaponData* resolved = Morvet::ResolveWeaponCode(*copy, pc->lastWeaponId);
+    ASSERT_TRUE(resolved);
+    EXPECT_EQ(resolved->id, "rocket_launcher");
+  }
+  // An unknown shop index falls back to the first weapon instead of failing.
+  EXPECT_EQ(CharacterOf(b, Gm(b)->ourPlayer->playerID())->originalWeapon, "pistol");
+}
+
+}  // namespace
