@@ -103,6 +103,12 @@ void PlayerController::ThrowGrenade() {
 }
 
 void PlayerController::Hurt(int fromPlayer, int value, bool gun) {
+  // Hits replayed to a late joiner reach its copy before the copy has
+  // started (and filled its health): they take effect right after that.
+  if (!started()) {
+    Invoke("Hurt", 0, [this, fromPlayer, value, gun] { Hurt(fromPlayer, value, gun); });
+    return;
+  }
   GameManager* g = gm.Get();
   if (!g || g->isGameOver || invulnerable()) return;
   int damage = value;

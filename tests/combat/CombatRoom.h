@@ -23,21 +23,16 @@ class CombatRoom {
   // `humans` clients join (the first is the master client), then `bots`
   // bots; the match is started and running when this returns.
   CombatRoom(int humans, int bots = 0, float invulnerability = 0, int maxPlayers = 0)
-      : room(maxPlayers > 0 ? maxPlayers : humans + bots, 60) {
+      : room(maxPlayers > 0 ? maxPlayers : humans + bots, 60), invulnerability_(invulnerability) {
+    room.onClientMade = [this](Peer& p) { SetInvulnerability(p); };
     for (int i = 0; i < humans; ++i) Join(std::string(1, static_cast<char>('a' + i)) + "client");
     if (bots > 0) room.AddBots(bots);
-    invulnerability_ = invulnerability;
-    for (Peer* p : room.peers) SetInvulnerability(*p);
     room.Start();
     ok = room.RunUntil([&] { return room.AllStarted(); }, 15);
     room.RunFor(0.5);
   }
 
-  Peer& Join(const std::string& name) {
-    Peer& p = room.Join(name);
-    SetInvulnerability(p);
-    return p;
-  }
+  Peer& Join(const std::string& name) { return room.Join(name); }
 
   void SetInvulnerability(Peer& p) {
     p.context->Get<platform::Settings>().Set("match.invulnerabilityDuration", std::to_string(invulnerability_));
@@ -124,7 +119,7 @@ class CombatRoom {
   bool ok = false;
 
  private:
-  float invulnerability_ = 0;
+  float invulnerability_;
 };
 
 // Open air over the middle of the first map, with nothing solid around.

@@ -5,6 +5,7 @@
 // joining as the menu does.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,11 +71,14 @@ class MatchRoom {
   }
 
   NetHarness h;
+  // Runs on each new client before it joins (settings of a test).
+  std::function<void(Peer&)> onClientMade;
 
   // A connected client that creates (first one) or joins the room.
   Peer& Join(const std::string& name) {
     Peer& p = h.AddConnected(name);
     PrepareGameClient(*p.context, gameLength_);
+    if (onClientMade) onClientMade(p);
     if (peers.empty()) {
       p.client->CreateRoom("room", QuickMatchRoom(maxPlayers_));
     } else {
