@@ -4,6 +4,7 @@
 
 #include "SpriteManifest.h"
 #include "platform/core/World.h"
+#include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
 
 namespace arena {
@@ -21,12 +22,26 @@ bool InsidePolygon(const std::vector<Vec2>& poly, Vec2 p) {
   return inside;
 }
 
+// Keeps a background picture over the whole view of the main camera.
+class BackgroundCover : public platform::Component {
+ public:
+  void LateUpdate() override {
+    auto* cam = platform::Camera::main(world());
+    auto* r = gameObject().GetComponent<platform::SpriteRenderer>();
+    if (!cam || !r) return;
+    platform::Vec3 eye = cam->transform().position();
+    platform::Vec3 p = transform().position();
+    transform().SetPosition({eye.x, eye.y, p.z});
+    r->size = Vec2{cam->worldWidth(), cam->worldHeight()} * 1.02f;
+  }
+};
+
 class TilePlacer {
  public:
   TilePlacer(platform::World& world, platform::Transform* parent, const SpriteManifest& sprites, std::string theme)
       : world_(world), parent_(parent), sprites_(sprites), theme_(std::move(theme)) {}
 
-  void Place(const std::string& piece, Vec2 center, Vec2 size, float rotation = 0, int order = 0) {
+  void Place(const std::string& piece, Vec2 center, Vec2 size, float rotation = 0, int order = -5) {
     platform::Sprite sprite = sprites_.Get(sprites_.ThemePiece(theme_, piece));
     if (sprite.empty()) return;
     auto* o = world_.CreateObject(piece, parent_);
@@ -120,6 +135,23 @@ int BuildMapArt(platform::World& world, const Morvet::GameMapData& map, const Sp
     }
   }
   return placer.count();
+}
+
+void BuildMapBackgrounds(platform::World& world, const SpriteManifest& sprites, const std::string& theme,
+                         platform::Transform* parent) {
+  const char* layers[] = {"far", "mid", "near"};
+  for (int i = 0; i < 3; ++i) {
+    platform::Sprite s = sprites.Get(sprites.ThemePiece(theme, std::string("backgrounds/") + layers[i]));
+    if (s.empty()) continue;
+    auto* bg = world.CreateObject(std::string("Background ") + layers[i], parent);
+    bg->transform().localPosition = {0, 0, 10.0f - static_cast<float>(i)};
+    auto* r = bg->AddComponent<platform::SpriteRenderer>();
+    r->sprite = s;
+    r->sortingLayerName = "Background";
+    r->sortingOrder = -30 + 10 * i;
+    auto* cover = bg->AddComponent<BackgroundCover>();
+    cover->LateUpdate();  // placed before the first frame is drawn
+  }
 }
 
 }  // namespace arena

@@ -23,8 +23,15 @@ class SpriteManifest;
 std::string ThemeForMap(const std::string& displayName);
 
 // Creates "MapArt" under `parent` with one sprite renderer per tile, on the
-// sorting layer "Ground". Returns the number of tiles.
+// sorting layer "Ground" (order -5, so they also sit behind characters
+// when the scene has no such layer). Returns the number of tiles.
 int BuildMapArt(platform::World& world, const Morvet::GameMapData& map, const SpriteManifest& sprites,
                 const std::string& theme, platform::Transform* parent = nullptr);
+
+// Creates the theme's background layers (far, mid, near) under `parent`, on
+// the sorting layer "Background" behind everything else; they follow the
+// main camera and cover its view.
+void BuildMapBackgrounds(platform::World& world, const SpriteManifest& sprites, const std::string& theme,
+                         platform::Transform* parent = nullptr);
 
 }  // namespace arena

@@ -72,20 +72,6 @@ class Runner : public platform::Component {
   float home_ = 0, dir_ = 1;
 };
 
-// Keeps a background picture over the whole view of the main camera.
-class BackgroundCover : public platform::Component {
- public:
-  void LateUpdate() override {
-    auto* cam = platform::Camera::main(world());
-    auto* r = gameObject().GetComponent<platform::SpriteRenderer>();
-    if (!cam || !r) return;
-    Vec3 eye = cam->transform().position();
-    Vec3 p = transform().position();
-    transform().SetPosition({eye.x, eye.y, p.z});
-    r->size = Vec2{cam->worldWidth(), cam->worldHeight()} * 1.02f;
-  }
-};
-
 // Moves the HUD's bars so their fills are seen changing.
 class HudPulse : public platform::Component {
  public:
@@ -225,21 +211,7 @@ void RegisterShowcaseScene(platform::Context& ctx) {
       platform::log::Error("showcase: cannot load map ", index);
     }
 
-    // Background layers cover the view, farthest first.
-    const char* layers[] = {"far", "mid", "near"};
-    for (int i = 0; i < 3; ++i) {
-      platform::Sprite s = sprites.Get(sprites.ThemePiece(theme, std::string("backgrounds/") + layers[i]));
-      if (s.empty()) continue;
-      auto* bg = world.CreateObject(std::string("Background ") + layers[i]);
-      Vec3 cam = cameraObject->transform().localPosition;
-      bg->transform().localPosition = {cam.x, cam.y, 10.0f - static_cast<float>(i)};
-      auto* r = bg->AddComponent<platform::SpriteRenderer>();
-      r->sprite = s;
-      r->sortingLayerName = "Background";
-      r->sortingOrder = i;
-      r->size = Vec2{camera->worldWidth(), camera->worldHeight()} * 1.02f;
-      bg->AddComponent<BackgroundCover>();
-    }
+    BuildMapBackgrounds(world, sprites, theme);
     BuildHud(world, sprites, mapName, settings.Int("showcase.characters"));
   });
 }

@@ -1,5 +1,7 @@
 #include "WindowMode.h"
 
+#include "MatchView.h"
+
 #include "persistence/DataCarrier.h"
 #include "platform/app/FrameLoop.h"
 #include "platform/core/Context.h"
@@ -16,6 +18,8 @@ int RunWindowed(platform::Context& ctx, const WindowOptions& options) {
   const auto& fonts = Morvet::DataCarrier::Of(ctx).fontbase;
   if (!fonts.empty() && fonts[0].found())
     bo.defaultFont = fonts[0].file.string() + (fonts[0].faceIndex ? "#" + std::to_string(fonts[0].faceIndex) : "");
+  // Registered before the backend, so maps are dressed before the frame is drawn.
+  MatchView view(ctx);
   std::string error;
   auto backend = platform::SdlBackend::Create(ctx, bo, &error);
   if (!backend) {

@@ -40,6 +40,7 @@ const TextureCache::Entry& TextureCache::Get(const std::string& path, Vec2 pixel
 TextureCache::Entry TextureCache::Load(const std::string& path, Vec2 pixelSize) {
   Entry e;
   auto file = resources_.Resolve(path);
+  if (!file) file = resources_.Resolve("sprites/" + path);
   if (!file) {
     log::Warn("sdl: no picture at \"", path, "\"");
     return e;

@@ -2,8 +2,10 @@
 // Textures of sprite pictures by resource path, loaded once per renderer.
 // PNG files load as they are; SVG files are rasterised at the sprite's pixel
 // size times `rasterScale` (their own size when the sprite does not give one),
-// so a picture drawn larger than its nominal size stays sharp. A path that
-// does not resolve or load is logged once and remembered as missing.
+// so a picture drawn larger than its nominal size stays sharp. A sprite name
+// of the manifest ("pickups/coin", a path under sprites/ without extension)
+// is found there too. A path that does not resolve or load is logged once
+// and remembered as missing.
 #include <SDL.h>
 
 #include <map>

@@ -53,9 +53,11 @@ TEST_F(TextureCacheTest, LoadsEachPathOnceAndFindsTheExtension) {
   EXPECT_EQ(a.nominalSize, Vec2(4, 2));
   EXPECT_EQ(cache.Get("sprites/red.png").texture, a.texture);
   EXPECT_EQ(cache.loads(), 1);
-  // Known extensions are appended, like every resource path.
+  // Known extensions are appended, like every resource path, and sprite
+  // names are found under sprites/.
   EXPECT_NE(cache.Get("sprites/red").texture, nullptr);
-  EXPECT_EQ(cache.loads(), 2);
+  EXPECT_NE(cache.Get("red").texture, nullptr);
+  EXPECT_EQ(cache.loads(), 3);
 }
 
 TEST_F(TextureCacheTest, RasterisesSvgAtTheSpriteSizeTimesTheRasterScale) {
