@@ -14,6 +14,7 @@
 #include "platform/render/Screen.h"
 #include "platform/sdl/SdlInputSource.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -88,6 +89,34 @@ TEST_F(SdlBackendTest, DrawsSpritesUnderTheUiAndWritesTheFrame) {
   SDL_FreeSurface(rgba);
   SDL_FreeSurface(shot);
   std::filesystem::remove(file);
+}
+
+TEST_F(SdlBackendTest, WindowClicksReachTheButtonUnderThem) {
+  // A button in the window's top-left quarter; window y grows downwards.
+  GameObject* canvas = CreateCanvas(ctx.world(), "ui", {320, 180});
+  GameObject* o = CreateUIObject(ctx.world(), "button", &canvas->transform());
+  auto* rt = o->GetComponent<RectTransform>();
+  rt->anchorMin = rt->anchorMax = rt->pivot = {0, 1};
+  rt->sizeDelta = {160, 90};
+  o->AddComponent<Image>();
+  int clicks = 0;
+  o->AddComponent<Button>()->onClick.Add([&] { ++clicks; });
+  auto click = [&](int x, int y) {
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+      SDL_Event e{};
+      e.type = type;
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = x;
+      e.button.y = y;
+      SDL_PushEvent(&e);
+      ctx.Tick(0.016f);  // read at the frame's end, seen by the next frame
+    }
+    ctx.Tick(0.016f);
+  };
+  click(300, 170);  // bottom right: misses
+  EXPECT_EQ(clicks, 0);
+  click(20, 20);
+  EXPECT_EQ(clicks, 1);
 }
 
 }  // namespace
