@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "combat/Arming.h"
+#include "combat/AutoDestroy.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/World.h"
 #include "platform/network/NetworkView.h"
@@ -30,6 +31,8 @@ constexpr Vec2 kGroundProbeOffset{0, -0.02f};
 constexpr float kWeaponHandlerHeight = 0.62f;
 constexpr float kGrenadePointReach = 0.5f;
 constexpr int kMaxShield = 100;
+constexpr const char* kSpawnEffect = "Effect/Spawn";
+constexpr float kSpawnEffectSeconds = 0.5f;
 
 platform::Sprite CharacterSprite(const std::string& name) {
   // Character canvases are 128 x 144 pixels with the feet at (64, 140).
@@ -68,6 +71,18 @@ std::shared_ptr<const platform::AnimatorController> BodyController(const std::st
 }  // namespace
 
 void RegisterCharacterBlueprint(platform::World& world, const std::string& name) {
+  // The flash a character appears with; it removes itself.
+  if (!world.HasBlueprint(kSpawnEffect))
+    world.RegisterBlueprint(kSpawnEffect, [](platform::World& w) {
+      GameObject* o = w.CreateObject("Effect:Spawn");
+      auto* r = o->AddComponent<platform::SpriteRenderer>();
+      r->sprite = platform::Sprite{"sprites/effects/spawn_0", 100, {0.5f, 0.5f}, {}};
+      r->sortingOrder = 12;
+      auto* end = o->AddComponent<AutoDestroy>();
+      end->disableOnly = false;
+      end->delay = kSpawnEffectSeconds;
+      return o;
+    });
   world.RegisterBlueprint(name, [](platform::World& w) {
     const CharacterCatalog& catalog = CharacterCatalog::Of(w.context());
     const auto& playable = PlayableCharacters(w.context());
@@ -89,6 +104,7 @@ void RegisterCharacterBlueprint(platform::World& world, const std::string& name)
     pc->movementController = mc;
     pc->maxShield = kMaxShield;
     pc->weapons = catalog.startingWeapons;
+    pc->spawnVFX = kSpawnEffect;
 
     GameObject* bodies = w.CreateObject("Bodies", &root->transform());
     for (const CharacterDataPtr& data : playable) {

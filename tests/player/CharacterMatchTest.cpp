@@ -4,11 +4,13 @@
 // spawn, and the starting weapon's code.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "combat/Weapon.h"
 #include "combat/WeaponCode.h"
 #include "combat/CombatData.h"
+#include "combat/ObjectPooler.h"
 #include "match/MatchRoom.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/Rigidbody2D.h"
@@ -171,6 +173,65 @@ TEST_F(CharacterMatchTest, AJumpPadLaunchesOncePerVisitAndEveryClientHearsIt) {
   room.RunFor(0.3);
   EXPECT_EQ(pad->aus->playId(), soundsA + 2);
   EXPECT_EQ(padOnB->aus->playId(), soundsB + 2);
+}
+
+TEST_F(CharacterMatchTest, FacingFollowsTheAimPointAndTheGunPointsAtIt) {
+  const Vec3 at = ann->transform().position();
+  auto* handler = ann->weaponHandler.Get();
+  struct Case {
+    Vec3 aim;
+    float scale;
+  };
+  // Straight above keeps the facing of the case before it.
+  const Case cases[] = {{{at.x + 5, at.y + 5, 0}, 1}, {{at.x - 5, at.y, 0}, -1}, {{at.x, at.y + 5, 0}, -1},
+                        {{at.x + 3, at.y - 3, 0}, 1}, {{at.x, at.y - 5, 0}, 1}};
+  for (const Case& c : cases) {
+    ann->mousePos = c.aim;
+    room.h.Step(1);
+    EXPECT_EQ(ann->transform().localScale, Vec3(c.scale, 1, 1)) << c.aim.x - at.x << "," << c.aim.y - at.y;
+    const Vec3 d = c.aim - handler->transform().position();
+    float expected = std::atan2(d.y, d.x) * 57.29578f + (c.scale < 0 ? 180 : 0);
+    EXPECT_NEAR(handler->transform().rotation(), expected, 0.5f);
+  }
+  room.RunFor(1);
+  EXPECT_EQ(annCopy->transform().localScale, ann->transform().localScale) << "the copy faces the same way";
+}
+
+TEST_F(CharacterMatchTest, TheJumpButtonJumpsFromTheGroundAndOnlyLongFallsLand) {
+  auto& controls = a->context->Get<Morvet::PlayerControls>();
+  auto* mc = ann->movementController.Get();
+  auto* pool = Gm(a)->pooler->FindPool("LandDust");
+  ASSERT_TRUE(pool);
+  auto dust = [&] {
+    int n = 0;
+    for (auto& o : pool->pooledObjects) n += o && o->activeSelf();
+    return n;
+  };
+  ASSERT_TRUE(room.RunUntil([&] { return dust() == 0 && mc->isGrounded(); }, 2));
+
+  // A hop of about 0.07 s in the air: no dust.
+  mc->SetVelocity({0, 1});
+  room.RunFor(0.3);
+  EXPECT_EQ(dust(), 0);
+  // A real jump: up at the character's jump force, and dust on landing.
+  bool pressed = false;
+  controls.SetFeed([&](Morvet::PlayerControls& c) {
+    if (!pressed) c.jump.Raise();
+    pressed = true;
+  });
+  room.h.Step(1);
+  EXPECT_NEAR(mc->velocity().y, ann->characterData()->jumpForce, 0.6f);
+  bool landed = false;
+  for (int i = 0; i < 60 && !landed; ++i) {
+    room.h.Step(1);
+    landed = dust() > 0;
+  }
+  EXPECT_TRUE(landed);
+  // In the air there is no second jump.
+  mc->SetVelocity({0, 8});
+  room.h.Step(2);
+  ann->Jump();
+  EXPECT_LT(mc->velocity().y, 8);
 }
 
 TEST(CharacterSpawnTest, InvulnerabilityWaitsForTheStartThenRunsOutAndANewLifeStartsItAgain) {
