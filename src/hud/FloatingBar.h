@@ -1,0 +1,44 @@
+#pragma once
+// The name and the health, shield and fire-rate bars over one character,
+// placed over it on screen after every other update. Opponents' health bars
+// show only when the match shows enemy health. The bar removes itself when
+// its character is gone or dead.
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+
+namespace platform {
+class Image;
+class Slider;
+class Text;
+class CanvasGroup;
+}  // namespace platform
+
+namespace Morvet {
+
+class GameManager;
+class PlayerController;
+
+class FloatingBar : public platform::Component {
+ public:
+  platform::Ref<PlayerController> owner;
+  float yOffset = 1.6f;
+  platform::Color nameTextColorOwner = platform::Color::White();
+  float colorFadeSpeed = 4;  // not driven
+  platform::Ref<platform::Text> playerNameText;
+  platform::Ref<platform::Image> hpFill;
+  platform::Ref<platform::Image> shieldFill;
+  platform::Ref<platform::Slider> rateOfFireIndicator;
+  platform::Ref<platform::GameObject> hpBarObj;
+  platform::Ref<platform::GameObject> shieldBarObj;
+  platform::Ref<platform::CanvasGroup> cg;  // not driven
+  platform::Ref<GameManager> gm;
+
+  void Start() override;
+  void Update() override;
+  void LateUpdate() override;
+
+ private:
+  int lastHealth = 0;  // not driven
+};
+
+}  // namespace Morvet
