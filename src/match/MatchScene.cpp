@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "combat/CombatBlueprints.h"
+#include "hud/MatchHudBuilder.h"
 #include "match/GameManager.h"
 #include "match/GameMapBuilder.h"
 #include "match/MapCatalog.h"
@@ -89,6 +90,7 @@ void RegisterMatchScene(platform::Context& ctx, const std::string& sceneName) {
       gm->maps.emplace_back(built[i]);
     }
     InstallCombat(ctx, world, *gm);
+    BuildMatchHud(world, *gm);
   });
 }
 
