@@ -65,7 +65,9 @@ void WeaponPickup::OnTriggerEnter(platform::Collider& other) {
   if (!gm || !gm->IsMasterClient()) return;
   if (auto* target = pc->GetComponent<platform::NetworkView>())
     target->Rpc("GrabWeapon", net::Target::AllViaServer, {std::int32_t{data_[0]}, std::int32_t{data_[1]}});
-  if (platform::NetworkView* v = view_.Get()) v->Rpc("Picked", net::Target::All);
+  // "Picked" for everyone: here at once, since the object goes right after.
+  if (platform::NetworkView* v = view_.Get()) v->Rpc("Picked", net::Target::Others);
+  Picked();
   context().Get<platform::Network>().Destroy(&gameObject());
 }
 

@@ -293,11 +293,14 @@ void PlayerController::RegisterCombatRpcs() {
     }
     Hurt(from, value, gun);
   });
-  v->RegisterRpc(*this, "UpdateOthers", [this, fromOwner](const net::Values& a, const platform::RpcInfo& info) {
-    std::int32_t h = 0, s = 0;
+  v->RegisterRpc(*this, "UpdateOthers", [this](const net::Values& a, const platform::RpcInfo& info) {
+    // Every client that applied a power-up reports the result; the owner's
+    // and the master client's reports are taken, the others are redundant.
+    const platform::NetworkView* nv = view();
     const int master = MasterNumber(gm.Get());
-    if ((info.sender == master || fromOwner(info, "UpdateOthers")) && ReadArgs(a, "UpdateOthers", h, s))
-      UpdateOthers(h, s);
+    const bool trusted = info.sender == master || master == 0 || (nv && !nv->isRoomObject() && info.sender == nv->ownerNumber());
+    std::int32_t h = 0, s = 0;
+    if (trusted && ReadArgs(a, "UpdateOthers", h, s)) UpdateOthers(h, s);
   });
   v->RegisterRpc(*this, "TriggerDeadZone", [this, fromOwner](const net::Values& a, const platform::RpcInfo& info) {
     net::Vec2 pos;
