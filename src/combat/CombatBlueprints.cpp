@@ -5,7 +5,6 @@
 
 #include "combat/AutoDestroy.h"
 #include "combat/CombatData.h"
-#include "combat/DamageNumber.h"
 #include "combat/GrenadeController.h"
 #include "combat/ItemSpawner.h"
 #include "combat/ObjectPooler.h"
@@ -13,6 +12,7 @@
 #include "combat/Projectile.h"
 #include "combat/Weapon.h"
 #include "combat/WeaponPickup.h"
+#include "hud/DamagePopup.h"
 #include "match/GameManager.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Context.h"
@@ -24,6 +24,7 @@
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/resources/Resources.h"
+#include "platform/ui/Text.h"
 
 namespace Morvet {
 
@@ -97,7 +98,6 @@ constexpr EffectDef kEffects[] = {
     {"PortalExit", "effects/portal_burst_0", "PortalExit", true},
     {"Pickup", "effects/pickup_0", "Pickup", false},
     {"GrenadeExplosion", "effects/explosion_0", "explosion", false},
-    {"DeadZone", "effects/deadzone_poof_0", "DeadZone", false},
 };
 
 }  // namespace
@@ -166,16 +166,29 @@ void RegisterCombatBlueprints(platform::Context& ctx, platform::World& world) {
     });
   }
 
-  // The damage number; a HUD that draws its own may register this name first.
+  // The damage number over a hit character (a HUD may register its own first).
   if (!world.HasBlueprint("DamagePopup"))
     world.RegisterBlueprint("DamagePopup", [](platform::World& w) {
       platform::GameObject* root = w.CreateObject("DamagePopup");
-      root->AddComponent<DamageNumber>();
-      auto* end = root->AddComponent<AutoDestroy>();
-      end->disableOnly = true;
-      end->delay = 0.8f;
+      auto* text = root->AddComponent<platform::Text>();
+      text->fontSize = 28;
+      root->AddComponent<DamagePopup>()->damageText = text;
       return root;
     });
+
+  // The map's effect of a fall into the dead zone.
+  {
+    const platform::Sprite sprite = manifest->Get("effects/deadzone_poof_0");
+    const float seconds = manifest->Seconds("DeadZone", 0.3f);
+    world.RegisterBlueprint("DeadZoneSplash", [sprite, seconds](platform::World& w) {
+      platform::GameObject* root = w.CreateObject("DeadZoneSplash");
+      AddSprite(*root, sprite, 8);
+      auto* end = root->AddComponent<AutoDestroy>();
+      end->disableOnly = false;
+      end->delay = seconds;
+      return root;
+    });
+  }
 
   const GrenadeSettings g = catalog.grenade;
   world.RegisterBlueprint("Grenade", [g, manifest](platform::World& w) {

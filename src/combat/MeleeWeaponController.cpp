@@ -29,7 +29,7 @@ void MeleeWeaponController::Attack(bool mine, PlayerController* player) {
       if (!c || !c->CompareTag("Player")) continue;
       PlayerController* victim = c->GetComponent<PlayerController>();
       if (!victim) continue;
-      if (player && victim->playerInstance == player->playerInstance) continue;
+      if (player && victim->playerID() == player->playerID()) continue;
       if (victim->invulnerable()) continue;
       const int from = player && player->playerInstance ? player->playerInstance->playerID : 0;
       if (auto* view = victim->GetComponent<platform::NetworkView>())

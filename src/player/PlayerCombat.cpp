@@ -6,13 +6,14 @@
 #include <algorithm>
 
 #include "combat/Arming.h"
-#include "combat/DamageNumber.h"
 #include "combat/MeleeWeaponController.h"
 #include "combat/ObjectPooler.h"
 #include "combat/Records.h"
 #include "combat/RpcArgs.h"
 #include "combat/Weapon.h"
 #include "combat/WeaponCode.h"
+#include "hud/DamagePopup.h"
+#include "hud/EmotePopup.h"
 #include "match/GameManager.h"
 #include "match/KillData.h"
 #include "net/Protocol.h"
@@ -124,7 +125,7 @@ void PlayerController::Hurt(int fromPlayer, int value, bool gun) {
     if (ObjectPooler* pooler = g->pooler.Get()) {
       const platform::Vec3 at = weaponHandler ? weaponHandler->transform().position() : transform().position();
       if (platform::GameObject* popup = pooler->Spawn("DamagePopup", at))
-        if (auto* number = popup->GetComponent<DamageNumber>()) number->Set(damage);
+        if (auto* number = popup->GetComponent<DamagePopup>()) number->Set(damage);
     }
   if (!hurtSFX.empty())
     if (platform::AudioSource* a = aus.Get()) {
@@ -240,8 +241,8 @@ void PlayerController::Die() {
 }
 
 void PlayerController::Emote(int emote) {
-  // The emote bubble shows it when it is ready; without one it is dropped.
-  platform::log::Debug("PlayerController: emote ", emote, " has no bubble to show it");
+  // Dropped while the bubble is missing, showing or cooling down.
+  if (EmotePopup* bubble = curEmote.Get(); bubble && bubble->isReady()) bubble->Show(emote);
 }
 
 // ---- registration -----------------------------------------------------------

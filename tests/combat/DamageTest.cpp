@@ -2,7 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "CombatRoom.h"
-#include "combat/DamageNumber.h"
+#include "hud/DamagePopup.h"
+#include "platform/ui/Text.h"
 #include "net/Protocol.h"
 #include "platform/network/NetworkView.h"
 
@@ -17,7 +18,7 @@ int PopupsShowing(CombatRoom::Peer* p, int value) {
   auto* pool = CombatRoom::Gm(p)->pooler->FindPool("DamagePopup");
   for (auto& obj : pool->pooledObjects)
     if (obj && obj->activeSelf())
-      if (auto* d = obj->GetComponent<Morvet::DamageNumber>(); d && d->value == value) ++n;
+      if (auto* d = obj->GetComponent<Morvet::DamagePopup>(); d && d->damageText && d->damageText->text == std::to_string(value)) ++n;
   return n;
 }
 
