@@ -26,7 +26,7 @@ def pad_reach(force):
     return force * force / (2 * GRAVITY)
 
 SHOP_WEAPONS = ["pistol", "revolver", "m16", "rocket_launcher", "shotgun", "smg", "sniper_rifle", "ak47"]
-POWER_UPS = ["health_pack", "shield_pack", "grenade_pack", "ammo_pack"]
+POWER_UPS = ["health_pack", "shield_pack", "grenade_pack", "ammo_pack", "mixture_pack"]
 
 
 class Map:
