@@ -139,16 +139,19 @@ void PlayerController::Start() {
   }
 }
 
-void PlayerController::RestartPlayer() {
+void PlayerController::BindRecord() {
   const int id = ParticipantId();
+  GameManager* g = gm.Get();
+  if (!g) return;
+  for (auto* list : {&g->players, &g->bots})
+    for (auto& record : *list)
+      if (!playerInstance && record->playerID == id && (list == &g->players || g->hasBots())) playerInstance = record;
+}
+
+void PlayerController::RestartPlayer() {
   playerInstance.reset();
-  if (GameManager* g = gm.Get()) {
-    for (auto* list : {&g->players, &g->bots})
-      for (auto& record : *list)
-        if (!playerInstance && record->playerID == id && (list == &g->players || g->hasBots()))
-          playerInstance = record;
-    if (!playerInstance) platform::log::Warn("PlayerController: no match record for participant ", id);
-  }
+  BindRecord();
+  if (!playerInstance && gm) platform::log::Warn("PlayerController: no match record for participant ", ParticipantId());
   if (isPlayerOurs() && !jumpListener_ && started())
     jumpListener_ = context().Get<PlayerControls>().jump.Add([this] { Jump(); });
   if (playerInstance) SelectBody(playerInstance->character);
@@ -200,6 +203,9 @@ void PlayerController::DisarmItem() { DisarmCharacter(*this); }
 void PlayerController::Update() {
   if (forPreview) return;
   GameManager* g = gm.Get();
+  // A character that started before its participant's record reached this
+  // client (a late joiner) takes the record once the roster has it.
+  if (!playerInstance && g) BindRecord();
   MovementController* mc = movementController.Get();
   const float dt = time().deltaTime;
   if (!isDead) {

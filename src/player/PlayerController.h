@@ -171,6 +171,8 @@ class PlayerController : public platform::Component, public platform::StreamObse
   void OnDestroy() override;
 
  private:
+  // Takes the roster's record of this character's participant, if any.
+  void BindRecord();
   void OwnerStep(float dt);
   void DetectDeath();
   void Animate();

@@ -25,6 +25,17 @@ void SpawnPooled(platform::Context& ctx, const std::string& pool, platform::Vec3
   if (ObjectPooler* pooler = gm ? gm->pooler.Get() : nullptr) pooler->Spawn(pool, at, 0.0f);
 }
 
+// The live character of participant `id`. Matched by id rather than by
+// record: the roster makes new records when someone leaves, and a late
+// joiner may have none on older clients.
+PlayerController* CharacterWithId(platform::Context& ctx, int id) {
+  GameManager* gm = GameManager::instance(ctx);
+  if (!gm) return nullptr;
+  for (auto& ref : gm->playerControllers)
+    if (PlayerController* pc = ref.Get(); pc && !pc->isDead && pc->playerID() == id) return pc;
+  return nullptr;
+}
+
 }  // namespace
 
 void Portal::Awake() {
@@ -72,11 +83,9 @@ void Portal::OnTriggerExit(platform::Collider& other) {
 
 void Portal::FixedUpdate() {
   if (arriving.empty()) return;
-  GameManager* gm = GameManager::instance(context());
   platform::Collider* area = GetComponent<platform::Collider>();
   std::erase_if(arriving, [&](int id) {
-    PlayerInstance* record = gm ? gm->GetPlayerInstance(id) : nullptr;
-    PlayerController* player = record ? gm->GetPlayerControllerOfPlayer(record) : nullptr;
+    PlayerController* player = CharacterWithId(context(), id);
     if (!player || !area) return true;
     const platform::Bounds a = area->bounds();
     for (platform::Collider* c : player->gameObject().GetComponentsInChildren<platform::Collider>()) {
@@ -89,9 +98,7 @@ void Portal::FixedUpdate() {
 }
 
 void Portal::TriggerPortal(int playerID) {
-  GameManager* gm = GameManager::instance(context());
-  PlayerInstance* record = gm ? gm->GetPlayerInstance(playerID) : nullptr;
-  PlayerController* player = record ? gm->GetPlayerControllerOfPlayer(record) : nullptr;
+  PlayerController* player = CharacterWithId(context(), playerID);
   if (!player) {
     platform::log::Debug("Portal: no character of participant ", playerID, " here");
     return;

@@ -234,6 +234,30 @@ TEST_F(CharacterMatchTest, TheJumpButtonJumpsFromTheGroundAndOnlyLongFallsLand) 
   EXPECT_LT(mc->velocity().y, 8);
 }
 
+TEST(CharacterFixtureTest, FixturesWorkForALateJoinerAndAfterTheMasterLeaves) {
+  MatchRoom room(3, 120);
+  Peer* a = &room.Join("ann");
+  Peer* b = &room.Join("bob");
+  room.Start();
+  ASSERT_TRUE(room.RunUntil([&] { return room.AllStarted(); }, 10));
+  Peer* c = &room.Join("cat");
+  ASSERT_TRUE(room.RunUntil([&] { return Gm(c) && Gm(c)->ourPlayer && PortalNamed(c, "PortalWest")->view(); }, 5));
+  auto* map = Gm(c)->getActiveMap();
+  for (auto& slot : map->jumpPads) EXPECT_TRUE(slot.object->GetComponent<JumpPad>()->view());
+
+  // The master leaves; the fixtures' network objects stay with the room.
+  a->client->LeaveRoom();
+  room.RunFor(1);
+  ASSERT_TRUE(b->client->IsMasterClient() || c->client->IsMasterClient());
+  PlayerController* cat = Gm(c)->ourPlayer.Get();
+  Portal* deck = PortalNamed(c, "PortalDeck");
+  cat->Teleport(PortalNamed(c, "PortalWest")->transform().position());
+  EXPECT_TRUE(room.RunUntil([&] { return Vec2::Distance(Feet(cat), deck->transform().position().xy()) < 2; }, 1));
+  PlayerController* catOnB = CharacterOf(b, cat->playerID());
+  ASSERT_TRUE(catOnB);
+  EXPECT_TRUE(room.RunUntil([&] { return Vec2::Distance(Feet(catOnB), Feet(cat)) < 0.1f; }, 1));
+}
+
 TEST(CharacterSpawnTest, InvulnerabilityWaitsForTheStartThenRunsOutAndANewLifeStartsItAgain) {
   MatchRoom room(2, 120);
   Peer* a = &room.Join("ann");
