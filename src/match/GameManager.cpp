@@ -445,8 +445,12 @@ PlayerController* GameManager::GetPlayerControllerOfPlayer(const std::string& na
 }
 
 PlayerController* GameManager::GetPlayerControllerOfPlayer(const PlayerInstance* player) const {
+  // By participant id: a roster rebuilt after someone left holds new records,
+  // while the characters keep the ones they started with.
+  if (!player) return nullptr;
   for (auto& ref : playerControllers)
-    if (PlayerController* pc = ref.Get(); pc && pc->playerInstance.get() == player) return pc;
+    if (PlayerController* pc = ref.Get(); pc && pc->playerInstance && pc->playerInstance->playerID == player->playerID)
+      return pc;
   return nullptr;
 }
 
