@@ -14,6 +14,7 @@
 #include "match/MatchRoom.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/Rigidbody2D.h"
+#include "platform/render/Camera.h"
 #include "player/JumpPad.h"
 #include "player/MovementController.h"
 #include "player/PlayerController.h"
@@ -69,6 +70,9 @@ struct CharacterMatchTest : ::testing::Test {
     ASSERT_TRUE(room.RunUntil([&] { return (annCopy = CharacterOf(b, id)) != nullptr; }, 2));
     ASSERT_TRUE(ann && ann->isMine());
     ASSERT_FALSE(annCopy->isMine());
+    // Aims are placed by hand: without a camera the pointer does not aim.
+    for (Peer* p : room.peers)
+      if (platform::Camera* cam = platform::Camera::main(p->context->world())) cam->gameObject().SetActive(false);
     room.RunFor(1.5);  // both stand on the ground by now
   }
 };
