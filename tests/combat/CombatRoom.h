@@ -10,7 +10,6 @@
 #include "combat/Weapon.h"
 #include "match/MatchRoom.h"
 #include "platform/physics/Rigidbody2D.h"
-#include "platform/render/Camera.h"
 #include "player/MovementController.h"
 #include "player/PlayerControls.h"
 #include "player/PlayerController.h"
@@ -30,10 +29,7 @@ class CombatRoom {
     if (bots > 0) room.AddBots(bots);
     room.Start();
     ok = room.RunUntil([&] { return room.AllStarted(); }, 15);
-    // Aims are placed by hand: without a camera the keyboard-mode pointer
-    // does not aim the characters.
-    for (Peer* p : room.peers)
-      if (platform::Camera* cam = platform::Camera::main(p->context->world())) cam->gameObject().SetActive(false);
+    for (Peer* p : room.peers) MatchRoom::StopPointerAim(p);  // aims are placed by hand
     room.RunFor(0.5);
   }
 

@@ -16,6 +16,7 @@
 #include "match/RoomKeys.h"
 #include "persistence/LoadingScreenManager.h"
 #include "platform/network/Network.h"
+#include "platform/render/Camera.h"
 #include "platform/settings/Settings.h"
 #include "player/CharacterBlueprint.h"
 #include "support/NetHarness.h"
@@ -115,6 +116,11 @@ class MatchRoom {
   void Start() { peers.front()->context->Get<platform::Network>().LoadLevel("Game"); }
 
   static Morvet::GameManager* Gm(Peer* p) { return Morvet::GameManager::instance(*p->context); }
+  // Switches off the game scene's camera of a client: with keyboard controls
+  // the pointer then no longer re-aims a character whose aim a test sets.
+  static void StopPointerAim(Peer* p) {
+    if (platform::Camera* cam = platform::Camera::main(p->context->world())) cam->gameObject().SetActive(false);
+  }
 
   bool AllInMatch() {
     for (Peer* p : peers)

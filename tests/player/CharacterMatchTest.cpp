@@ -65,6 +65,7 @@ struct CharacterMatchTest : ::testing::Test {
     b = &room.Join("bob");
     room.Start();
     ASSERT_TRUE(room.RunUntil([&] { return room.AllStarted(); }, 10));
+    MatchRoom::StopPointerAim(a);  // the cases set the aim point themselves
     const int id = Gm(a)->ourPlayer->playerID();
     ann = CharacterOf(a, id);
     ASSERT_TRUE(room.RunUntil([&] { return (annCopy = CharacterOf(b, id)) != nullptr; }, 2));
