@@ -6,6 +6,8 @@
 #include "combat/Arming.h"
 #include "combat/MeleeWeaponController.h"
 #include "combat/ObjectPooler.h"
+#include "hud/CameraController.h"
+#include "hud/EmotePopup.h"
 #include "match/GameManager.h"
 #include "persistence/DataCarrier.h"
 #include "platform/audio/AudioSource.h"
@@ -106,6 +108,8 @@ void PlayerController::OnDisable() {
 
 void PlayerController::OnDestroy() {
   if (forPreview) return;
+  // The bubble is not parented to the character; it goes with it.
+  if (EmotePopup* bubble = curEmote.Get()) world().Destroy(&bubble->gameObject());
   if (GameManager* g = gm.Get())
     std::erase_if(g->playerControllers, [](const platform::Ref<PlayerController>& r) { return !r; });
 }
@@ -123,6 +127,9 @@ void PlayerController::Start() {
     }
     curGrenadeCount = data->grenades;
   }
+  SpawnEmotePopup(*this);
+  if (playerInstance && playerInstance->isMine)
+    for (CameraController* cam : world().FindObjectsOfType<CameraController>()) cam->target = this;
   if (MovementController* mc = movementController.Get()) mc->isMine = isMine();
   const int shopIndex = playerInstance ? playerInstance->weapon : 0;
   if (shopIndex >= 0 && shopIndex < static_cast<int>(weapons.size())) {

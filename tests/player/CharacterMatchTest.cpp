@@ -11,6 +11,8 @@
 #include "combat/WeaponCode.h"
 #include "combat/CombatData.h"
 #include "combat/ObjectPooler.h"
+#include "hud/CameraController.h"
+#include "hud/EmotePopup.h"
 #include "match/MatchRoom.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/Rigidbody2D.h"
@@ -283,6 +285,12 @@ TEST(CharacterSpawnTest, InvulnerabilityWaitsForTheStartThenRunsOutAndANewLifeSt
   EXPECT_FALSE(pc->invulnerable());
   EXPECT_FALSE(pc->invulnerabilityIndicator->activeSelf());
 
+  ASSERT_TRUE(pc->curEmote);
+  platform::Ref<Morvet::EmotePopup> bubble = pc->curEmote;
+  auto cameras = a->context->world().FindObjectsOfType<Morvet::CameraController>();
+  ASSERT_EQ(cameras.size(), 1u);
+  EXPECT_EQ(cameras[0]->target.Get(), pc);
+
   pc->health = 0;  // dies; the local player respawns as a new character
   ASSERT_TRUE(room.RunUntil([&] { return Gm(a)->ourPlayer && Gm(a)->ourPlayer.Get() != pc; },
                             Gm(a)->respawnTime + 2));
@@ -291,6 +299,9 @@ TEST(CharacterSpawnTest, InvulnerabilityWaitsForTheStartThenRunsOutAndANewLifeSt
   EXPECT_TRUE(again->invulnerable());
   EXPECT_TRUE(again->invulnerabilityIndicator->activeSelf());
   EXPECT_EQ(again->health, again->characterData()->maxHealth);
+  EXPECT_FALSE(bubble) << "the old life's bubble went with its character";
+  EXPECT_TRUE(again->curEmote);
+  EXPECT_EQ(cameras[0]->target.Get(), again);
 }
 
 TEST(CharacterSpawnTest, TheStartingWeaponIsTheChosenShopWeaponWithItsOwnCode) {
