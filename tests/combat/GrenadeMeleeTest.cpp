@@ -1,7 +1,10 @@
 // Grenades and melee strikes in matches.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "CombatRoom.h"
+#include "platform/audio/AudioSource.h"
 #include "combat/GrenadeController.h"
 #include "combat/MeleeWeaponController.h"
 #include "platform/network/Network.h"
@@ -103,6 +106,38 @@ TEST(MeleeTest, AStrikeOnAnInvulnerableCharacterDoesNothingAndShowsNoHit) {
   r.room.h.Step(3);
   EXPECT_EQ(r.Healths(bobId), std::vector<int>(2, 100));
   for (auto& obj : CombatRoom::Gm(ann)->pooler->FindPool("BodyHit")->pooledObjects) EXPECT_FALSE(obj->activeSelf());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GrenadeTest, BouncesClickOnEveryClientButNotOnTheHumanThrowersOwnCharacter) {
+  CombatRoom r(2);
+  ASSERT_TRUE(r.ok);
+  auto* ann = r.room.peers[0];
+  const int annId = r.Number(ann);
+  r.Place(annId, {33, 10}, {34, 10, 0});  // over the middle floor, under nothing
+  // ann's grenade dropped onto her own head, then on to the floor below.
+  platform::GameObject* g = CombatRoom::Gm(ann)->network().Instantiate("Grenade", {33.42f, 12.5f, 0}, 0, 0,
+                                                                       {net::Vec2{0, 0}, std::int32_t{annId}});
+  ASSERT_NE(g, nullptr);
+  std::vector<std::set<std::uint64_t>> clicks(2);
+  std::vector<int> clicksOverHead(2, 0);
+  for (int i = 0; i < 55; ++i) {
+    r.room.h.Step();
+    for (std::size_t k = 0; k < 2; ++k)
+      for (auto* copy : Grenades(r.room.peers[k]))
+        for (auto& shot : copy->aus->oneShots())
+          if (shot.clip && shot.clip->path.find("grenade_bounce") != std::string::npos &&
+              clicks[k].insert(shot.id).second && copy->transform().position().y > 9)
+            ++clicksOverHead[k];
+  }
+  
+  for (std::size_t k = 0; k < 2; ++k) {
+    EXPECT_EQ(clicksOverHead[k], 0) << k;
+    EXPECT_GE(clicks[k].size(), 1u) << k;  // the floor clicks everywhere
+  }
 }
 
 }  // namespace
