@@ -222,7 +222,9 @@ void SdlBackend::Render() {
       }
     }
     for (const SpriteDrawCommand& d : BuildSpriteDrawList(world, *cam, pictureSize)) {
-      const TextureCache::Entry& tex = textures_->Get(d.path, d.pixelSize);
+      const TextureCache::Entry& base = textures_->Get(d.path, d.pixelSize);
+      float drawScale = base.nominalSize.x > 0 ? d.w / base.nominalSize.x : 1;
+      const TextureCache::Entry& tex = textures_->Get(d.path, d.pixelSize, drawScale);
       if (!tex.texture) continue;
       SDL_SetTextureColorMod(tex.texture, Byte(d.color.r), Byte(d.color.g), Byte(d.color.b));
       SDL_SetTextureAlphaMod(tex.texture, Byte(d.color.a));

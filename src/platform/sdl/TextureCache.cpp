@@ -18,6 +18,13 @@ bool IsSvg(const std::string& file) {
   return ext == ".svg";
 }
 
+// The raster scale bucket: a power of two from 1/4 to 4.
+float Bucket(float scale) {
+  float b = 0.25f;
+  while (b < scale - 1e-3f && b < 4) b *= 2;
+  return b;
+}
+
 }  // namespace
 
 TextureCache::TextureCache(SDL_Renderer* renderer, const Resources& resources, float rasterScale)
@@ -26,68 +33,91 @@ TextureCache::TextureCache(SDL_Renderer* renderer, const Resources& resources, f
 TextureCache::~TextureCache() { Clear(); }
 
 void TextureCache::Clear() {
-  for (auto& [path, e] : entries_)
-    if (e.texture) SDL_DestroyTexture(e.texture);
-  entries_.clear();
+  for (auto* table : {&entries_, &scaled_}) {
+    for (auto& [path, e] : *table)
+      if (e.texture) SDL_DestroyTexture(e.texture);
+    table->clear();
+  }
 }
 
-const TextureCache::Entry& TextureCache::Get(const std::string& path, Vec2 pixelSize) {
+const TextureCache::Entry& TextureCache::Get(const std::string& path, Vec2 pixelSize, float drawScale) {
   auto it = entries_.find(path);
-  if (it != entries_.end()) return it->second;
-  return entries_.emplace(path, Load(path, pixelSize)).first->second;
+  if (it == entries_.end()) it = entries_.emplace(path, Load(path, pixelSize, rasterScale_)).first;
+  const Entry& base = it->second;
+  if (!base.vector || !base.texture || !(drawScale > 0)) return base;
+  float bucket = Bucket(drawScale * rasterScale_);
+  if (bucket == Bucket(rasterScale_)) return base;
+  std::string key = path + '@' + std::to_string(bucket);
+  auto s = scaled_.find(key);
+  if (s == scaled_.end()) {
+    Entry e = Rasterise(base.file, base.nominalSize, bucket);
+    if (!e.texture) return base;
+    s = scaled_.emplace(std::move(key), std::move(e)).first;
+  }
+  return s->second;
 }
 
-TextureCache::Entry TextureCache::Load(const std::string& path, Vec2 pixelSize) {
-  Entry e;
-  auto file = resources_.Resolve(path);
-  if (!file) file = resources_.Resolve("sprites/" + path);
-  if (!file) {
-    log::Warn("sdl: no picture at \"", path, "\"");
-    return e;
-  }
-  ++loads_;
-  const std::string name = file->string();
-  SDL_Surface* surface = nullptr;
-  if (IsSvg(name)) {
-    SDL_RWops* rw = SDL_RWFromFile(name.c_str(), "rb");
-    if (rw) {
-      // Rasterise at the nominal size times the raster scale; the nominal
-      // size is the sprite's pixel size, else the document's own.
-      SDL_Surface* own = nullptr;
-      if (pixelSize.x <= 0 || pixelSize.y <= 0) {
-        own = IMG_LoadSVG_RW(rw);
-        if (own) pixelSize = {static_cast<float>(own->w), static_cast<float>(own->h)};
-        SDL_RWseek(rw, 0, RW_SEEK_SET);
-      }
-      e.nominalSize = pixelSize;
-      if (own && rasterScale_ == 1) {
-        surface = own;
-        own = nullptr;
-      } else if (pixelSize.x > 0 && pixelSize.y > 0) {
-        int w = std::max(1, static_cast<int>(std::lround(pixelSize.x * rasterScale_)));
-        int h = std::max(1, static_cast<int>(std::lround(pixelSize.y * rasterScale_)));
-        surface = IMG_LoadSizedSVG_RW(rw, w, h);
-      }
-      if (own) SDL_FreeSurface(own);
-      SDL_RWclose(rw);
-    }
-  } else {
-    surface = IMG_Load(name.c_str());
-    if (surface) e.nominalSize = {static_cast<float>(surface->w), static_cast<float>(surface->h)};
-  }
-  if (!surface) {
-    log::Warn("sdl: cannot read picture \"", name, "\": ", IMG_GetError());
-    return e;
-  }
+void TextureCache::MakeTexture(Entry& e, SDL_Surface* surface) {
   e.texture = renderer_ ? SDL_CreateTextureFromSurface(renderer_, surface) : nullptr;
   e.width = surface->w;
   e.height = surface->h;
   SDL_FreeSurface(surface);
   if (!e.texture) {
-    log::Warn("sdl: cannot make a texture of \"", name, "\": ", SDL_GetError());
+    log::Warn("sdl: cannot make a texture of \"", e.file, "\": ", SDL_GetError());
   } else {
     SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
   }
+}
+
+TextureCache::Entry TextureCache::Rasterise(const std::string& file, Vec2 nominal, float scale) {
+  Entry e;
+  e.file = file;
+  e.vector = true;
+  e.nominalSize = nominal;
+  ++loads_;
+  SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
+  if (!rw) return e;
+  int w = std::max(1, static_cast<int>(std::lround(nominal.x * scale)));
+  int h = std::max(1, static_cast<int>(std::lround(nominal.y * scale)));
+  SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, w, h);
+  SDL_RWclose(rw);
+  if (surface) MakeTexture(e, surface);
+  return e;
+}
+
+TextureCache::Entry TextureCache::Load(const std::string& path, Vec2 pixelSize, float scale) {
+  Entry e;
+  auto found = resources_.Resolve(path);
+  if (!found) found = resources_.Resolve("sprites/" + path);
+  if (!found) {
+    log::Warn("sdl: no picture at \"", path, "\"");
+    return e;
+  }
+  e.file = found->string();
+  if (IsSvg(e.file)) {
+    if (pixelSize.x <= 0 || pixelSize.y <= 0) {
+      // The document's own size is its nominal size.
+      SDL_Surface* own = IMG_Load(e.file.c_str());
+      if (!own) {
+        ++loads_;
+        log::Warn("sdl: cannot read picture \"", e.file, "\": ", IMG_GetError());
+        return e;
+      }
+      pixelSize = {static_cast<float>(own->w), static_cast<float>(own->h)};
+      SDL_FreeSurface(own);
+    }
+    Entry v = Rasterise(e.file, pixelSize, scale);
+    if (!v.texture) log::Warn("sdl: cannot read picture \"", e.file, "\": ", IMG_GetError());
+    return v;
+  }
+  ++loads_;
+  SDL_Surface* surface = IMG_Load(e.file.c_str());
+  if (!surface) {
+    log::Warn("sdl: cannot read picture \"", e.file, "\": ", IMG_GetError());
+    return e;
+  }
+  e.nominalSize = {static_cast<float>(surface->w), static_cast<float>(surface->h)};
+  MakeTexture(e, surface);
   return e;
 }
 

@@ -126,8 +126,11 @@ void UiPainter::DrawSubtree(Transform& t, float scale, Clip clip, double seconds
       Color c = Multiply(image->color, state);
       c.a *= alpha;
       SDL_Color sc = ToColor(c);
-      const TextureCache::Entry* tex = image->sprite.empty() ? nullptr
-                                                               : &textures_.Get(image->sprite.path, image->sprite.pixelSize);
+      const TextureCache::Entry* tex = nullptr;
+      if (!image->sprite.empty()) {
+        tex = &textures_.Get(image->sprite.path, image->sprite.pixelSize);
+        if (tex->nominalSize.x > 0) tex = &textures_.Get(image->sprite.path, image->sprite.pixelSize, rect.w / tex->nominalSize.x);
+      }
       SDL_FRect dst = rect;
       if (tex && tex->texture && image->preserveAspect && tex->width > 0 && tex->height > 0) {
         float aspect = static_cast<float>(tex->width) / static_cast<float>(tex->height);

@@ -75,6 +75,17 @@ TEST_F(TextureCacheTest, RasterisesSvgAtTheSpriteSizeTimesTheRasterScale) {
     EXPECT_EQ(e.height, c.wantH);
     EXPECT_EQ(e.nominalSize, c.pixelSize == Vec2{} ? Vec2(10, 20) : c.pixelSize);
   }
+  // Drawn at other scales, the picture is rasterised again at the next power
+  // of two; drawn at the same bucket again, it is not.
+  TextureCache cache(target.renderer, res);
+  struct Scaled {
+    float drawScale;
+    int wantW;
+  };
+  for (Scaled s : {Scaled{1, 10}, Scaled{1.5f, 20}, Scaled{2, 20}, Scaled{3, 40}, Scaled{40, 40}, Scaled{0.4f, 5},
+                   Scaled{0.01f, 3}})
+    EXPECT_EQ(cache.Get("sprites/tall.svg", {}, s.drawScale).width, s.wantW) << s.drawScale;
+  EXPECT_EQ(cache.loads(), 5);  // 1, 2, 4, 1/2 and 1/4
 }
 
 TEST_F(TextureCacheTest, MissingBrokenAndEscapingPathsAreRememberedAndLoggedOnce) {
