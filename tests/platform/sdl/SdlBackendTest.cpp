@@ -119,4 +119,69 @@ TEST_F(SdlBackendTest, WindowClicksReachTheButtonUnderThem) {
   EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(SdlBackendTest, GamepadsComeAndGoWhileRunning) {
+  // The dummy window never has focus, and SDL drops pad input of unfocused windows.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  SDL_VirtualJoystickDesc desc{};
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+  int device = SDL_JoystickAttachVirtualEx(&desc);
+  if (device < 0) GTEST_SKIP() << "no virtual joysticks: " << SDL_GetError();
+  SDL_Joystick* stick = SDL_JoystickOpen(device);
+  ASSERT_NE(stick, nullptr);
+  Input& input = ctx.Get<Input>();
+  ctx.Tick(0.016f);  // plugged in: seen at the frame's end
+  ctx.Tick(0.016f);
+  EXPECT_TRUE(input.gamepadConnected());
+
+  SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTY, -32767);  // pushed up
+  SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+  SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 1);
+  ctx.Tick(0.016f);
+  ctx.Tick(0.016f);
+  EXPECT_FLOAT_EQ(input.GetGamepadAxis(GamepadAxis::LeftY), 1);  // up is positive
+  EXPECT_FLOAT_EQ(input.GetGamepadAxis(GamepadAxis::RightTrigger), 1);
+  EXPECT_TRUE(input.GetGamepadButton(GamepadButton::South));
+  EXPECT_TRUE(input.GetButton("Jump"));
+
+  SDL_JoystickClose(stick);
+  SDL_JoystickDetachVirtual(device);
+  ctx.Tick(0.016f);
+  ctx.Tick(0.016f);
+  EXPECT_FALSE(input.gamepadConnected());
+  EXPECT_FALSE(input.GetGamepadButton(GamepadButton::South));
+}
+
+TEST_F(SdlBackendTest, FullscreenKeysToggleTheWindowAndAreNotGameInput) {
+  auto press = [&](SDL_Keycode sym, SDL_Scancode code, Uint16 mod) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = sym;
+    e.key.keysym.scancode = code;
+    e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+    ctx.Tick(0.016f);
+    ctx.Tick(0.016f);
+  };
+  press(SDLK_F11, SDL_SCANCODE_F11, 0);
+  EXPECT_TRUE(backend->fullscreen());
+  EXPECT_FALSE(ctx.Get<Input>().GetKey(Key::F11));
+  press(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT);
+  EXPECT_FALSE(backend->fullscreen());
+  EXPECT_FALSE(ctx.Get<Input>().GetKey(Key::Return));
+  press(SDLK_RETURN, SDL_SCANCODE_RETURN, 0);  // Return alone is the game's
+  EXPECT_FALSE(backend->fullscreen());
+  EXPECT_TRUE(ctx.Get<Input>().GetKey(Key::Return));
+}
+
+TEST_F(SdlBackendTest, ResizingTheWindowResizesTheScreen) {
+  SDL_SetWindowSize(backend->window(), 640, 400);
+  ctx.Tick(0.016f);
+  EXPECT_EQ(ctx.Get<Screen>().width, 640);
+  EXPECT_EQ(ctx.Get<Screen>().height, 400);
+  EXPECT_FLOAT_EQ(ctx.Get<Screen>().aspect(), 1.6f);
+}
+
 }  // namespace
