@@ -1,0 +1,125 @@
+#pragma once
+// The bot brain. It drives its character exactly as a person would: aim
+// point, horizontal input, the fire flag, strikes and jumps. Decisions run on
+// the client that controls the character (the master client); every other
+// client holds an idle copy. Three layers: a slow step (target, weapon to
+// fetch, wander point), a per-frame choice between attacking, fetching and
+// wandering, and a movement layer that walks and jumps from ray probes of the
+// terrain.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/physics/PhysicsTypes.h"
+
+namespace platform {
+class SpriteRenderer;
+}
+
+namespace Morvet {
+
+class PlayerController;
+class WeaponPickup;
+
+class AIController : public platform::Component {
+ public:
+  // ---- editor values (the "bot.*" settings table sets them) ----
+  int botID = 0;
+  std::vector<platform::Ref<platform::SpriteRenderer>> colors;  // four tinted body parts
+  int aggressiveness = 2;
+  float sightRange = 9;
+  float maxJumpHeight = 3.5f;
+  float maxJumpDistance = 4.5f;
+  float sideGroundCheckerOffset = 0.6f;
+  float maxFloorAngle = 40;
+  float wallCheckerDistance = 0.8f;
+  platform::Vec2 colliderHeightChecker{0, 1};
+  std::string worldTag = "Untagged";
+  std::string pickupsTag = "Pickup";
+  std::string botSpawnerPrefab = "BotSpawner";
+  platform::Vec3 aimPos;
+  float xMovement = 0;
+  bool doShoot = false;
+  bool doMeleeAttack = false;
+  platform::Ref<PlayerController> player;
+  platform::Ref<PlayerController> nearestPlayer;
+  platform::Ref<WeaponPickup> nearestWeapon;
+  int chosenEmote = -1;
+
+  void InitializeBot(int id);
+
+  // ---- terrain probes (whichSide: -1 left, +1 right) ----
+  bool SideHasGround(int whichSide);
+  bool SideHasWall(int whichSide);
+  bool SideHasGap(int whichSide);
+  bool CanLandSide(int whichSide);
+  bool CanJumpUpOntoAPlatform(int whichSide);
+  bool HasGroundBelow();
+  std::optional<platform::RaycastHit> CheckCeiling(float height);
+
+  // ---- decisions ----
+  void DoStep();
+  void GetNearestPlayer();
+  void FindAWeapon();
+  void Attack();
+  void Jump();
+  void DoMove(platform::Vec3 destination);
+  bool CanSeeTargetPlayer();
+  bool HasWeaponAndAmmo() const;
+  void GotHurt() { doIdle_ = false; }
+  // Measures the top of the bot's own body above its position.
+  void GetPlayerColliderHeight();
+
+  // ---- engine hooks ----
+  void Awake() override;
+  void OnEnable() override;
+  void Update() override;
+
+  // Read by tests and the HUD of a debugging view.
+  float colliderHeight() const { return colliderHeight_; }
+  float curSightRange() const { return curSightRange_; }
+  platform::Vec3 wanderPos() const { return wanderPos_; }
+  platform::Vec3 targetAimPos() const { return targetAimPos_; }
+  float wanderDelay() const { return wanderDelay_; }
+  bool doIdle() const { return doIdle_; }
+  int doMoveDir() const { return doMoveDir_; }
+  std::optional<float> lastFoundPlatformHeight() const { return lastFoundPlatformHeight_; }
+  // For tests: the bot walks as if it had just decided to go this way.
+  void SetMoveDir(int dir) { doMoveDir_ = dir; }
+  void SetWanderPos(platform::Vec3 p) { wanderPos_ = p; }
+
+ private:
+  platform::Routine EmoteRoutine();
+  void FirstStart();
+  bool WorldHit(const platform::RaycastHit& hit) const;
+  static float SurfaceAngle(platform::Vec2 normal);
+  platform::Vec2 Position() const;
+  platform::Vec3 HandlerPosition(const PlayerController& pc) const;
+  platform::Vec3 RandomPointInPlayfield();
+
+  platform::Vec3 targetAimPos_;
+  platform::Vec3 wanderPos_;
+  std::optional<platform::Vec2> lastLandHitPos_;
+  bool doneStep_ = true;
+  bool readyToLand_ = false;
+  bool doIdle_ = false;
+  bool leftPlatform_ = false;
+  float colliderHeight_ = 0;
+  float curSightRange_ = 0;
+  std::optional<float> lastFoundPlatformHeight_;
+  float curReactDelay_ = 0;
+  float wanderDelay_ = 0;
+  int lastHp_ = 0;
+  int doMoveDir_ = 0;
+  float worldBoundXPos_ = 0, worldBoundXNeg_ = 0, worldBoundYPos_ = 0, worldBoundYNeg_ = 0;
+  bool started_ = false;
+};
+
+// The bot brain's settings ("bot.*"), for --help and --set.
+void DeclareBotSettings();
+// Applies them to a brain (called when the character is made).
+void ApplyBotSettings(platform::Context& ctx, AIController& ai);
+
+}  // namespace Morvet
