@@ -1,22 +1,23 @@
 #include "Autopilot.h"
 
-#include "platform/core/Context.h"
+#include "combat/AIController.h"
 #include "platform/core/Log.h"
-#include "player/PlayerControls.h"
 #include "player/PlayerController.h"
 
 namespace arena {
 
 void DriveWithBotBrain(Morvet::PlayerController& character) {
-  // The bot brain takes the place of the input feed of the local controls.
-  // Until the game has one, the feed holds the character still.
-  character.context().Get<Morvet::PlayerControls>().SetFeed([](Morvet::PlayerControls& c) {
-    c.horizontal = c.horizontalRaw = c.aimX = c.aimY = 0;
-    c.shoot = false;
-  });
-  static bool told = false;
-  if (!told) platform::log::Warn("arena: --autopilot: no bot brain in this build yet; the character stands still");
-  told = true;
+  Morvet::AIController* brain = character.ai.Get();
+  if (!brain) {
+    platform::log::Warn("arena: --autopilot: the character has no bot brain");
+    return;
+  }
+  // Not InitializeBot: a person's character is not respawned by a bot spawner.
+  brain->botID = character.playerID();
+  brain->drivesHuman = true;
+  brain->SetEnabled(true);
+  platform::log::Info("arena: --autopilot: the bot brain drives ",
+                      character.playerInstance ? character.playerInstance->playerName : std::string("the character"));
 }
 
 }  // namespace arena

@@ -7,9 +7,8 @@ class PlayerController;
 
 namespace arena {
 
-// Hands the local character to the bot brain through the controls' feed.
-// The brain is not part of the game yet: until it is, this logs once and the
-// feed holds the character still.
+// Hands the local character to its bot brain, which then drives it like a
+// bot's (aim, movement, fire, strikes, jumps).
 void DriveWithBotBrain(Morvet::PlayerController& character);
 
 }  // namespace arena

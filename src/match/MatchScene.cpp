@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "combat/CombatBlueprints.h"
+#include "combat/AIController.h"
+#include "combat/BotSpawner.h"
 #include "hud/MatchHudBuilder.h"
 #include "match/GameManager.h"
 #include "match/GameMapBuilder.h"
@@ -16,6 +18,7 @@
 namespace Morvet {
 
 void DeclareMatchSettings() {
+  DeclareBotSettings();
   platform::SettingsRegistry::Declare(
       "match",
       {
@@ -90,6 +93,7 @@ void RegisterMatchScene(platform::Context& ctx, const std::string& sceneName) {
       gm->maps.emplace_back(built[i]);
     }
     InstallCombat(ctx, world, *gm);
+    RegisterBotSpawnerBlueprint(world);
     BuildMatchHud(world, *gm);
   });
 }

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "combat/AIController.h"
 #include "combat/Arming.h"
 #include "combat/AutoDestroy.h"
 #include "platform/audio/AudioSource.h"
@@ -138,6 +139,17 @@ void RegisterCharacterBlueprint(platform::World& world, const std::string& name)
     indicator->SetActive(false);
     pc->invulnerabilityIndicator = indicator;
     AddCombatParts(*pc);
+
+    // The bot brain rides on every character, off; the controller switches
+    // it on for bots.
+    auto* brain = root->AddComponent<AIController>();
+    ApplyBotSettings(w.context(), *brain);
+    brain->player = pc;
+    for (auto& body : pc->characters)
+      if (platform::Animator* a = body.animator.Get())
+        brain->colors.emplace_back(a->gameObject().GetComponent<platform::SpriteRenderer>());
+    brain->SetEnabled(false);
+    pc->ai = brain;
     return root;
   });
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "combat/AIController.h"
 #include "combat/Arming.h"
 #include "combat/MeleeWeaponController.h"
 #include "combat/ObjectPooler.h"
@@ -118,6 +119,14 @@ void PlayerController::Start() {
   if (forPreview) return;
   if (!spawnVFX.empty() && world().HasBlueprint(spawnVFX))
     world().Instantiate(spawnVFX, transform().position(), 0, &transform());
+  if (AIController* brain = ai.Get()) {
+    if (isBot()) {
+      brain->InitializeBot(ParticipantId());
+      brain->SetEnabled(true);
+    } else {
+      brain->SetEnabled(false);
+    }
+  }
   RestartPlayer();
   if (GameManager* g = gm.Get(); g && g->ui()) g->ui()->SpawnFloatingBar(*this);
   if (const CharacterData* data = characterData()) {
@@ -257,10 +266,14 @@ void PlayerController::OwnerStep(float dt) {
     if (platform::NetworkView* v = view_.Get()) v->Rpc("TriggerDeadZone", net::Target::All, {net::Vec2{body.x, body.y}});
     doneDeadZone = true;
   }
-  if (isPlayerOurs()) {
+  // A bot, or the local character on autopilot, is driven by its brain.
+  const bool brainDriven = isBot() || (ai && ai->isActiveAndEnabled());
+  if (isPlayerOurs() && !brainDriven) {
     HandleInputs();
-  } else if (isBot() && !(g && g->isGameOver)) {
+  } else if (brainDriven && !(g && g->isGameOver)) {
     mousePos = nMousePos;
+    moving = movementController && movementController->velocity().x != 0 && movementController->isGrounded() &&
+             xInput != 0;
   }
   if (MeleeWeaponController* melee = meleeWeapon.Get(); melee && curMeleeAttackRate < 1)
     curMeleeAttackRate += dt * melee->attackSpeed;
