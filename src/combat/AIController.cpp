@@ -10,6 +10,7 @@
 #include "match/GameManager.h"
 #include "match/RoomKeys.h"
 #include "platform/Helper.h"
+#include "platform/core/Log.h"
 #include "platform/core/Context.h"
 #include "platform/core/Routine.h"
 #include "platform/network/NetworkView.h"
@@ -163,6 +164,10 @@ void AIController::Update() {
         doMeleeAttack = false;
       }
       wanderDelay_ -= dt;
+      if (platform::log::MinLevel() <= platform::LogLevel::Debug && time().frameCount % 60 == 0)
+        platform::log::Debug("bot ", botID, " at ", Position().x, ",", Position().y, " dir ", doMoveDir_, " target ",
+                            nearestPlayer ? 1 : 0, " shoot ", doShoot, " hp ", pc->health, " weapon ",
+                            HasWeaponAndAmmo(), " mine ", pc->isMine());
     }
   }
   // Reaction gauge: fire and strike are released only after wanting a moment.

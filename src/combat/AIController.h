@@ -47,6 +47,8 @@ class AIController : public platform::Component {
   platform::Ref<PlayerController> nearestPlayer;
   platform::Ref<WeaponPickup> nearestWeapon;
   int chosenEmote = -1;
+  // Set on a person's own character to let the brain drive it (autopilot).
+  bool drivesHuman = false;
 
   void InitializeBot(int id);
 

@@ -124,7 +124,7 @@ void PlayerController::Start() {
       brain->InitializeBot(ParticipantId());
       brain->SetEnabled(true);
     } else {
-      brain->SetEnabled(false);
+      brain->SetEnabled(brain->drivesHuman);
     }
   }
   RestartPlayer();
