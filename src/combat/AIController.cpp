@@ -388,6 +388,10 @@ Vec3 AIController::HandlerPosition(const PlayerController& pc) const {
   return h ? h->transform().position() : pc.transform().position();
 }
 
+bool AIController::Own(const RaycastHit& hit) const {
+  return hit.collider && hit.collider->gameObject().GetComponentInParent<PlayerController>() == player.Get();
+}
+
 bool AIController::WorldHit(const RaycastHit& hit) const {
   return hit.collider && !hit.collider->isTrigger() && hit.collider->tag() == worldTag;
 }
@@ -414,10 +418,11 @@ bool AIController::SideHasWall(int s) {
   const Vec2 dir = transform().right() * static_cast<float>(s);
   auto& physics = context().Get<platform::PhysicsWorld>();
   for (float h = 0; h < colliderHeight_; h += kProbeStep) {
-    auto hit = physics.Raycast({p.x, p.y + h}, dir, wallCheckerDistance, kSolidOnly);
-    if (hit && hit->collider && !hit->collider->isTrigger() &&
-        hit->collider->gameObject().GetComponentInParent<PlayerController>() != player.Get())
+    // The nearest hit that is not the bot's own body (the rays start inside it).
+    for (const RaycastHit& hit : physics.RaycastAll({p.x, p.y + h}, dir, wallCheckerDistance, kSolidOnly)) {
+      if (Own(hit)) continue;
       return true;
+    }
   }
   return false;
 }
@@ -473,6 +478,7 @@ bool AIController::CanJumpUpOntoAPlatform(int s) {
   float clearance = 0;
   for (float h = 0; h <= maxJumpHeight; h += kProbeStep) {
     auto hits = physics.RaycastAll({p.x, p.y + h}, {static_cast<float>(s), 0}, wallCheckerDistance, kSolidOnly);
+    std::erase_if(hits, [this](const RaycastHit& hit) { return Own(hit); });
     if (!wallPoint) {
       for (auto& hit : hits)
         if (WorldHit(hit)) {

@@ -96,6 +96,8 @@ class AIController : public platform::Component {
   platform::Routine EmoteRoutine();
   void FirstStart();
   bool WorldHit(const platform::RaycastHit& hit) const;
+  // A hit on the bot's own body.
+  bool Own(const platform::RaycastHit& hit) const;
   static float SurfaceAngle(platform::Vec2 normal);
   platform::Vec2 Position() const;
   platform::Vec3 HandlerPosition(const PlayerController& pc) const;

@@ -145,6 +145,8 @@ void RegisterCharacterBlueprint(platform::World& world, const std::string& name)
     auto* brain = root->AddComponent<AIController>();
     ApplyBotSettings(w.context(), *brain);
     brain->player = pc;
+    // The body-height measurement starts above the head.
+    brain->colliderHeightChecker = {0, kBodySize.y + 0.5f};
     for (auto& body : pc->characters)
       if (platform::Animator* a = body.animator.Get())
         brain->colors.emplace_back(a->gameObject().GetComponent<platform::SpriteRenderer>());
