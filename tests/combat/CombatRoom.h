@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "combat/AIController.h"
 #include "combat/ObjectPooler.h"
 #include "combat/Projectile.h"
 #include "combat/Weapon.h"
@@ -30,7 +31,15 @@ class CombatRoom {
     room.Start();
     ok = room.RunUntil([&] { return room.AllStarted(); }, 15);
     for (Peer* p : room.peers) MatchRoom::StopPointerAim(p);  // aims are placed by hand
+    StopBotBrains();  // bots are placed and aimed by hand too
     room.RunFor(0.5);
+  }
+
+  void StopBotBrains() {
+    for (Peer* p : room.peers)
+      if (Morvet::GameManager* gm = MatchRoom::Gm(p))
+        for (auto& ref : gm->playerControllers)
+          if (Morvet::PlayerController* pc = ref.Get(); pc && pc->ai) pc->ai->SetEnabled(false);
   }
 
   Peer& Join(const std::string& name) { return room.Join(name); }
