@@ -5,7 +5,11 @@
 #include <set>
 #include <string>
 
+#include "hud/EmotePopup.h"
 #include "hud/UIManager.h"
+#include "platform/render/Camera.h"
+#include "platform/render/SpriteRenderer.h"
+#include "player/PlayerController.h"
 #include "match/MatchRoom.h"
 #include "persistence/PreferenceKeys.h"
 #include "platform/audio/AudioSource.h"
@@ -124,6 +128,38 @@ TEST_F(HudMatchTest, GameOverAddsTwelveCoinsPerPublishedKillOnceAndShowsTheWinne
   EXPECT_TRUE(hud->subTextObject->activeSelf()) << "not a draw";
   EXPECT_TRUE(hud->scoreboardObj->activeSelf()) << "the scoreboard shows with the return button";
   EXPECT_EQ(b->context->Get<platform::PrefStore>().GetInt(Morvet::PreferenceKeys::Coins), 0) << "bob killed no one";
+}
+
+TEST_F(HudMatchTest, AnEmoteShowsOverTheCharacterOnEveryClientAndOthersBubblesOpenTowardTheMiddle) {
+  ASSERT_TRUE(room.RunUntil([&] { return room.AllStarted(); }, 10));
+  Morvet::GameManager* gm = MatchRoom::Gm(a);
+  const int id = gm->ourPlayer->playerID();
+  Morvet::PlayerController* copy = nullptr;
+  for (auto& r : MatchRoom::Gm(b)->playerControllers)
+    if (r && r->playerID() == id) copy = r.Get();
+  ASSERT_TRUE(copy);
+  Morvet::EmotePopup* own = gm->ourPlayer->curEmote.Get();
+  Morvet::EmotePopup* seen = copy->curEmote.Get();
+  ASSERT_TRUE(own && seen) << "every character gets a bubble when it starts";
+  gm->DoEmote(1);
+  room.RunFor(0.3);
+  EXPECT_TRUE(own->rootFlipper->activeSelf());
+  EXPECT_TRUE(seen->rootFlipper->activeSelf());
+  EXPECT_EQ(seen->emoteRend->sprite, seen->emotes[1]);
+  gm->DoEmote(2);  // within the cooldown
+  room.RunFor(0.3);
+  EXPECT_EQ(seen->emoteRend->sprite, seen->emotes[1]);
+
+  // On bob's screen: right of the middle mirrors the bubble, left does not.
+  platform::Camera* cam = platform::Camera::main(b->context->world());
+  ASSERT_TRUE(cam);
+  const platform::Vec3 c = cam->transform().position();
+  for (float side : {1.0f, -1.0f}) {
+    cam->transform().SetPosition({copy->transform().position().x - side * cam->worldWidth() / 4, c.y, c.z});
+    seen->Update();
+    EXPECT_EQ(seen->rootFlipper->transform().localScale.x, -side);
+    EXPECT_EQ(seen->emoteRend->flipX, side < 0);
+  }
 }
 
 }  // namespace
