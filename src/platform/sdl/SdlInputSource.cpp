@@ -212,9 +212,13 @@ void SdlInputSource::ReadController() {
 InputSnapshot SdlInputSource::Sample() {
   ReadController();
   state_.touches.clear();
-  for (const Finger& f : fingers_) state_.touches.push_back({f.index, f.position});
+  for (Finger& f : fingers_) {
+    if (f.up && f.reported) continue;
+    state_.touches.push_back({f.index, f.position});
+    f.reported = true;
+  }
   InputSnapshot out = state_;
-  // Taps, wheel steps and text are per snapshot; lifted fingers go now.
+  // Taps, wheel steps and text are per snapshot; lifted fingers go.
   state_.keysTapped.fill(false);
   state_.mouseTapped.fill(false);
   state_.mouseScroll = 0;

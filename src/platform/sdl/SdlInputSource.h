@@ -4,8 +4,9 @@
 // of the drawing surface, origin bottom-left, y up). Keys are read by their
 // physical position (scancodes), so WASD sits in the same place on every
 // layout. Gamepads come and go (hot-plug); the first one connected is read.
-// Fingers are numbered 0, 1, ... while down, and a finger that went down and
-// up between two samples still shows in one snapshot. Held keys are dropped
+// Fingers are numbered 0, 1, ... while down; a lifted finger is gone from the
+// next snapshot, except one that went down and up between two samples, which
+// shows in one snapshot so the tap is not lost. Held keys are dropped
 // when the window loses focus, so none stays stuck.
 #include <SDL.h>
 
@@ -45,7 +46,8 @@ class SdlInputSource final : public InputSource {
     SDL_FingerID id;
     int index;
     Vec2 position;
-    bool up = false;  // lifted; dropped after the next sample
+    bool up = false;        // lifted
+    bool reported = false;  // was in a snapshot
   };
   std::vector<Finger> fingers_;
 };

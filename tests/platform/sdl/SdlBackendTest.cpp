@@ -91,7 +91,7 @@ TEST_F(SdlBackendTest, DrawsSpritesUnderTheUiAndWritesTheFrame) {
   std::filesystem::remove(file);
 }
 
-TEST_F(SdlBackendTest, WindowClicksReachTheButtonUnderThem) {
+TEST_F(SdlBackendTest, MouseClicksAndTapsReachTheButtonUnderThem) {
   // A button in the window's top-left quarter; window y grows downwards.
   GameObject* canvas = CreateCanvas(ctx.world(), "ui", {320, 180});
   GameObject* o = CreateUIObject(ctx.world(), "button", &canvas->transform());
@@ -101,22 +101,33 @@ TEST_F(SdlBackendTest, WindowClicksReachTheButtonUnderThem) {
   o->AddComponent<Image>();
   int clicks = 0;
   o->AddComponent<Button>()->onClick.Add([&] { ++clicks; });
-  auto click = [&](int x, int y) {
-    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+  // Presses and releases at window point (x, y) with the mouse or a finger.
+  auto tap = [&](bool finger, int x, int y) {
+    for (bool down : {true, false}) {
       SDL_Event e{};
-      e.type = type;
-      e.button.button = SDL_BUTTON_LEFT;
-      e.button.x = x;
-      e.button.y = y;
+      if (finger) {
+        e.type = down ? SDL_FINGERDOWN : SDL_FINGERUP;
+        e.tfinger.fingerId = 42;
+        e.tfinger.x = static_cast<float>(x) / 320;
+        e.tfinger.y = static_cast<float>(y) / 180;
+      } else {
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+      }
       SDL_PushEvent(&e);
       ctx.Tick(0.016f);  // read at the frame's end, seen by the next frame
     }
     ctx.Tick(0.016f);
   };
-  click(300, 170);  // bottom right: misses
-  EXPECT_EQ(clicks, 0);
-  click(20, 20);
-  EXPECT_EQ(clicks, 1);
+  for (bool finger : {false, true}) {
+    clicks = 0;
+    tap(finger, 300, 170);  // bottom right: misses
+    EXPECT_EQ(clicks, 0) << (finger ? "finger" : "mouse");
+    tap(finger, 20, 20);
+    EXPECT_EQ(clicks, 1) << (finger ? "finger" : "mouse");
+  }
 }
 
 TEST_F(SdlBackendTest, GamepadsComeAndGoWhileRunning) {

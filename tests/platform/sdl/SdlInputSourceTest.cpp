@@ -111,19 +111,20 @@ TEST(SdlInputSourceTest, FingersAreNumberedWhileDownAndShortTapsAreSeenOnce) {
   EXPECT_EQ(s.touches[0].position, Vec2(250, 400));
   EXPECT_EQ(s.touches[1].fingerId, 1);
 
-  // The first finger lifts; a new one takes the free number 0. A finger down
-  // and up between two samples shows once, then is gone.
+  // The first finger lifts and is gone at once; a new one takes the free
+  // number 0. A finger down and up between two samples shows once, then is gone.
   in.HandleEvent(Finger(SDL_FINGERUP, 501, 0.25f, 0.2f));
   in.HandleEvent(Finger(SDL_FINGERMOTION, 777, 0.6f, 0.5f));
   s = in.Sample();
-  ASSERT_EQ(s.touches.size(), 2u);  // the lifted finger's last position is still reported
+  ASSERT_EQ(s.touches.size(), 1u);
+  EXPECT_EQ(s.touches[0].fingerId, 1);
+  EXPECT_EQ(s.touches[0].position, Vec2(600, 250));
   in.HandleEvent(Finger(SDL_FINGERDOWN, 900, 0.1f, 0.1f));
   in.HandleEvent(Finger(SDL_FINGERUP, 900, 0.1f, 0.1f));
   s = in.Sample();
   ASSERT_EQ(s.touches.size(), 2u);
-  EXPECT_EQ(s.touches[0].fingerId, 1);
-  EXPECT_EQ(s.touches[0].position, Vec2(600, 250));
   EXPECT_EQ(s.touches[1].fingerId, 0);
+  EXPECT_EQ(s.touches[1].position, Vec2(100, 450));
   s = in.Sample();
   ASSERT_EQ(s.touches.size(), 1u);
   EXPECT_EQ(s.touches[0].fingerId, 1);
