@@ -31,7 +31,7 @@ inline void Refresh(platform::Context& ctx, platform::Text* text, const std::str
   auto it = table.find(key);
   if (it == table.end()) return;
   text->text = WithLineBreaks(it->second);
-  if (const FontFace* font = FontFor(fonts, DataCarrier::Of(ctx).language)) text->font = FontSpec(*font);
+  if (const FontFace* font = FontFor(fonts, DataCarrier::Of(ctx).language)) text->font = FontPath(*font);
 }
 
 }  // namespace Morvet::Localization::detail

@@ -5,11 +5,11 @@
 
 namespace Morvet::Localization {
 
-std::string FontSpec(const FontFace& face) {
+std::string FontPath(const FontFace& face) {
   if (!face.found()) return {};
-  std::string spec = face.file.string();
-  if (face.faceIndex > 0) spec += "#" + std::to_string(face.faceIndex);
-  return spec;
+  std::string path = face.file.string();
+  if (face.faceIndex > 0) path += "#" + std::to_string(face.faceIndex);
+  return path;
 }
 
 const FontFace* FontFor(const std::vector<FontFace>& list, int language) {
@@ -20,7 +20,7 @@ const FontFace* FontFor(const std::vector<FontFace>& list, int language) {
 std::string CurrentFont(platform::Context& ctx, bool rich) {
   const DataCarrier& carrier = DataCarrier::Of(ctx);
   const FontFace* face = FontFor(rich ? carrier.tmpFontbase : carrier.fontbase, carrier.language);
-  return face ? FontSpec(*face) : std::string();
+  return face ? FontPath(*face) : std::string();
 }
 
 }  // namespace Morvet::Localization

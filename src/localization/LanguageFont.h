@@ -14,7 +14,7 @@ class Context;
 namespace Morvet::Localization {
 
 // "path" or "path#face"; empty for a font that was not found.
-std::string FontSpec(const FontFace& face);
+std::string FontPath(const FontFace& face);
 // The entry of a font list for a language, or nullptr when the list lacks it.
 const FontFace* FontFor(const std::vector<FontFace>& list, int language);
 // The plain (or rich-text) font of the carried language; empty when the
