@@ -36,6 +36,17 @@ PlayerController* CharacterWithId(platform::Context& ctx, int id) {
   return nullptr;
 }
 
+// Only the client that drives a character (its owner, or the master client
+// for a bot) may send it through a portal.
+bool SentByDriver(platform::Context& ctx, const PlayerController& player, int sender) {
+  const platform::NetworkView* v = player.view();
+  GameManager* gm = GameManager::instance(ctx);
+  net::Client* c = gm ? gm->client() : nullptr;
+  const net::Player* master = c ? c->MasterClient() : nullptr;
+  const int driver = v && !v->isRoomObject() ? v->ownerNumber() : (master ? master->number : 0);
+  return driver == 0 || sender == driver;
+}
+
 }  // namespace
 
 void Portal::Awake() {
@@ -50,10 +61,16 @@ void Portal::RefreshGraphics() {
 
 void Portal::Link(platform::NetworkView& view) {
   view_ = &view;
-  view.RegisterRpc(*this, "TriggerPortal", [this](const net::Values& args, const platform::RpcInfo&) {
+  view.RegisterRpc(*this, "TriggerPortal", [this](const net::Values& args, const platform::RpcInfo& info) {
     const auto* id = args.size() == 1 ? std::get_if<std::int32_t>(&args[0]) : nullptr;
     if (!id) {
       platform::log::Warn("Portal: \"TriggerPortal\" with wrong arguments ignored");
+      return;
+    }
+    if (PlayerController* player = CharacterWithId(context(), *id);
+        player && !SentByDriver(context(), *player, info.sender)) {
+      platform::log::Warn("Portal: \"TriggerPortal\" for participant ", *id, " from participant ", info.sender,
+                          ", who does not drive that character; ignored");
       return;
     }
     TriggerPortal(*id);

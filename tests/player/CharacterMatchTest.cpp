@@ -133,6 +133,18 @@ TEST_F(CharacterMatchTest, APortalMovesTheCharacterEverywhereAndTheArrivalIsImmu
   EXPECT_TRUE(near("PortalWest") || near("PortalEast"));
 }
 
+TEST_F(CharacterMatchTest, OnlyACharactersOwnClientSendsItThroughAPortal) {
+  const Vec2 annAt = Feet(ann);
+  platform::NetworkView* fromBob = PortalNamed(b, "PortalWest")->view();
+  ASSERT_TRUE(fromBob);
+  fromBob->Rpc("TriggerPortal", net::Target::All, {std::int32_t{ann->playerID()}});  // forged
+  fromBob->Rpc("TriggerPortal", net::Target::All, {std::string("ann")});          // malformed
+  fromBob->Rpc("TriggerPortal", net::Target::All, {});
+  room.RunFor(0.5);
+  EXPECT_LT(Vec2::Distance(Feet(ann), annAt), 0.1f);
+  EXPECT_LT(Vec2::Distance(Feet(annCopy), annAt), 0.1f);
+}
+
 TEST_F(CharacterMatchTest, AnArrivalPlacedBesideThePortalCanUseItLater) {
   // The shipped maps place arrivals 1.5 units beside the exit, outside its
   // trigger: such an arrival never leaves the area and must not stay immune.
