@@ -1,0 +1,51 @@
+#pragma once
+// Pictures of the sprite manifest (sprites/manifest.json) by name, for the
+// menu and the cosmetic layers. The transparent "empty" entry reads as no
+// sprite, so a layer given it shows nothing.
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/render/Sprite.h"
+
+namespace platform {
+class Context;
+class Resources;
+}  // namespace platform
+
+namespace Morvet {
+
+class ContentSprites {
+ public:
+  // Read once per client from its content; a missing or broken manifest is
+  // logged and gives no sprites.
+  static const ContentSprites& Of(platform::Context& ctx);
+  static ContentSprites Load(const platform::Resources& resources);
+
+  // The sprite of a name such as "ui/panel"; no sprite for "empty" or an
+  // unknown name.
+  platform::Sprite Get(const std::string& name) const;
+  // A list of the manifest's "cosmetics" section ("hatSprites", ...).
+  std::vector<platform::Sprite> CosmeticList(const std::string& list) const;
+  // A list of one playable character's entry ("bodySprites"); empty when unknown.
+  std::vector<platform::Sprite> CharacterList(const std::string& character, const std::string& list) const;
+  // A sprite name of a character entry ("hands/back"); empty when unknown.
+  std::string CharacterPiece(const std::string& character, const std::string& path) const;
+  // Names of the cosmetic layers, back to front.
+  const std::vector<std::string>& layerOrder() const { return layerOrder_; }
+  // Canvas pixels of the two pupils' centres.
+  const std::vector<platform::Vec2>& pupilAnchors() const { return pupilAnchors_; }
+  bool empty() const { return sprites_.empty(); }
+
+ private:
+  std::map<std::string, platform::Sprite> sprites_;
+  std::map<std::string, std::vector<std::string>> cosmeticLists_;
+  std::map<std::string, std::map<std::string, std::vector<std::string>>> characterLists_;
+  std::map<std::string, std::map<std::string, std::string>> characterPieces_;
+  std::vector<std::string> layerOrder_;
+  std::vector<platform::Vec2> pupilAnchors_;
+};
+
+}  // namespace Morvet
