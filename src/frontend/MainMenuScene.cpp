@@ -20,6 +20,7 @@
 #include "platform/settings/Settings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
@@ -158,6 +159,17 @@ class MenuBuilder {
   const ContentSprites& sprites_;
 };
 
+// Shows or hides a layer that stays active (its widgets start with the scene).
+void ShowSheet(const platform::Ref<GameObject>& sheet, bool on) {
+  GameObject* o = sheet.Get();
+  if (!o) return;
+  if (auto* g = o->GetComponent<platform::CanvasGroup>()) {
+    g->alpha = on ? 1.0f : 0.0f;
+    g->interactable = on;
+    g->blocksRaycasts = on;
+  }
+}
+
 // A choice button goes on when pressed; pressing the one that is on keeps it on.
 void PressChoice(const platform::Ref<ToggleImageButtonSing>& b) {
   if (ToggleImageButtonSing* t = b.Get(); t && !t->Active()) t->Click();
@@ -294,11 +306,15 @@ void BuildMainMenu(platform::World& w) {
 
   // ---- settings ----
   GameObject* settingsPanel = nullptr;
+  // The settings stay active while hidden, so the choice buttons start with
+  // the menu and show the carried language and region from the first frame.
   GameObject* settingsLayer = ui.Overlay(canvas, "Settings", {1040, 640}, &settingsPanel);
+  settingsLayer->AddComponent<platform::CanvasGroup>();
+  settingsLayer->SetActive(true);
   platform::Ref<GameObject> settingsRef(settingsLayer);
-  ui.IconButton(canvas, "OpenSettings", "ui/settings", {-50, -44}, {60, 60}, [settingsRef] {
-    if (GameObject* o = settingsRef.Get()) o->SetActive(true);
-  }, {1, 1});
+  ShowSheet(settingsRef, false);
+  ui.IconButton(canvas, "OpenSettings", "ui/settings", {-50, -44}, {60, 60}, [settingsRef] { ShowSheet(settingsRef, true); },
+                {1, 1});
   ui.Label(settingsPanel, "Header", "menu_settings", {0, 280}, {600, 50}, 34);
 
   // Music: on/off pictures and the two volumes.
@@ -381,9 +397,8 @@ void BuildMainMenu(platform::World& w) {
   ui.Button(settingsPanel, "PrivacyPolicy", "grey", "menu_privacy_policy", {150, -210}, {300, 54}, [m] {
     if (SampleMainMenu* s = m.Get()) s->OpenURL();
   });
-  ui.Button(settingsPanel, "Close", "red", "menu_close", {0, -280}, {200, 54}, [settingsRef] {
-    if (GameObject* o = settingsRef.Get()) o->SetActive(false);
-  });
+  ui.Button(settingsPanel, "Close", "red", "menu_close", {0, -280}, {200, 54},
+            [settingsRef] { ShowSheet(settingsRef, false); });
 
   // ---- finding a match ----
   GameObject* findingPanel = nullptr;
