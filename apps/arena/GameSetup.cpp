@@ -6,6 +6,7 @@
 
 #include "SandboxScene.h"
 #include "ShowcaseScene.h"
+#include "frontend/MainMenuScene.h"
 #include "localization/ClientStartup.h"
 #include "match/MatchScene.h"
 #include "online/OnlineSettings.h"
@@ -30,6 +31,7 @@ void DeclareSettings() {
   Morvet::DeclareStartupSettings();
   Morvet::DeclareMatchSettings();
   Morvet::DeclareOnlineSettings();
+  Morvet::DeclareFrontendSettings();
   DeclareServiceSettings();
 }
 

@@ -5,11 +5,11 @@
 #include <nlohmann/json.hpp>
 
 #include "Autopilot.h"
+#include "frontend/MainMenuScene.h"
 #include "match/GameManager.h"
 #include "match/MatchScene.h"
 #include "match/RoomKeys.h"
 #include "online/Connector.h"
-#include "online/OnlineSettings.h"
 #include "persistence/LoadingScreenManager.h"
 #include "persistence/PreferenceKeys.h"
 #include "platform/core/Context.h"
@@ -157,12 +157,9 @@ class PlayerSession final : public platform::Subsystem, public net::ClientListen
 
 void SetUpPlayer(platform::Context& ctx, const PlayerOptions& options) {
   const std::string gameScene = ctx.Get<platform::Settings>().String("online.gameScene");
-  // The menu without a window: the connector and nothing else (the visible
-  // menu screens add themselves to this scene).
-  ctx.scenes().Register(kMenuScene, [&ctx](platform::World& world) {
-    auto* connector = world.CreateObject("Connector")->AddComponent<Morvet::Connector>();
-    Morvet::ApplyOnlineSettings(ctx, *connector);
-  });
+  // The main menu with its connector (drawn by the window backend, data only
+  // when headless).
+  Morvet::RegisterMainMenuScene(ctx, kMenuScene);
   Morvet::RegisterLoadingScreen(ctx.scenes());
   Morvet::RegisterMatchScene(ctx, gameScene);
   Morvet::RegisterCharacterBlueprint(ctx.world());

@@ -7,9 +7,11 @@
 #include "net/EnetTransport.h"
 #include "net/ServerThread.h"
 #include "online/Connector.h"
+#include "persistence/PreferenceKeys.h"
 #include "platform/core/Context.h"
 #include "platform/core/Log.h"
 #include "platform/network/Network.h"
+#include "platform/prefs/PrefStore.h"
 #include "platform/settings/Settings.h"
 
 namespace arena {
@@ -77,6 +79,9 @@ bool AttachServiceConnection(platform::Context& ctx, const ServiceOptions& optio
   stored.fixedRegion = options.region.empty() ? settings.String("online.region") : options.region;
   stored.nickname = options.nickname.empty() ? "Player" + std::to_string(ctx.random().RangeInclusive(1000, 9999))
                                              : options.nickname;
+  // A name given on the command line is the player's name: the menu takes it
+  // from the store at its start.
+  if (!options.nickname.empty()) ctx.Get<platform::PrefStore>().SetString(Morvet::PreferenceKeys::Name, options.nickname);
   return true;
 }
 
