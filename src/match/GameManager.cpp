@@ -113,6 +113,9 @@ void GameManager::FirstEnable() {
   }
   for (std::size_t i = 0; i < maps.size(); ++i)
     if (GameMap* map = maps[i].Get()) map->gameObject().SetActive(static_cast<int>(i) == chosenMap);
+  // The dead zone's height comes with the map: the top of its dead-zone area.
+  if (GameMap* map = maps.empty() ? nullptr : maps[chosenMap].Get(); map && map->deadZone.max.y > map->deadZone.min.y)
+    deadZoneOffset = map->deadZone.max.y;
   Ready();
   InvokeRepeating(kReadyCheck, 1.0f, 0.5f, [this] { CheckIfAllPlayersReady(); });
 }
