@@ -145,6 +145,18 @@ TEST_F(CharacterMatchTest, OnlyACharactersOwnClientSendsItThroughAPortal) {
   EXPECT_LT(Vec2::Distance(Feet(annCopy), annAt), 0.1f);
 }
 
+TEST_F(CharacterMatchTest, FallingIntoTheDeadZoneIsReportedOnceAndKills) {
+  GameManager* gm = Gm(a);
+  const auto& zone = gm->getActiveMap()->deadZone;
+  EXPECT_FLOAT_EQ(gm->deadZoneOffset, zone.max.y) << "the dead zone's top comes from the map";
+  ASSERT_TRUE(gm->deadZone);
+  ann->Teleport({zone.Center().x, zone.max.y - 0.05f, 0});
+  room.h.Step(1);
+  EXPECT_TRUE(ann->doneDeadZone);
+  ASSERT_TRUE(room.RunUntil([&] { return ann->isDead && annCopy->isDead; }, 1));
+  EXPECT_EQ(gm->GetPlayerInstance(ann->playerID())->deaths, 1);
+}
+
 TEST_F(CharacterMatchTest, AnArrivalPlacedBesideThePortalCanUseItLater) {
   // The shipped maps place arrivals 1.5 units beside the exit, outside its
   // trigger: such an arrival never leaves the area and must not stay immune.
