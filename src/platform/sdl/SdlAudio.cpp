@@ -171,7 +171,6 @@ void SdlAudio::Update(World& world, const AudioListener& listener) {
     Halt(v);
     return true;
   });
-  listenerPaused_ = listener.paused;
 }
 
 }  // namespace platform

@@ -55,7 +55,6 @@ class SdlAudio {
 
   const Resources& resources_;
   bool open_;
-  bool listenerPaused_ = false;
   std::vector<Voice> voices_;
   std::vector<std::uint64_t> channelTokens_;
   std::uint64_t nextToken_ = 1;

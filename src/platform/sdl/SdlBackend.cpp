@@ -152,7 +152,11 @@ void SdlBackend::SyncSize() {
   int ww = 0, wh = 0, pw = 0, ph = 0;
   SDL_GetWindowSize(window_, &ww, &wh);
   if (SDL_GetRendererOutputSize(renderer_, &pw, &ph) != 0) pw = ww, ph = wh;
-  ctx_.Get<Screen>().Resize(pw, ph);
+  Screen& screen = ctx_.Get<Screen>();
+  screen.Resize(pw, ph);
+  float ddpi = 0;
+  int display = SDL_GetWindowDisplayIndex(window_);
+  if (display >= 0 && SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) == 0 && ddpi > 0) screen.dpi = ddpi;
   input_->SetSurface(ww, wh, pw, ph);
 }
 

@@ -121,16 +121,16 @@ TextRenderer::~TextRenderer() {
 }
 
 TTF_Font* TextRenderer::Font(const std::string& font, int pixelSize, bool bold, bool italic, bool rightToLeft) {
-  const std::string& spec = font.empty() ? defaultFont_ : font;
-  if (spec.empty()) return nullptr;
-  std::string key = spec + '|' + std::to_string(pixelSize) + (bold ? "b" : "") + (italic ? "i" : "") +
+  const std::string& fontName = font.empty() ? defaultFont_ : font;
+  if (fontName.empty()) return nullptr;
+  std::string key = fontName + '|' + std::to_string(pixelSize) + (bold ? "b" : "") + (italic ? "i" : "") +
                     (rightToLeft ? "r" : "");
   if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-  auto [file, face] = SplitFace(spec);
+  auto [file, face] = SplitFace(fontName);
   TTF_Font* f = TTF_OpenFontIndex(file.c_str(), pixelSize, face);
   if (!f) {
-    if (!failedFonts_[spec]) log::Warn("sdl: cannot open font \"", spec, "\": ", TTF_GetError());
-    failedFonts_[spec] = true;
+    if (!failedFonts_[fontName]) log::Warn("sdl: cannot open font \"", fontName, "\": ", TTF_GetError());
+    failedFonts_[fontName] = true;
     // A missing label font falls back to the default one.
     return !font.empty() && font != defaultFont_ ? Font("", pixelSize, bold, italic, rightToLeft) : nullptr;
   }
