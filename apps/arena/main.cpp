@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
       {"fullscreen", "", "start the window in fullscreen (F11 or Alt+Enter toggles it)"},
       {"no-vsync", "", "do not wait for the display's refresh"},
       {"screenshot", "FILE", "write the last of --frames N frames (default 60) to a PNG file"},
-      {"scene", "NAME", "scene to start in (default: " + std::string(arena::kDefaultScene) + ")"},
+      {"scene", "NAME", "scene to start in (default: " + std::string(arena::kDefaultScene) + " headless, " +
+                                  arena::kShowcaseScene + " in a window)"},
       {"frames", "N", "stop after N frames"},
       {"frame-rate", "FPS", "target frames per second (default 60; 0 = as fast as possible, 1/60 s per frame)"},
       {"seed", "S", "seed of the random source (default: from the clock)"},
