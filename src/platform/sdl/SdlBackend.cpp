@@ -180,6 +180,12 @@ void SdlBackend::PumpEvents() {
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
           SyncSize();
         break;
+      case SDL_RENDER_DEVICE_RESET:
+        // The renderer lost its textures (a graphics device reset): load again.
+        log::Warn("sdl: the renderer was reset; reloading textures");
+        textures_->Clear();
+        texts_->ClearTextures();
+        break;
       case SDL_KEYDOWN:
         if (!e.key.repeat && (e.key.keysym.sym == SDLK_F11 ||
                               ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&

@@ -305,6 +305,12 @@ void TextRenderer::Draw(const Text& text, SDL_FRect rect, float scale, float alp
   }
 }
 
+void TextRenderer::ClearTextures() {
+  for (auto& [k, p] : pieces_)
+    if (p.texture) SDL_DestroyTexture(p.texture);
+  pieces_.clear();
+}
+
 void TextRenderer::EndFrame() {
   ++frame_;
   for (auto it = pieces_.begin(); it != pieces_.end();) {

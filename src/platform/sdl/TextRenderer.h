@@ -64,6 +64,8 @@ class TextRenderer {
   // Frees piece textures not drawn for a while; call once per frame.
   void EndFrame();
   std::size_t cachedPieces() const { return pieces_.size(); }
+  // Drops every piece texture (after the renderer lost its textures).
+  void ClearTextures();
 
  private:
   struct CachedPiece {
