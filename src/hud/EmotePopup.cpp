@@ -62,7 +62,8 @@ void EmotePopup::Update() {
       }
       if (platform::SpriteRenderer* r = emoteRend.Get()) {
         r->flipX = root->transform().localScale.x > 0;
-        r->flipY = root->transform().localScale.y > 0;
+        // Upright art stays upright: turned over only under a root that is.
+        r->flipY = root->transform().localScale.y < 0;
       }
     }
   }
