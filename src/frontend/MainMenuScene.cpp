@@ -132,7 +132,7 @@ class MenuBuilder {
     GameObject* o = Fill(canvas, name);
     o->AddComponent<platform::Image>()->color = kShade;
     *panel = Node(o, "Panel", {0, 0}, panelSize);
-    Picture(*panel, "ui/panel");
+    Picture(*panel, "ui/panel_dark");
     o->SetActive(false);
     return o;
   }
@@ -146,7 +146,7 @@ class MenuBuilder {
     t->color = ToggleImageButtonSing::kOffCaption;
     auto* toggle = o->AddComponent<ToggleImageButtonSing>();
     toggle->imageComp = img;
-    toggle->active = sprites_.Get("ui/tab_active");
+    toggle->active = sprites_.Get("ui/button_blue_normal");
     toggle->inactive = sprites_.Get("ui/tab_inactive");
     toggle->text = t;
     Bind(*b, std::move(onClick));
@@ -315,12 +315,12 @@ void BuildMainMenu(platform::World& w) {
   ShowSheet(settingsRef, false);
   ui.IconButton(canvas, "OpenSettings", "ui/settings", {-50, -44}, {60, 60}, [settingsRef] { ShowSheet(settingsRef, true); },
                 {1, 1});
-  ui.Label(settingsPanel, "Header", "menu_settings", {0, 280}, {600, 50}, 34);
+  ui.Label(settingsPanel, "Header", "menu_settings", {0, 270}, {600, 50}, 34);
 
   // Music: on/off pictures and the two volumes.
-  ui.Label(settingsPanel, "MusicCaption", "menu_music", {-380, 210}, {200, 40}, 24, kCentre,
+  ui.Label(settingsPanel, "MusicCaption", "menu_music", {-330, 210}, {300, 40}, 24, kCentre,
            platform::TextAlignment::MiddleLeft);
-  GameObject* musicSwitch = ui.Node(settingsPanel, "MusicOnOff", {-230, 210}, {56, 56});
+  GameObject* musicSwitch = ui.Node(settingsPanel, "MusicOnOff", {-110, 210}, {56, 56});
   auto* musicButton = musicSwitch->AddComponent<platform::Button>();
   GameObject* musicOn = ui.Fill(musicSwitch, "On");
   ui.Picture(musicOn, "ui/music_on");
@@ -332,21 +332,21 @@ void BuildMainMenu(platform::World& w) {
   ui.Bind(*musicButton, [m] {
     if (SampleMainMenu* s = m.Get()) s->MusicChange();
   });
-  menu->musicS = ui.Slider(settingsPanel, "MusicVolume", {170, 210}, {460, 22});
+  menu->musicS = ui.Slider(settingsPanel, "MusicVolume", {220, 210}, {440, 22});
   menu->musicS->onValueChanged.Add([a = platform::Ref<AudioController>(audio)](float v) {
     if (AudioController* c = a.Get()) c->SetMusicVolume(v);
   });
-  ui.Label(settingsPanel, "SfxCaption", "menu_sound_effects", {-380, 150}, {260, 40}, 24, kCentre,
+  ui.Label(settingsPanel, "SfxCaption", "menu_sound_effects", {-330, 150}, {300, 40}, 24, kCentre,
            platform::TextAlignment::MiddleLeft);
-  menu->sfxS = ui.Slider(settingsPanel, "SfxVolume", {170, 150}, {460, 22});
+  menu->sfxS = ui.Slider(settingsPanel, "SfxVolume", {220, 150}, {440, 22});
   menu->sfxS->onValueChanged.Add([a = platform::Ref<AudioController>(audio)](float v) {
     if (AudioController* c = a.Get()) c->SetAuxVolume(v);
   });
 
   // Languages: eleven choices in two rows, and the current language's name.
-  ui.Label(settingsPanel, "LanguageCaption", "menu_language", {-380, 90}, {200, 40}, 24, kCentre,
+  ui.Label(settingsPanel, "LanguageCaption", "menu_language", {-330, 90}, {300, 40}, 24, kCentre,
            platform::TextAlignment::MiddleLeft);
-  menu->langName = ui.Label(settingsPanel, "LanguageName", "", {-150, 90}, {260, 40}, 24, kCentre,
+  menu->langName = ui.Label(settingsPanel, "LanguageName", "", {-30, 90}, {260, 40}, 24, kCentre,
                             platform::TextAlignment::MiddleLeft);
   for (int i = 0; i < static_cast<int>(menu->m_langs.size()); ++i) {
     const int row = i / 6, col = i % 6;
@@ -362,13 +362,13 @@ void BuildMainMenu(platform::World& w) {
   }
 
   // Regions: the connector switches the service region; the menu keeps one button on.
-  ui.Label(settingsPanel, "RegionCaption", "menu_region", {-380, -80}, {260, 40}, 24, kCentre,
+  ui.Label(settingsPanel, "RegionCaption", "menu_region", {-330, -80}, {300, 40}, 24, kCentre,
            platform::TextAlignment::MiddleLeft);
   const std::string region = ctx.Get<ConnectionSettings>().fixedRegion;
   for (int i = 0; i < static_cast<int>(kRegionCodes.size()); ++i) {
     const std::string& code = kRegionCodes[static_cast<std::size_t>(i)];
     auto* b = ui.Choice(settingsPanel, "Region" + std::to_string(i), "menu_region_" + code, code,
-                        {-240 + i * 160.0f, -130}, {150, 46}, nullptr);
+                        {-320 + i * 160.0f, -130}, {150, 46}, nullptr);
     b->isClicked = code == region;
     platform::Ref<ToggleImageButtonSing> self(b);
     b->GetComponent<platform::Button>()->onClick.Add([m, con, self, i, code] {
@@ -383,7 +383,7 @@ void BuildMainMenu(platform::World& w) {
   }
 
   // Frame rate and the privacy policy.
-  GameObject* fps = ui.Node(settingsPanel, "FrameRate", {-380, -210}, {44, 44});
+  GameObject* fps = ui.Node(settingsPanel, "FrameRate", {-440, -210}, {44, 44});
   ui.Picture(fps, "ui/slot");
   auto* fpsToggle = fps->AddComponent<platform::Toggle>();
   GameObject* check = ui.Fill(fps, "Check");
@@ -392,7 +392,7 @@ void BuildMainMenu(platform::World& w) {
     if (SampleMainMenu* s = m.Get()) s->ToggleTargetFps();
   });
   menu->frameRateSetting = fpsToggle;
-  ui.Label(settingsPanel, "FrameRateCaption", "menu_frame_rate", {-250, -210}, {200, 40}, 24, kCentre,
+  ui.Label(settingsPanel, "FrameRateCaption", "menu_frame_rate", {-300, -210}, {200, 40}, 24, kCentre,
            platform::TextAlignment::MiddleLeft);
   ui.Button(settingsPanel, "PrivacyPolicy", "grey", "menu_privacy_policy", {150, -210}, {300, 54}, [m] {
     if (SampleMainMenu* s = m.Get()) s->OpenURL();
