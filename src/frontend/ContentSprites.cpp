@@ -82,8 +82,13 @@ ContentSprites ContentSprites::Load(const platform::Resources& resources) {
         if (auto rig = c.find("rig"); rig != c.end() && rig->is_object()) {
           const auto& idle = rig->value("idle", nlohmann::json::object());
           const auto& frames = idle.value("frames", nlohmann::json::array());
-          if (!frames.empty() && frames[0].is_object() && frames[0].value("legs", nlohmann::json()).is_string())
-            m.characterPieces_[name]["legs"] = frames[0]["legs"].get<std::string>();
+          if (!frames.empty() && frames[0].is_object()) {
+            for (auto& [key, v] : frames[0].items()) {
+              if (v.is_string()) m.characterPieces_[name][key] = v.get<std::string>();
+              if (v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number())
+                m.restingPoints_[name][key] = {v[0].get<float>(), v[1].get<float>()};
+            }
+          }
         }
       }
     }
@@ -114,6 +119,15 @@ std::vector<platform::Sprite> ContentSprites::CharacterList(const std::string& c
   if (auto it = c->second.find(list); it != c->second.end())
     for (const auto& n : it->second) out.push_back(Get(n));
   return out;
+}
+
+std::optional<platform::Vec2> ContentSprites::RestingPoint(const std::string& character,
+                                                           const std::string& point) const {
+  auto c = restingPoints_.find(character);
+  if (c == restingPoints_.end()) return std::nullopt;
+  auto it = c->second.find(point);
+  if (it == c->second.end()) return std::nullopt;
+  return it->second;
 }
 
 std::string ContentSprites::CharacterPiece(const std::string& character, const std::string& path) const {

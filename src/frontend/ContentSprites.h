@@ -3,6 +3,7 @@
 // menu and the cosmetic layers. The transparent "empty" entry reads as no
 // sprite, so a layer given it shows nothing.
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ class ContentSprites {
   std::vector<platform::Sprite> CharacterList(const std::string& character, const std::string& list) const;
   // A sprite name of a character entry ("hands/back"); empty when unknown.
   std::string CharacterPiece(const std::string& character, const std::string& path) const;
+  // A canvas point of the character's resting pose ("hand_back"); nothing when unknown.
+  std::optional<platform::Vec2> RestingPoint(const std::string& character, const std::string& point) const;
   // Names of the cosmetic layers, back to front.
   const std::vector<std::string>& layerOrder() const { return layerOrder_; }
   // Canvas pixels of the two pupils' centres.
@@ -44,6 +47,7 @@ class ContentSprites {
   std::map<std::string, std::vector<std::string>> cosmeticLists_;
   std::map<std::string, std::map<std::string, std::vector<std::string>>> characterLists_;
   std::map<std::string, std::map<std::string, std::string>> characterPieces_;
+  std::map<std::string, std::map<std::string, platform::Vec2>> restingPoints_;
   std::vector<std::string> layerOrder_;
   std::vector<platform::Vec2> pupilAnchors_;
 };

@@ -224,6 +224,7 @@ CosmeticsManager* AddCosmeticLayers(platform::GameObject& character, const std::
       const std::size_t i = name == "legs" ? 0 : name == "hand_back" ? 1 : 2;
       const std::string piece = name == "legs" ? "legs" : name == "hand_back" ? "hands/back" : "hands/front";
       r->sprite = sprites.Get(sprites.CharacterPiece(characterName, piece));
+      if (auto point = sprites.RestingPoint(characterName, name)) r->transform().localPosition = canvasPoint(*point);
       m->extrabody[i] = r;
     }
     ++sorting;

@@ -261,6 +261,10 @@ TEST(CosmeticsManager, ContentLayersCoverEveryIndexTheRulesProduce) {
   EXPECT_LT(m->cosmeticss->sortingOrder, m->body->sortingOrder);
   EXPECT_EQ(o->GetComponent<Morvet::PlayerController>()->cosmeticsManager.Get(), m);
   for (auto& part : m->extrabody) ASSERT_TRUE(part);
+  // Hands are small sprites placed on their resting points of the canvas (feet at 64, 140).
+  EXPECT_FALSE(m->extrabody[1]->sprite.empty());
+  EXPECT_NEAR(m->extrabody[1]->transform().localPosition.x, (48 - 64) / 100.0f, 1e-4f);
+  EXPECT_NEAR(m->extrabody[1]->transform().localPosition.y, (140 - 110) / 100.0f, 1e-4f);
 }
 
 }  // namespace
