@@ -225,6 +225,12 @@ void BuildMainMenu(platform::World& w) {
 
   GameObject* canvas = platform::CreateCanvas(w, "MenuCanvas", kReference);
   canvas->AddComponent<platform::Image>()->color = kBackdrop;
+  // A dimmed landscape behind the controls.
+  for (const char* layer : {"backgrounds/forest/far", "backgrounds/forest/mid"}) {
+    platform::Image* scenery = ui.Picture(ui.Fill(canvas, "Scenery"), layer, {0.55f, 0.6f, 0.75f, 1});
+    scenery->type = platform::ImageType::Simple;
+    scenery->raycastTarget = false;
+  }
 
   // ---- decoration and title ----
   GameObject* ground = ui.Node(canvas, "ForceGround", {0, 170}, {360, 360});
