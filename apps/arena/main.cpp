@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
       {"no-vsync", "", "do not wait for the display's refresh"},
       {"screenshot", "FILE", "write the last of --frames N frames (default 60) to a PNG file"},
       {"scene", "NAME", "scene to start in (default: " + std::string(arena::kDefaultScene) + " headless, " +
-                                  arena::kShowcaseScene + " in a window)"},
+                                  arena::kMenuScene + " in a window)"},
       {"frames", "N", "stop after N frames"},
       {"frame-rate", "FPS", "target frames per second (default 60; 0 = as fast as possible, 1/60 s per frame)"},
       {"seed", "S", "seed of the random source (default: from the clock)"},
@@ -62,9 +62,9 @@ int main(int argc, char** argv) {
 
   arena::GameOptions options;
   options.headless = cli.Has("headless");
-  // Until there is a menu, the window opens on the showcase scene.
+  // The window opens on the main menu; headless runs default to the sandbox.
   options.scene = cli.Value("scene").value_or(
-      std::string(options.headless ? arena::kDefaultScene : std::string_view(arena::kShowcaseScene)));
+      std::string(options.headless ? arena::kDefaultScene : std::string_view(arena::kMenuScene)));
   options.content = cli.Value("content").value_or("");
   options.dataDir = cli.Value("data-dir").value_or("");
   options.settingsFiles = cli.Values("settings");
