@@ -6,6 +6,7 @@
 
 #include "Autopilot.h"
 #include "frontend/MainMenuScene.h"
+#include "hud/UIManager.h"
 #include "match/GameManager.h"
 #include "match/MatchScene.h"
 #include "match/RoomKeys.h"
@@ -98,6 +99,9 @@ class PlayerSession final : public platform::Subsystem, public net::ClientListen
       }
     }
     if (!gm.isGameOver || gm.playerRankings.empty()) return;
+    // The game-over screen pays the coin reward; the report waits for it.
+    auto* hud = dynamic_cast<Morvet::UIManager*>(gm.ui());
+    if (!reported_ && hud && !hud->rewardGiven()) return;
     if (!reported_) {
       reported_ = true;
       ++played_;
@@ -113,10 +117,14 @@ class PlayerSession final : public platform::Subsystem, public net::ClientListen
     net::Client* c = client();
     const net::Player* self = c ? c->LocalPlayer() : nullptr;
     const int kills = self ? Morvet::ReadInt(self->props, Morvet::PlayerKeys::kills, false) : 0;
-    const int earned = kCoinsPerKill * kills;
     auto& prefs = ctx_.Get<platform::PrefStore>();
-    const int total = prefs.GetInt(Morvet::PreferenceKeys::Coins, 0) + earned;
-    prefs.SetInt(Morvet::PreferenceKeys::Coins, total);
+    int earned = kCoinsPerKill * kills;
+    if (auto* hud = dynamic_cast<Morvet::UIManager*>(gm.ui())) {
+      earned = hud->coinsAwarded();  // already in the store
+    } else {
+      prefs.SetInt(Morvet::PreferenceKeys::Coins, prefs.GetInt(Morvet::PreferenceKeys::Coins, 0) + earned);
+    }
+    const int total = prefs.GetInt(Morvet::PreferenceKeys::Coins, 0);
 
     nlohmann::ordered_json line;
     line["map"] = gm.chosenMap;

@@ -117,6 +117,8 @@ class UIManager : public platform::Component, public MatchHud {
 
   // Coins the game-over screen added to the store (0 until then).
   int coinsAwarded() const { return coinsAwarded_; }
+  // The game-over screen has paid its reward.
+  bool rewardGiven() const { return rewardGiven_; }
 
   // ---- rules (pure, shared with the tests) ----
   // "m:ss" of `remaining` seconds while elapsed < gameLength, else "0:00".
