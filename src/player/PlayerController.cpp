@@ -362,6 +362,11 @@ void PlayerController::HandleInputs() {
     xInput = controls.horizontalRaw;
   }
   shooting = controls.shoot;
+  if (!g->useMobileControls) {
+    // On touch screens these are the HUD's melee and grenade buttons.
+    if (input.GetButtonDown("Fire2")) OwnerMeleeAttack();
+    if (input.GetButtonDown("Fire3")) OwnerThrowGrenade();
+  }
 }
 
 void PlayerController::Jump() {

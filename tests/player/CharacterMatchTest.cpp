@@ -9,12 +9,15 @@
 
 #include "combat/Weapon.h"
 #include "combat/WeaponCode.h"
+#include "combat/AIController.h"
 #include "combat/CombatData.h"
 #include "combat/ObjectPooler.h"
 #include "hud/CameraController.h"
 #include "hud/EmotePopup.h"
 #include "match/MatchRoom.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/input/Input.h"
+#include "platform/input/ScriptedInputSource.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/render/Camera.h"
 #include "player/JumpPad.h"
@@ -228,6 +231,24 @@ TEST_F(CharacterMatchTest, FacingFollowsTheAimPointAndTheGunPointsAtIt) {
   EXPECT_EQ(annCopy->transform().localScale, ann->transform().localScale) << "the copy faces the same way";
 }
 
+TEST_F(CharacterMatchTest, TheStrikeAndGrenadeButtonsActOncePerPress) {
+  auto keys = std::make_shared<platform::ScriptedInputSource>();
+  a->context->Get<platform::Input>().SetSource(keys);
+  room.RunFor(0.5);
+  ASSERT_GE(ann->curMeleeAttackRate, 1);
+  const int grenades = ann->curGrenadeCount;
+  ASSERT_GT(grenades, 0);
+  keys->Press(platform::MouseButton::Right);  // "Fire2": a strike
+  room.h.Step(1);
+  EXPECT_LT(ann->curMeleeAttackRate, 0.5f);
+  keys->Release(platform::MouseButton::Right);
+  keys->Press(platform::Key::G);  // "Fire3": a grenade, once however long it is held
+  room.h.Step(5);
+  keys->Release(platform::Key::G);
+  room.h.Step(1);
+  EXPECT_EQ(ann->curGrenadeCount, grenades - 1);
+}
+
 TEST_F(CharacterMatchTest, TheJumpButtonJumpsFromTheGroundAndOnlyLongFallsLand) {
   auto& controls = a->context->Get<Morvet::PlayerControls>();
   auto* mc = ann->movementController.Get();
@@ -287,6 +308,33 @@ TEST(CharacterFixtureTest, FixturesWorkForALateJoinerAndAfterTheMasterLeaves) {
   PlayerController* catOnB = CharacterOf(b, cat->playerID());
   ASSERT_TRUE(catOnB);
   EXPECT_TRUE(room.RunUntil([&] { return Vec2::Distance(Feet(catOnB), Feet(cat)) < 0.1f; }, 1));
+}
+
+TEST(CharacterFixtureTest, ABotOnTheMasterClientUsesPortalsAndPads) {
+  MatchRoom room(3, 120);  // two people and a bot: the bot's id is 3
+  Peer* a = &room.Join("ann");
+  Peer* b = &room.Join("bob");
+  room.AddBots(1);
+  room.Start();
+  ASSERT_TRUE(room.RunUntil([&] { return room.AllStarted(); }, 10));
+  const int botId = Gm(a)->bots.at(0)->playerID;
+  PlayerController* bot = nullptr;
+  PlayerController* botOnB = nullptr;
+  ASSERT_TRUE(room.RunUntil([&] { return (bot = CharacterOf(a, botId)) && (botOnB = CharacterOf(b, botId)); }, 3));
+  ASSERT_TRUE(bot->isBot() && bot->isMine());
+  if (auto* brain = bot->ai.Get()) brain->SetEnabled(false);  // placed by hand
+  bot->xInput = 0;
+  room.RunFor(1);
+  Portal* deck = PortalNamed(a, "PortalDeck");
+  bot->Teleport(PortalNamed(a, "PortalWest")->transform().position());
+  EXPECT_TRUE(room.RunUntil([&] { return Vec2::Distance(Feet(bot), deck->transform().position().xy()) < 2; }, 1));
+  EXPECT_TRUE(room.RunUntil([&] { return Vec2::Distance(Feet(botOnB), Feet(bot)) < 0.1f; }, 1))
+      << "the copy of the bot arrives there too";
+
+  auto& slot = Gm(a)->getActiveMap()->jumpPads.front();
+  bot->Teleport(slot.object->transform().position());
+  room.h.Step(2);
+  EXPECT_TRUE(bot->isOnJumpPad || bot->movementController->velocity().y > 10);
 }
 
 TEST(CharacterSpawnTest, InvulnerabilityWaitsForTheStartThenRunsOutAndANewLifeStartsItAgain) {
