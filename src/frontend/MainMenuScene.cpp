@@ -108,9 +108,23 @@ class MenuBuilder {
     Bind(*b, std::move(onClick));
     return b;
   }
+  // Runs `onClick` after the button's sound: the play sound for find match,
+  // the close sound for buttons that close, the popup sound for those that
+  // open a panel, the click for the others.
   void Bind(platform::Button& b, std::function<void()> onClick) {
-    b.onClick.Add([a = audio, c = click, fn = std::move(onClick)] {
-      if (AudioController* controller = a.Get()) controller->PlaySound(c);
+    const std::string& name = b.gameObject().name;
+    using Pick = platform::AudioClipPtr (*)(const AudioController&);
+    Pick pick = [](const AudioController&) { return platform::AudioClipPtr{}; };
+    if (name == "FindMatch") pick = [](const AudioController& c) { return c.play; };
+    else if (name == "Close" || name == "Ok" || name == "Cancel" || name == "Leave")
+      pick = [](const AudioController& c) { return c.close; };
+    else if (name == "OpenSettings" || name == "Characters" || name == "HowToPlay")
+      pick = [](const AudioController& c) { return c.popup; };
+    b.onClick.Add([a = audio, c = click, pick, fn = std::move(onClick)] {
+      if (AudioController* controller = a.Get()) {
+        platform::AudioClipPtr clip = pick(*controller);
+        controller->PlaySound(clip ? clip : c);
+      }
       if (fn) fn();
     });
   }

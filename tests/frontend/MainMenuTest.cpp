@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/AudioController.h"
 #include "frontend/DisplaySettings.h"
 #include "frontend/MainMenuScene.h"
 #include "frontend/SampleMainMenu.h"
@@ -201,10 +202,15 @@ TEST_F(MainMenuTest, FindMatchFadesTheMusicOut) {
   Peer& ann = AddMenu("ann");
   ASSERT_TRUE(RunFor(3, [&] { return ann.client->InLobby(); }));
   SampleMainMenu& menu = Menu(ann);
+  Morvet::AudioController& audio = *menu.audioController;
   EXPECT_GT(menu.Music->volume, 0);
-  menu.FindMatch();
+  menu.findMatchBTN->Click();
+  ASSERT_FALSE(audio.sfxAus->oneShots().empty());
+  EXPECT_EQ(audio.sfxAus->oneShots().back().clip, audio.play) << "find match sounds its own clip";
   h.RunFor(0.5);
   EXPECT_EQ(menu.Music->volume, 0) << "faded from the game-data music volume to silence";
+  Press(ann, "OpenSettings");
+  EXPECT_EQ(audio.sfxAus->oneShots().back().clip, audio.popup);
 }
 
 TEST_F(MainMenuTest, MessagesShowOnceIncludingOneSetBeforeTheMenuLoaded) {
