@@ -134,11 +134,10 @@ void PlayerController::Hurt(int fromPlayer, int value, bool gun) {
     }
   if (isPlayerOurs())
     if (MatchHud* hud = g->ui()) hud->Hurt();
+  // An attacker who has left has no record any more: the victim then counts
+  // as its own killer.
   lastDamageDealer = RecordOf(*g, fromPlayer);
-  // An attacker who has left keeps its id, so the death is not taken for a
-  // suicide: a stand-in record that the roster does not know.
-  if (!lastDamageDealer)
-    lastDamageDealer = std::make_shared<PlayerInstance>(fromPlayer, std::string(), false, false, 0, Cosmetics{}, 0);
+  if (!lastDamageDealer) lastDamageDealer = playerInstance;
 }
 
 void PlayerController::UpdateOthers(int curHealth, int curShield) {

@@ -119,7 +119,7 @@ TEST(DamageTest, ADeadZoneFallIsASuicide) {
   }
 }
 
-TEST(DamageTest, ADeathWhoseAttackerHasLeftIsNoSuicide) {
+TEST(DamageTest, ADeathWhoseAttackerHasLeftCountsAsTheVictimsOwn) {
   CombatRoom r(3);
   ASSERT_TRUE(r.ok);
   auto* ann = r.room.peers[0];
@@ -133,7 +133,8 @@ TEST(DamageTest, ADeathWhoseAttackerHasLeftIsNoSuicide) {
   r.room.h.Step(4);
   const auto* record = CombatRoom::Gm(ann)->GetPlayerInstance(bobId);
   EXPECT_EQ(record->deaths, 1);
-  EXPECT_EQ(record->otherScore, 0);
+  EXPECT_EQ(record->otherScore, -1);  // reported with itself as the killer
+  EXPECT_EQ(record->kills, 0);
 }
 
 TEST(DamageTest, ALateJoinerGetsTheBufferedHits) {
