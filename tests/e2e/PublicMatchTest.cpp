@@ -139,14 +139,16 @@ std::set<std::pair<std::string, bool>> Participants(const nlohmann::json& report
 }  // namespace
 
 TEST_F(PublicMatch, TwoPlayersAndTwoBotsPlayOneMatchToItsEnd) {
-  // Both people play on autopilot, so everyone in the room fights.
+  // Both people play on autopilot, so everyone in the room fights; brisk bots
+  // make a kill in a short match all but certain.
   const std::vector<std::string> match{"--matches", "1", "--autopilot", "--set", "online.requiredPlayers=4",
-                                       "--set", "online.startCreatingBotsAfter=2", "--set", "match.gameLength=40"};
+                                       "--set", "online.startCreatingBotsAfter=2", "--set", "match.gameLength=60",
+                                       "--set", "bot.aggressiveness=6"};
   Process& ann = Player("ann", match);
   // Bob looks for a match once ann's room exists, so that he finds it.
   ASSERT_TRUE(ann.WaitForLog("arena: in room", 15)) << ann.Log();
   Process& bob = Player("bob", match);
-  EXPECT_EQ(ann.WaitForExit(120), 0) << ann.Log();
+  EXPECT_EQ(ann.WaitForExit(150), 0) << ann.Log();
   EXPECT_EQ(bob.WaitForExit(30), 0) << bob.Log();
 
   const auto a = Lines("ann"), b = Lines("bob");
@@ -170,8 +172,8 @@ TEST_F(PublicMatch, TwoPlayersAndTwoBotsPlayOneMatchToItsEnd) {
       if (p.at("name") == self) kills = p.at("kills").get<int>();
     EXPECT_EQ(r.at("coinsEarned").get<int>(), 12 * kills);
     EXPECT_EQ(r.at("coinsTotal").get<int>(), r.at("coinsEarned").get<int>());  // a fresh data folder
-    EXPECT_GT(r.at("durationSeconds").get<double>(), 35.0);
-    EXPECT_LE(r.at("durationSeconds").get<double>(), 41.0);
+    EXPECT_GT(r.at("durationSeconds").get<double>(), 55.0);
+    EXPECT_LE(r.at("durationSeconds").get<double>(), 61.0);
   }
   // Someone has killed someone.
   int kills = 0;
