@@ -238,6 +238,9 @@ void SdlBackend::Render() {
       if (!tex.texture) continue;
       SDL_SetTextureColorMod(tex.texture, Byte(d.color.r), Byte(d.color.g), Byte(d.color.b));
       SDL_SetTextureAlphaMod(tex.texture, Byte(d.color.a));
+      // Opaque pictures at full alpha are copied without blending (cheaper in software).
+      bool blend = !(tex.opaque && Byte(d.color.a) == 255);
+      SDL_SetTextureBlendMode(tex.texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
       SDL_FRect dst{d.x, d.y, d.w, d.h};
       SDL_FPoint center{d.center.x, d.center.y};
       int flip = (d.flipX ? SDL_FLIP_HORIZONTAL : 0) | (d.flipY ? SDL_FLIP_VERTICAL : 0);

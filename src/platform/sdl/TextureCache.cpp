@@ -57,7 +57,26 @@ const TextureCache::Entry& TextureCache::Get(const std::string& path, Vec2 pixel
   return s->second;
 }
 
+namespace {
+
+// Whether every pixel of the surface is fully opaque.
+bool Opaque(SDL_Surface* surface) {
+  if (!SDL_ISPIXELFORMAT_ALPHA(surface->format->format)) return true;
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (!argb) return false;
+  bool opaque = true;
+  for (int y = 0; y < argb->h && opaque; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
+    for (int x = 0; x < argb->w && opaque; ++x) opaque = (row[x] >> 24) == 0xFF;
+  }
+  SDL_FreeSurface(argb);
+  return opaque;
+}
+
+}  // namespace
+
 void TextureCache::MakeTexture(Entry& e, SDL_Surface* surface) {
+  e.opaque = Opaque(surface);
   e.texture = renderer_ ? SDL_CreateTextureFromSurface(renderer_, surface) : nullptr;
   e.width = surface->w;
   e.height = surface->h;

@@ -26,6 +26,7 @@ class TextureCache {
     int width = 0, height = 0;       // of the texture
     Vec2 nominalSize;                // the picture's own size in pixels
     bool vector = false;             // an SVG document (rasterised per scale)
+    bool opaque = false;             // no transparent pixel: drawn without blending at full alpha
     std::string file;
   };
 

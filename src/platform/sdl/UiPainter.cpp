@@ -138,7 +138,11 @@ void UiPainter::DrawSubtree(Transform& t, float scale, Clip clip, double seconds
         dst = {rect.x + (rect.w - w) / 2, rect.y + (rect.h - h) / 2, w, h};
       }
       if (image->type == ImageType::Filled && image->fillMethod == FillMethod::Radial360) {
-        if (tex && tex->texture) SDL_SetTextureColorMod(tex->texture, 255, 255, 255), SDL_SetTextureAlphaMod(tex->texture, 255);
+        if (tex && tex->texture) {
+          SDL_SetTextureColorMod(tex->texture, 255, 255, 255);
+          SDL_SetTextureAlphaMod(tex->texture, 255);
+          SDL_SetTextureBlendMode(tex->texture, SDL_BLENDMODE_BLEND);
+        }
         DrawRadial(renderer_, tex ? tex->texture : nullptr, dst, *image, sc);
       } else {
         // Horizontal and vertical fills show the matching part of the picture.
@@ -153,6 +157,7 @@ void UiPainter::DrawSubtree(Transform& t, float scale, Clip clip, double seconds
                          std::max(1, static_cast<int>(std::lround(part.h / dst.h * static_cast<float>(tex->height))))};
             SDL_SetTextureColorMod(tex->texture, sc.r, sc.g, sc.b);
             SDL_SetTextureAlphaMod(tex->texture, sc.a);
+            SDL_SetTextureBlendMode(tex->texture, tex->opaque && sc.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             SDL_RenderCopyF(renderer_, tex->texture, &src, &part);
           } else if (!tex) {
             SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);

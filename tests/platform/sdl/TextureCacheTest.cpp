@@ -30,6 +30,9 @@ class TextureCacheTest : public ::testing::Test {
     std::ofstream(root / "sprites/tall.svg")
         << "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='20'>"
            "<rect width='10' height='20' fill='#00ff00'/></svg>";
+    std::ofstream(root / "sprites/half.svg")
+        << "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='20'>"
+           "<rect width='5' height='20' fill='#00ff00'/></svg>";
     std::ofstream(root / "sprites/broken.png") << "not a picture";
     previous = log::SetSink([this](LogLevel, std::string_view line) { logged.emplace_back(line); });
   }
@@ -51,13 +54,17 @@ TEST_F(TextureCacheTest, LoadsEachPathOnceAndFindsTheExtension) {
   ASSERT_NE(a.texture, nullptr);
   EXPECT_EQ(a.width, 4);
   EXPECT_EQ(a.nominalSize, Vec2(4, 2));
+  // Pictures without transparent pixels are known to need no blending.
+  EXPECT_TRUE(a.opaque);
+  EXPECT_TRUE(cache.Get("sprites/tall.svg").opaque);
+  EXPECT_FALSE(cache.Get("sprites/half.svg").opaque);
   EXPECT_EQ(cache.Get("sprites/red.png").texture, a.texture);
-  EXPECT_EQ(cache.loads(), 1);
+  EXPECT_EQ(cache.loads(), 3);  // one per picture
   // Known extensions are appended, like every resource path, and sprite
   // names are found under sprites/.
   EXPECT_NE(cache.Get("sprites/red").texture, nullptr);
   EXPECT_NE(cache.Get("red").texture, nullptr);
-  EXPECT_EQ(cache.loads(), 3);
+  EXPECT_EQ(cache.loads(), 5);
 }
 
 TEST_F(TextureCacheTest, RasterisesSvgAtTheSpriteSizeTimesTheRasterScale) {
