@@ -25,12 +25,7 @@ void PowerUpPickup::Awake() {
   valid_ = ReadPickupData(view_->instantiationData(), data_, map->spawnablePowerUps.size(),
                           map->powerUpSpawnPoints.size(), "power-up pickup creation data");
   if (!valid_) return;
-  std::string id = map->spawnablePowerUps[static_cast<std::size_t>(data_[0])];
-  if (data_[1] != -1) {
-    const int fixed = map->powerUpSpawnPoints[static_cast<std::size_t>(data_[1])].onlySpawnThisHere;
-    if (fixed >= 0 && fixed < static_cast<int>(map->spawnablePowerUps.size()))
-      id = map->spawnablePowerUps[static_cast<std::size_t>(fixed)];
-  }
+  const std::string id = PickupItemId(map->spawnablePowerUps, map->powerUpSpawnPoints, data_);
   itemHandled_ = CombatCatalog::Of(context()).FindPowerUp(id);
   if (!itemHandled_) {
     platform::log::Warn("power-up pickup: no power-up data for \"", id, "\"");

@@ -35,12 +35,7 @@ void WeaponPickup::Awake() {
   valid_ = ReadPickupData(view_->instantiationData(), data_, map->spawnableWeapons.size(),
                           map->weaponSpawnPoints.size(), "weapon pickup creation data");
   if (!valid_) return;
-  std::string id = map->spawnableWeapons[static_cast<std::size_t>(data_[0])];
-  if (data_[1] != -1) {
-    const int fixed = map->weaponSpawnPoints[static_cast<std::size_t>(data_[1])].onlySpawnThisHere;
-    if (fixed >= 0 && fixed < static_cast<int>(map->spawnableWeapons.size()))
-      id = map->spawnableWeapons[static_cast<std::size_t>(fixed)];
-  }
+  const std::string id = PickupItemId(map->spawnableWeapons, map->weaponSpawnPoints, data_);
   itemHandled_ = CombatCatalog::Of(context()).FindWeapon(id);
   if (!itemHandled_) {
     platform::log::Warn("weapon pickup: no weapon data for \"", id, "\"");

@@ -3,6 +3,7 @@
 // client with creation data [random weapon index, fixed spawn point or -1,
 // spawn point]. The master client's view of a touch decides who takes it.
 #include <string>
+#include <vector>
 
 #include "net/Value.h"
 #include "platform/core/Component.h"
@@ -48,5 +49,19 @@ class WeaponPickup : public platform::Component {
 // checks it against the map's list and spawn point counts (logged when not).
 bool ReadPickupData(const net::Values& data, std::int32_t (&out)[3], std::size_t listSize, std::size_t pointCount,
                     const char* what);
+
+// The item id a pickup carries: the list entry of its item index, or the
+// spawn point's own fixed item when the data names a fixed point. `data`
+// must have passed ReadPickupData against the same list and points.
+template <class SpawnPoints>
+std::string PickupItemId(const std::vector<std::string>& items, const SpawnPoints& points,
+                         const std::int32_t (&data)[3]) {
+  std::string id = items[static_cast<std::size_t>(data[0])];
+  if (data[1] != -1) {
+    const int fixed = points[static_cast<std::size_t>(data[1])].onlySpawnThisHere;
+    if (fixed >= 0 && fixed < static_cast<int>(items.size())) id = items[static_cast<std::size_t>(fixed)];
+  }
+  return id;
+}
 
 }  // namespace Morvet
