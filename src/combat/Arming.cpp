@@ -4,6 +4,8 @@
 #include "combat/MeleeWeaponController.h"
 #include "combat/Weapon.h"
 #include "combat/WeaponCode.h"
+#include "frontend/ContentSprites.h"
+#include "frontend/CosmeticsManager.h"
 #include "match/GameManager.h"
 #include "platform/core/Context.h"
 #include "platform/core/Log.h"
@@ -52,7 +54,7 @@ void AddCombatParts(PlayerController& pc) {
   platform::GameObject* graphic = world.CreateObject("MeleeGraphic", &melee->transform());
   auto* r = graphic->AddComponent<platform::SpriteRenderer>();
   r->sprite.path = "sprites/" + s.sprite + ".svg";
-  r->sortingOrder = 11;
+  r->sortingOrder = HeldItemSortingOrder(ContentSprites::Of(world.context()));
   graphic->SetActive(false);
   auto* m = melee->AddComponent<MeleeWeaponController>();
   m->damage = s.damage;

@@ -12,6 +12,8 @@
 #include "combat/Projectile.h"
 #include "combat/Weapon.h"
 #include "combat/WeaponPickup.h"
+#include "frontend/ContentSprites.h"
+#include "frontend/CosmeticsManager.h"
 #include "hud/DamagePopup.h"
 #include "match/GameManager.h"
 #include "platform/audio/AudioSource.h"
@@ -105,20 +107,22 @@ constexpr EffectDef kEffects[] = {
 void RegisterCombatBlueprints(platform::Context& ctx, platform::World& world) {
   const CombatCatalog& catalog = CombatCatalog::Of(ctx);
   auto manifest = std::make_shared<SpriteManifest>(ctx.Get<platform::Resources>());
+  // Held in the character's hand: in the held-item place of its layers.
+  const int heldOrder = HeldItemSortingOrder(ContentSprites::Of(ctx));
 
   for (const WeaponData& data : catalog.weapons) {
-    world.RegisterBlueprint(WeaponBlueprintName(data.id), [data, manifest](platform::World& w) {
+    world.RegisterBlueprint(WeaponBlueprintName(data.id), [data, manifest, heldOrder](platform::World& w) {
       platform::GameObject* root = w.CreateObject("Weapon:" + data.id);
       platform::Sprite sprite = manifest->Get(data.sprite);
       // The grip sits at the handler; the muzzle is measured from it.
       if (sprite.pixelSize.x > 0 && sprite.pixelSize.y > 0)
         sprite.pivot = {data.grip.x / sprite.pixelSize.x, 1 - data.grip.y / sprite.pixelSize.y};
-      auto* renderer = AddSprite(*root, sprite, 5);
+      auto* renderer = AddSprite(*root, sprite, heldOrder);
       const float ppu = sprite.pixelsPerUnit > 0 ? sprite.pixelsPerUnit : 100;
       platform::GameObject* muzzle = w.CreateObject("ShootPoint", &root->transform());
       muzzle->transform().localPosition = {(data.muzzle.x - data.grip.x) / ppu, (data.grip.y - data.muzzle.y) / ppu, 0};
       platform::GameObject* flash = w.CreateObject("MuzzleFlash", &muzzle->transform());
-      AddSprite(*flash, manifest->Get("effects/muzzle_flash"), 6);
+      AddSprite(*flash, manifest->Get("effects/muzzle_flash"), heldOrder + 2);
       auto* fade = flash->AddComponent<AutoDestroy>();
       fade->disableOnly = true;
       fade->delay = 0.05f;

@@ -156,6 +156,21 @@ void CosmeticsManager::RandomCustomise() {
   Refresh(CarriedCosmetics(context()));
 }
 
+void CosmeticsManager::UseCharacter(const std::string& characterName, const ContentSprites& sprites,
+                                    platform::SpriteRenderer* legs) {
+  bodySprites = sprites.CharacterList(characterName, "bodySprites");
+  extrabody[0] = legs;
+  auto canvasPoint = [](platform::Vec2 px) { return platform::Vec3{(px.x - 64) / 100, (140 - px.y) / 100, 0}; };
+  const char* names[] = {"hand_back", "hand_front"};
+  const char* pieces[] = {"hands/back", "hands/front"};
+  for (int i = 0; i < 2; ++i) {
+    if (SpriteRenderer* r = extrabody[static_cast<std::size_t>(i) + 1].Get()) {
+      r->sprite = sprites.Get(sprites.CharacterPiece(characterName, pieces[i]));
+      if (auto point = sprites.RestingPoint(characterName, names[i])) r->transform().localPosition = canvasPoint(*point);
+    }
+  }
+}
+
 void CosmeticsManager::OnEnable() {
   player = GetComponent<PlayerController>();
   if (player) return;
@@ -167,6 +182,23 @@ Cosmetics CarriedCosmetics(platform::Context& ctx) {
   const DataCarrier& d = DataCarrier::Of(ctx);
   return Cosmetics(d.chosenHat, d.chosenBody, d.chosenEye, d.chosenPupil, d.chosenMouths, d.chosenHairs,
                    d.chosenGlasses, d.chosenMasks, d.chosenCosmetics);
+}
+
+namespace {
+std::vector<std::string> LayerOrder(const ContentSprites& sprites) {
+  std::vector<std::string> order = sprites.layerOrder();
+  if (order.empty())
+    order = {"cosmetic", "hairback", "hand_back", "legs", "body", "eye", "pupil", "pupiltwo",
+             "mouth", "mask", "glasses", "hairup", "hat", "extrahat", "weapon", "hand_front"};
+  return order;
+}
+}  // namespace
+
+int HeldItemSortingOrder(const ContentSprites& sprites, int baseSortingOrder) {
+  const auto order = LayerOrder(sprites);
+  for (std::size_t i = 0; i < order.size(); ++i)
+    if (order[i] == "weapon") return baseSortingOrder + static_cast<int>(i);
+  return baseSortingOrder + static_cast<int>(order.size());
 }
 
 CosmeticsManager* AddCosmeticLayers(platform::GameObject& character, const std::string& characterName,
@@ -189,10 +221,7 @@ CosmeticsManager* AddCosmeticLayers(platform::GameObject& character, const std::
   // pupils and hands are small sprites centred on their canvas points.
   auto canvasPoint = [](platform::Vec2 px) { return platform::Vec3{(px.x - 64) / 100, (140 - px.y) / 100, 0}; };
   platform::GameObject* root = world.CreateObject("Cosmetics", &character.transform());
-  std::vector<std::string> order = sprites.layerOrder();
-  if (order.empty())
-    order = {"cosmetic", "hairback", "hand_back", "legs", "body", "eye", "pupil", "pupiltwo",
-             "mouth", "mask", "glasses", "hairup", "hat", "extrahat", "weapon", "hand_front"};
+  const std::vector<std::string> order = LayerOrder(sprites);
   int sorting = baseSortingOrder;
   auto layer = [&](const std::string& name) {
     platform::GameObject* o = world.CreateObject(name, &root->transform());

@@ -66,6 +66,10 @@ class CosmeticsManager : public platform::Component {
   // Randomises the carried choices and colours, then refreshes with them.
   void RandomCustomise();
 
+  // Switches the pieces that differ per playable character (body sprites,
+  // hands, and the legs layer that character animates).
+  void UseCharacter(const std::string& characterName, const ContentSprites& sprites, platform::SpriteRenderer* legs);
+
   // Finds the PlayerController on its object; without one it removes itself.
   void OnEnable() override;
 
@@ -85,5 +89,9 @@ Cosmetics CarriedCosmetics(platform::Context& ctx);
 // its blueprint), after its PlayerController.
 CosmeticsManager* AddCosmeticLayers(platform::GameObject& character, const std::string& characterName,
                                     const ContentSprites& sprites, int baseSortingOrder = 6);
+
+// Sorting order of a held item (weapon, melee graphic) in those layers: the
+// place "weapon" keeps in the layer order, between the hats and the front hand.
+int HeldItemSortingOrder(const ContentSprites& sprites, int baseSortingOrder = 6);
 
 }  // namespace Morvet

@@ -4,6 +4,8 @@
 
 #include "combat/AIController.h"
 #include "combat/Arming.h"
+#include "frontend/ContentSprites.h"
+#include "frontend/CosmeticsManager.h"
 #include "combat/AutoDestroy.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/World.h"
@@ -40,11 +42,13 @@ platform::Sprite CharacterSprite(const std::string& name) {
   return platform::Sprite{"sprites/" + name, 100, {0.5f, 4.0f / 144.0f}, {128, 144}};
 }
 
+// The legs frames of one state ("characters/pip/legs_run_3", ...): the rest of
+// the body is the dressed cosmetic layers on top.
 platform::AnimationClip Clip(const std::string& folder, const std::string& state, int frames, float fps, bool loop) {
   platform::AnimationClip clip;
   clip.fps = fps;
   clip.loop = loop;
-  for (int i = 0; i < frames; ++i) clip.frames.push_back(CharacterSprite(folder + "/preview/" + state + "_" + std::to_string(i)));
+  for (int i = 0; i < frames; ++i) clip.frames.push_back(CharacterSprite(folder + "/legs_" + state + "_" + std::to_string(i)));
   return clip;
 }
 
@@ -107,10 +111,18 @@ void RegisterCharacterBlueprint(platform::World& world, const std::string& name)
     pc->weapons = catalog.startingWeapons;
     pc->spawnVFX = kSpawnEffect;
 
-    GameObject* bodies = w.CreateObject("Bodies", &root->transform());
+    // The dressed body: the cosmetic layers, with one animated legs layer per
+    // playable character in the legs' place (the controller shows the one of
+    // the participant's character and hands it to the cosmetics).
+    const ContentSprites& sprites = ContentSprites::Of(w.context());
+    CosmeticsManager* dress = AddCosmeticLayers(*root, playable.empty() ? std::string() : playable.front()->name, sprites);
+    platform::SpriteRenderer* placeholderLegs = dress->extrabody[0].Get();
+    const int legsOrder = placeholderLegs ? placeholderLegs->sortingOrder : 9;
+    platform::Transform* layers = placeholderLegs ? placeholderLegs->transform().parent() : &root->transform();
+    if (placeholderLegs) w.Destroy(&placeholderLegs->gameObject());
     for (const CharacterDataPtr& data : playable) {
-      GameObject* b = w.CreateObject(data->name, &bodies->transform());
-      b->AddComponent<platform::SpriteRenderer>()->sortingOrder = 10;
+      GameObject* b = w.CreateObject(data->name + "Legs", layers);
+      b->AddComponent<platform::SpriteRenderer>()->sortingOrder = legsOrder;
       auto* animator = b->AddComponent<platform::Animator>();
       animator->SetController(BodyController(data->spriteFolder));
       auto* steps = b->AddComponent<FootstepsAudioManager>();
@@ -147,8 +159,11 @@ void RegisterCharacterBlueprint(platform::World& world, const std::string& name)
     brain->player = pc;
     // The body-height measurement starts above the head.
     brain->colliderHeightChecker = {0, kBodySize.y + 0.5f};
-    for (auto& body : pc->characters)
-      if (platform::Animator* a = body.animator.Get())
+    // Its four tinted parts: the body and the hands of the dressed layers, and
+    // the first character's legs.
+    brain->colors = {dress->body, dress->extrabody[1], dress->extrabody[2]};
+    if (!pc->characters.empty())
+      if (platform::Animator* a = pc->characters.front().animator.Get())
         brain->colors.emplace_back(a->gameObject().GetComponent<platform::SpriteRenderer>());
     brain->SetEnabled(false);
     pc->ai = brain;

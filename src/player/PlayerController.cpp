@@ -6,6 +6,8 @@
 #include "combat/AIController.h"
 #include "combat/Arming.h"
 #include "combat/MeleeWeaponController.h"
+#include "frontend/ContentSprites.h"
+#include "frontend/CosmeticsManager.h"
 #include "combat/ObjectPooler.h"
 #include "hud/CameraController.h"
 #include "hud/EmotePopup.h"
@@ -20,6 +22,7 @@
 #include "platform/input/Keys.h"
 #include "platform/network/Network.h"
 #include "platform/physics/Rigidbody2D.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/render/Animator.h"
 #include "platform/render/Camera.h"
 #include "player/MovementController.h"
@@ -136,6 +139,7 @@ void PlayerController::Start() {
     }
     curGrenadeCount = data->grenades;
   }
+  if (CosmeticsManager* dress = cosmeticsManager.Get(); dress && playerInstance) dress->Refresh(playerInstance->cosmeticItems);
   SpawnEmotePopup(*this);
   if (playerInstance && playerInstance->isMine)
     for (CameraController* cam : world().FindObjectsOfType<CameraController>()) cam->target = this;
@@ -187,6 +191,12 @@ void PlayerController::SelectBody(int characterIndex) {
 void PlayerController::ShowOnlyBody(int index) {
   for (int i = 0; i < static_cast<int>(characters.size()); ++i)
     if (platform::Animator* a = characters[i].animator.Get()) a->gameObject().SetActive(i == index);
+  // The dressed layers take that character's own body, hands and legs.
+  CosmeticsManager* dress = cosmeticsManager.Get();
+  if (!dress || index < 0 || index >= static_cast<int>(characters.size()) || !characters[index].data) return;
+  platform::Animator* legs = characters[index].animator.Get();
+  dress->UseCharacter(characters[index].data->name, ContentSprites::Of(context()),
+                      legs ? legs->gameObject().GetComponent<platform::SpriteRenderer>() : nullptr);
 }
 
 void PlayerController::EquipStartingWeapon() {
