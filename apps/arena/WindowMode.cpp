@@ -2,6 +2,10 @@
 
 #include "MatchView.h"
 
+#include <SDL.h>
+
+#include "frontend/DisplaySettings.h"
+#include "hud/Platform.h"
 #include "persistence/DataCarrier.h"
 #include "platform/app/FrameLoop.h"
 #include "platform/core/Context.h"
@@ -27,14 +31,26 @@ int RunWindowed(platform::Context& ctx, const WindowOptions& options) {
     return 2;
   }
 
+  // A touch screen starts matches with the on-screen controls.
+  ctx.Get<Morvet::DeviceTraits>().touchScreen = SDL_GetNumTouchDevices() > 0;
+
   platform::FrameLoopOptions loop;
   loop.maxFrames = options.maxFrames;
   loop.frameRate = options.frameRate;
+  // The menu's frame-rate choice and the match's stay-awake wish apply live.
+  auto& display = ctx.Get<Morvet::DisplaySettings>();
+  if (options.frameRate > 0) display.targetFrameRate = options.frameRate;
+  loop.frameRateSource = [&display] { return display.targetFrameRate; };
+  bool awake = false;
   const bool shot = !options.screenshot.empty() && options.maxFrames > 0;
   std::int64_t done = 0;
   // The request is made before the last frame, which then writes itself.
   if (shot && options.maxFrames == 1) backend->RequestScreenshot(options.screenshot);
   loop.afterFrame = [&] {
+    if (display.screenNeverSleeps != awake) {
+      awake = display.screenNeverSleeps;
+      if (awake) SDL_DisableScreenSaver(); else SDL_EnableScreenSaver();
+    }
     if (shot && ++done == options.maxFrames - 1) backend->RequestScreenshot(options.screenshot);
     return true;
   };

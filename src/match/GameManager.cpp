@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "frontend/DisplaySettings.h"
 #include "localization/Locale.h"
 #include "match/PlayerSorter.h"
 #include "match/RoomKeys.h"
@@ -61,6 +62,7 @@ GameMap* GameManager::getActiveMap() const {
 
 void GameManager::Awake() {
   context().Get<GameManagerSlot>().current = this;
+  context().Get<DisplaySettings>().screenNeverSleeps = true;  // for as long as the match runs
   bots.clear();
   players.clear();
   TakeParticipantList();
@@ -92,6 +94,7 @@ void GameManager::OnDisable() {
 }
 
 void GameManager::OnDestroy() {
+  context().Get<DisplaySettings>().screenNeverSleeps = false;
   auto* slot = context().Find<GameManagerSlot>();
   if (slot && slot->current.Get() == this) slot->current.Reset();
 }

@@ -22,9 +22,10 @@ bool StopRequested() { return gStop.load(); }
 
 std::int64_t RunFrames(Context& ctx, const FrameLoopOptions& options) {
   using Clock = std::chrono::steady_clock;
-  const auto frameBudget = options.frameRate > 0
-                               ? std::chrono::nanoseconds(1'000'000'000LL / options.frameRate)
-                               : std::chrono::nanoseconds(0);
+  auto budgetFor = [](int rate) {
+    return rate > 0 ? std::chrono::nanoseconds(1'000'000'000LL / rate) : std::chrono::nanoseconds(0);
+  };
+  auto frameBudget = budgetFor(options.frameRate);
   auto next = Clock::now();
   std::int64_t frames = 0;
   while (!ctx.quitRequested() && !StopRequested() && (options.maxFrames < 0 || frames < options.maxFrames)) {
@@ -35,6 +36,8 @@ std::int64_t RunFrames(Context& ctx, const FrameLoopOptions& options) {
     }
     ++frames;
     if (options.afterFrame && !options.afterFrame()) break;
+    if (options.frameRateSource && frameBudget.count() > 0)
+      if (int rate = options.frameRateSource(); rate > 0) frameBudget = budgetFor(rate);
     if (frameBudget.count() > 0) {
       next += frameBudget;
       auto now = Clock::now();

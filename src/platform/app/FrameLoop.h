@@ -17,6 +17,9 @@ struct FrameLoopOptions {
                                 // as possible, each frame counting kUnpacedFrameSeconds
   // Called after every frame; return false to stop.
   std::function<bool()> afterFrame;
+  // When set, asked every frame for the rate to pace to (values > 0 replace
+  // frameRate; the menu's frame-rate choice changes it while running).
+  std::function<int()> frameRateSource;
 };
 
 // Installs SIGINT/SIGTERM handlers that ask running loops to stop.
