@@ -9,6 +9,7 @@
 #include "frontend/DisplaySettings.h"
 #include "frontend/SystemBrowser.h"
 #include "frontend/ToggleImageButtonSing.h"
+#include "localization/ClientStartup.h"
 #include "localization/Languages.h"
 #include "localization/Locale.h"
 #include "localization/LocalizeBase.h"
@@ -58,20 +59,7 @@ void SampleMainMenu::Start() {
   carried.fontbase = fontbase;
   carried.tmpFontbase = tmpFontbase;
 
-  if (store.GetInt(PreferenceKeys::FirstTimeOpening, 1) == 1) {
-    store.SetInt(PreferenceKeys::FirstTimeOpening, 0);
-    Prefs::Of(ctx).SetIsFirstTime(true);
-    carried.selectedColor = {0, 1, 0, 1};
-    carried.eyeColor = platform::Color::White();
-    carried.hatColor = platform::Color::Black();
-    carried.chosenHat = -1;
-    carried.chosenGlasses = -1;
-    carried.SaveData();
-    Localization::LocalizeBase::SetCurrentLanguage(ctx, carried.language);
-  } else {
-    Prefs::Of(ctx).SetIsFirstTime(false);
-    carried.LoadData();
-  }
+  TakeCarriedSelections(ctx);
 
   if (AudioController* audio = audioController.Get()) audio->LoadSettings();
   if (platform::Slider* s = musicS.Get()) s->SetValueWithoutNotify(carried.MusicVolume);

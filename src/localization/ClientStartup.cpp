@@ -23,9 +23,16 @@ void DeclareStartupSettings() {
   platform::SettingsRegistry::Declare("fonts", table);
 }
 
+namespace {
+// A first opening that the start-up took and no menu has seen yet.
+struct FirstOpeningPending {
+  bool pending = false;
+};
+}  // namespace
+
 StartPath StartClient(platform::Context& ctx, const StartupOptions& options) {
   DeclareStartupSettings();
-  auto& store = platform::OpenClientStorage(ctx, options.dataDir);
+  platform::OpenClientStorage(ctx, options.dataDir);
   auto& carrier = DataCarrier::Of(ctx);
 
   FontOverrides fonts = options.fonts;
@@ -37,7 +44,23 @@ StartPath StartClient(platform::Context& ctx, const StartupOptions& options) {
   carrier.tmpFontbase = carrier.fontbase;
   if (!ctx.scenes().Has(DataCarrier::kLoadingScene)) RegisterLoadingScreen(ctx.scenes());
 
-  if (store.GetInt(PreferenceKeys::FirstTimeOpening, 1) == 1) {
+  const StartPath path = TakeCarriedSelections(ctx);
+  if (path == StartPath::FirstOpening) {
+    ctx.Get<FirstOpeningPending>().pending = true;
+    log::Info("First opening: saved the initial settings (language ", carrier.language, ")");
+  } else {
+    log::Info("Loaded the stored settings (language ", carrier.language, ", music volume ", carrier.MusicVolume,
+              ")");
+  }
+  return path;
+}
+
+StartPath TakeCarriedSelections(platform::Context& ctx) {
+  auto& store = ctx.Get<platform::PrefStore>();
+  auto& carrier = DataCarrier::Of(ctx);
+  auto& pending = ctx.Get<FirstOpeningPending>();
+  if (store.GetInt(PreferenceKeys::FirstTimeOpening, 1) == 1 || pending.pending) {
+    pending.pending = false;
     store.SetInt(PreferenceKeys::FirstTimeOpening, 0);
     Prefs::Of(ctx).SetIsFirstTime(true);
     carrier.selectedColor = {0, 1, 0, 1};
@@ -48,13 +71,10 @@ StartPath StartClient(platform::Context& ctx, const StartupOptions& options) {
     carrier.SaveData();
     Localization::LocalizeBase::SetCurrentLanguage(ctx, carrier.language);
     store.Save();
-    log::Info("First opening: saved the initial settings (language ", carrier.language, ")");
     return StartPath::FirstOpening;
   }
   Prefs::Of(ctx).SetIsFirstTime(false);
   carrier.LoadData();
-  log::Info("Loaded the stored settings (language ", carrier.language, ", music volume ", carrier.MusicVolume,
-            ")");
   return StartPath::Load;
 }
 

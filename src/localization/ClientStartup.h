@@ -26,4 +26,11 @@ void DeclareStartupSettings();
 // Logs and returns the path taken.
 StartPath StartClient(platform::Context& ctx, const StartupOptions& options = {});
 
+// Takes the carried selections as the main menu does at its start: on the
+// first opening a complete set is saved and the language applied, later the
+// stored set is loaded. A first opening taken by StartClient before any menu
+// ran counts once more for the first menu of the session, so the menu's
+// first-time flag sees it.
+StartPath TakeCarriedSelections(platform::Context& ctx);
+
 }  // namespace Morvet

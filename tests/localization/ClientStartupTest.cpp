@@ -55,6 +55,20 @@ TEST(ClientStartup, FirstRunSavesThenSecondRunLoads) {
   EXPECT_FALSE(Morvet::Prefs::Of(*ctx).IsFirstTime());
 }
 
+TEST(ClientStartup, TheFirstMenuOfAFirstOpeningSeesItToo) {
+  testing_support::TempDir dir;
+  Morvet::StartupOptions options;
+  options.dataDir = dir.path().string();
+  auto ctx = Client();
+  platform::ContextScope scope(*ctx);
+  ASSERT_EQ(StartClient(*ctx, options), StartPath::FirstOpening);
+  // The menu's own start: still the first opening once, then the stored set.
+  EXPECT_EQ(Morvet::TakeCarriedSelections(*ctx), StartPath::FirstOpening);
+  EXPECT_TRUE(Morvet::Prefs::Of(*ctx).IsFirstTime());
+  EXPECT_EQ(Morvet::TakeCarriedSelections(*ctx), StartPath::Load);
+  EXPECT_FALSE(Morvet::Prefs::Of(*ctx).IsFirstTime());
+}
+
 TEST(ClientStartup, CorruptStoreStartsLikeAFirstOpeningAndKeepsTheFile) {
   testing_support::TempDir dir;
   std::ofstream(platform::PrefStore::FileIn(dir.path())) << "{ half a file";
