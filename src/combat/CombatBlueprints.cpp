@@ -1,7 +1,6 @@
 #include "combat/CombatBlueprints.h"
 
 #include <map>
-#include <nlohmann/json.hpp>
 
 #include "combat/AutoDestroy.h"
 #include "combat/CombatData.h"
@@ -25,55 +24,11 @@
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/render/SpriteRenderer.h"
-#include "platform/resources/Resources.h"
 #include "platform/ui/Text.h"
 
 namespace Morvet {
 
 namespace {
-
-// Sprites of the content manifest by name ("weapons/pistol"), with their
-// pixel size and pivot; a name it lacks gives a bare path.
-class SpriteManifest {
- public:
-  explicit SpriteManifest(const platform::Resources& resources) {
-    auto text = resources.LoadText("sprites/manifest.json");
-    if (!text) return;
-    try {
-      auto doc = nlohmann::json::parse(*text);
-      for (auto& [name, e] : doc.at("sprites").items()) {
-        platform::Sprite s;
-        s.path = e.at("file").get<std::string>();
-        s.pixelsPerUnit = e.value("ppu", 100.0f);
-        const float w = e.at("size")[0].get<float>(), h = e.at("size")[1].get<float>();
-        s.pixelSize = {w, h};
-        if (e.contains("pivot") && w > 0 && h > 0)
-          s.pivot = {e["pivot"][0].get<float>() / w, 1 - e["pivot"][1].get<float>() / h};
-        sprites_[name] = s;
-      }
-      for (auto& [name, a] : doc.at("animations").items())
-        if (a.contains("frames") && a.value("fps", 0.0f) > 0)
-          animationSeconds_[name] = static_cast<float>(a["frames"].size()) / a["fps"].get<float>();
-    } catch (const std::exception& e) {
-      platform::log::Error("sprites/manifest.json: ", e.what());
-    }
-  }
-  platform::Sprite Get(const std::string& name) const {
-    auto it = sprites_.find(name);
-    if (it != sprites_.end()) return it->second;
-    platform::Sprite s;
-    if (!name.empty()) s.path = "sprites/" + name + ".svg";
-    return s;
-  }
-  float Seconds(const std::string& animation, float fallback) const {
-    auto it = animationSeconds_.find(animation);
-    return it == animationSeconds_.end() ? fallback : it->second;
-  }
-
- private:
-  std::map<std::string, platform::Sprite> sprites_;
-  std::map<std::string, float> animationSeconds_;
-};
 
 platform::SpriteRenderer* AddSprite(platform::GameObject& obj, const platform::Sprite& sprite, int order) {
   auto* r = obj.AddComponent<platform::SpriteRenderer>();
@@ -106,7 +61,7 @@ constexpr EffectDef kEffects[] = {
 
 void RegisterCombatBlueprints(platform::Context& ctx, platform::World& world) {
   const CombatCatalog& catalog = CombatCatalog::Of(ctx);
-  auto manifest = std::make_shared<SpriteManifest>(ctx.Get<platform::Resources>());
+  const ContentSprites* manifest = &ContentSprites::Of(ctx);
   // Held in the character's hand: in the held-item place of its layers.
   const int heldOrder = HeldItemSortingOrder(ContentSprites::Of(ctx));
 
@@ -156,7 +111,7 @@ void RegisterCombatBlueprints(platform::Context& ctx, platform::World& world) {
   }
 
   for (const EffectDef& e : kEffects) {
-    const float seconds = manifest->Seconds(e.animation, 0.3f);
+    const float seconds = manifest->AnimationSeconds(e.animation, 0.3f);
     const platform::Sprite sprite = manifest->Get(e.sprite);
     const bool pooled = e.pooled;
     const std::string name = e.name;
@@ -183,7 +138,7 @@ void RegisterCombatBlueprints(platform::Context& ctx, platform::World& world) {
   // The map's effect of a fall into the dead zone.
   {
     const platform::Sprite sprite = manifest->Get("effects/deadzone_poof_0");
-    const float seconds = manifest->Seconds("DeadZone", 0.3f);
+    const float seconds = manifest->AnimationSeconds("DeadZone", 0.3f);
     world.RegisterBlueprint("DeadZoneSplash", [sprite, seconds](platform::World& w) {
       platform::GameObject* root = w.CreateObject("DeadZoneSplash");
       AddSprite(*root, sprite, 8);

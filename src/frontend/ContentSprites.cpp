@@ -59,6 +59,13 @@ ContentSprites ContentSprites::Load(const platform::Resources& resources) {
         m.sprites_[name] = s;
       }
     }
+    if (auto it = doc.find("animations"); it != doc.end() && it->is_object()) {
+      for (auto& [name, a] : it->items()) {
+        if (!a.is_object() || !a.contains("frames") || !a["frames"].is_array()) continue;
+        const float fps = a.value("fps", 0.0f);
+        if (fps > 0) m.animationSeconds_[name] = static_cast<float>(a["frames"].size()) / fps;
+      }
+    }
     if (auto it = doc.find("cosmetics"); it != doc.end() && it->is_object()) {
       for (auto& [name, list] : it->items())
         if (list.is_array() && name != "pupil_anchors" && name != "layer_order") m.cosmeticLists_[name] = Names(list);
@@ -102,6 +109,11 @@ platform::Sprite ContentSprites::Get(const std::string& name) const {
   if (name == kEmpty) return {};
   auto it = sprites_.find(name);
   return it == sprites_.end() ? platform::Sprite{} : it->second;
+}
+
+float ContentSprites::AnimationSeconds(const std::string& animation, float fallback) const {
+  auto it = animationSeconds_.find(animation);
+  return it == animationSeconds_.end() ? fallback : it->second;
 }
 
 std::vector<platform::Sprite> ContentSprites::CosmeticList(const std::string& list) const {

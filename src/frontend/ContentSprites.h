@@ -40,6 +40,9 @@ class ContentSprites {
   const std::vector<std::string>& layerOrder() const { return layerOrder_; }
   // Canvas pixels of the two pupils' centres.
   const std::vector<platform::Vec2>& pupilAnchors() const { return pupilAnchors_; }
+  // Seconds an animation ("explosion") plays: its frames over its rate;
+  // `fallback` when the manifest lacks it.
+  float AnimationSeconds(const std::string& animation, float fallback) const;
   bool empty() const { return sprites_.empty(); }
 
  private:
@@ -50,6 +53,7 @@ class ContentSprites {
   std::map<std::string, std::map<std::string, platform::Vec2>> restingPoints_;
   std::vector<std::string> layerOrder_;
   std::vector<platform::Vec2> pupilAnchors_;
+  std::map<std::string, float> animationSeconds_;
 };
 
 }  // namespace Morvet
