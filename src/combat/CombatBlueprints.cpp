@@ -1,7 +1,5 @@
 #include "combat/CombatBlueprints.h"
 
-#include <map>
-
 #include "combat/AutoDestroy.h"
 #include "combat/CombatData.h"
 #include "combat/GrenadeController.h"
