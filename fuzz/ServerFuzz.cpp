@@ -29,7 +29,8 @@ class FeedTransport final : public net::ServerTransport {
   std::size_t sent = 0;
 };
 
-template <class M> net::TransportEvent Packet(net::PeerId peer, const M& m) {
+template <class M>
+net::TransportEvent Packet(net::PeerId peer, const M& m) {
   return {net::TransportEvent::Kind::Received, peer, net::Channel::Reliable, net::Encode(m)};
 }
 
@@ -62,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   net::ServerConfig config;
   config.limits.maxViolations = 1000;
   net::Server server(t, config, [&now] { return now; });
-  for (net::PeerId p = 1; p <= 4; ++p) t.events.push_back({net::TransportEvent::Kind::Connected, p, net::Channel::Reliable, {}});
+  for (net::PeerId p = 1; p <= 4; ++p)
+    t.events.push_back({net::TransportEvent::Kind::Connected, p, net::Channel::Reliable, {}});
   t.events.push_back(Packet(1, net::Hello{.version = "0.1", .nickname = "a", .region = ""}));
   t.events.push_back(Packet(2, net::Hello{.version = "0.1", .nickname = "b", .region = ""}));
   t.events.push_back(Packet(3, net::ChatHello{.appId = "x", .appVersion = "1", .userId = "c"}));

@@ -42,7 +42,8 @@ struct Options {
   double emptyRoomTtl = 0, statsInterval = 60, streamFlushMs = 0;
 };
 
-template <class T> bool ParseNumber(const char* text, T min, T max, T& out) {
+template <class T>
+bool ParseNumber(const char* text, T min, T max, T& out) {
   T v{};
   const char* end = text + std::strlen(text);
   auto [ptr, ec] = std::from_chars(text, end, v);
@@ -100,7 +101,7 @@ int main(int argc, char** argv) {
   namespace log = platform::log;
   Options o;
   if (int rc = ParseArgs(argc, argv, o)) return rc == 1 ? 0 : 2;
-  log::SetMinLevel(o.logLevel == "debug" ? platform::LogLevel::Debug
+  log::SetMinLevel(o.logLevel == "debug"     ? platform::LogLevel::Debug
                    : o.logLevel == "warning" ? platform::LogLevel::Warning
                    : o.logLevel == "error"   ? platform::LogLevel::Error
                                              : platform::LogLevel::Info);

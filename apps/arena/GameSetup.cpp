@@ -19,7 +19,7 @@ namespace arena {
 std::string UserSettingsFile() {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   const char* home = std::getenv("HOME");
-  std::filesystem::path base = xdg && *xdg ? std::filesystem::path(xdg)
+  std::filesystem::path base = xdg && *xdg     ? std::filesystem::path(xdg)
                                : home && *home ? std::filesystem::path(home) / ".config"
                                                : std::filesystem::path();
   return base.empty() ? std::string() : (base / "arena" / "settings.conf").string();
@@ -39,8 +39,7 @@ std::unique_ptr<platform::Context> CreateClient(const GameOptions& options, std:
   platform::ContextOptions co;
   co.name = "arena";
   co.seed = options.seed >= 0 ? static_cast<std::uint64_t>(options.seed)
-                              : static_cast<std::uint64_t>(
-                                    std::chrono::steady_clock::now().time_since_epoch().count());
+                              : static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   auto ctx = std::make_unique<platform::Context>(co);
 
   auto& settings = ctx->Get<platform::Settings>();

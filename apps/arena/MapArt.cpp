@@ -71,7 +71,10 @@ void FillBox(TilePlacer& t, Vec2 min, Vec2 max) {
     int n = std::max(1, static_cast<int>(std::lround(w)));
     float step = w / static_cast<float>(n);
     for (int i = 0; i < n; ++i) {
-      std::string piece = n == 1 ? "thin_platform" : i == 0 ? "platform_left" : i == n - 1 ? "platform_right" : "platform_mid";
+      std::string piece = n == 1       ? "thin_platform"
+                          : i == 0     ? "platform_left"
+                          : i == n - 1 ? "platform_right"
+                                       : "platform_mid";
       t.Place(piece, {min.x + step * (static_cast<float>(i) + 0.5f), (min.y + max.y) / 2}, {step, h});
     }
     return;
@@ -82,7 +85,8 @@ void FillBox(TilePlacer& t, Vec2 min, Vec2 max) {
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < cols; ++c) {
       std::string piece = wall ? "wall" : r == rows - 1 ? "ground_top" : "ground";
-      t.Place(piece, {min.x + cw * (static_cast<float>(c) + 0.5f), min.y + rh * (static_cast<float>(r) + 0.5f)}, {cw, rh});
+      t.Place(piece, {min.x + cw * (static_cast<float>(c) + 0.5f), min.y + rh * (static_cast<float>(r) + 0.5f)},
+              {cw, rh});
     }
 }
 
@@ -100,13 +104,12 @@ int BuildMapArt(platform::World& world, const Morvet::GameMapData& map, const Sp
   TilePlacer placer(world, &root->transform(), sprites, theme);
   for (const Morvet::SolidShape& s : map.solids) {
     switch (s.kind) {
-      case Morvet::SolidShape::Kind::Box:
-        FillBox(placer, s.box.min, s.box.max);
-        break;
+      case Morvet::SolidShape::Kind::Box: FillBox(placer, s.box.min, s.box.max); break;
       case Morvet::SolidShape::Kind::Polygon: {
         if (s.points.size() < 3) break;
         Vec2 lo = s.points[0], hi = s.points[0];
-        for (Vec2 p : s.points) lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)}, hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+        for (Vec2 p : s.points)
+          lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)}, hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
         for (float x = std::floor(lo.x); x < hi.x; x += 1)
           for (float y = std::floor(lo.y); y < hi.y; y += 1) {
             Vec2 c{x + 0.5f, y + 0.5f};

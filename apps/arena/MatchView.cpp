@@ -36,7 +36,8 @@ void MatchView::Dress() {
   for (Morvet::GameMap* map : maps) {
     if (!dressed_.insert(map).second) continue;
     const auto& entries = catalog.entries();
-    auto it = std::find_if(entries.begin(), entries.end(), [&](const Morvet::MapEntry& e) { return e.name == map->displayName; });
+    auto it = std::find_if(entries.begin(), entries.end(),
+                           [&](const Morvet::MapEntry& e) { return e.name == map->displayName; });
     if (it == entries.end()) continue;
     Morvet::GameMapLoad load = catalog.LoadMap(resources, static_cast<int>(it - entries.begin()));
     if (!load.ok()) continue;

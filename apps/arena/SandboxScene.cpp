@@ -50,7 +50,8 @@ void RegisterSandboxScene(platform::Context& ctx) {
     const int boxes = ctx.Get<platform::Settings>().Int("sandbox.boxes");
     for (int i = 0; i < boxes; ++i) {
       platform::GameObject* box = world.CreateObject("box" + std::to_string(i + 1));
-      box->transform().localPosition = {-4.0f + 1.5f * static_cast<float>(i % 6), 3.0f + 2.0f * static_cast<float>(i), 0};
+      box->transform().localPosition = {-4.0f + 1.5f * static_cast<float>(i % 6), 3.0f + 2.0f * static_cast<float>(i),
+                                        0};
       box->AddComponent<platform::Rigidbody2D>();
       box->AddComponent<platform::BoxCollider2D>(platform::Vec2{1, 1});
       box->AddComponent<RestReporter>();

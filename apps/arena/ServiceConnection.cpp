@@ -62,8 +62,8 @@ bool AttachServiceConnection(platform::Context& ctx, const ServiceOptions& optio
   // Created before the network so that it outlives the client's connection.
   auto& embedded = ctx.Get<EmbeddedService>();
   net::TransportFactory enet = net::EnetTransportFactory();
-  net::TransportFactory factory = [&embedded, enet](const std::string& address)
-      -> std::unique_ptr<net::ClientTransport> {
+  net::TransportFactory factory = [&embedded,
+                                   enet](const std::string& address) -> std::unique_ptr<net::ClientTransport> {
     if (address != net::kEmbeddedAddress) return enet(address);
     if (!embedded.thread) {
       embedded.thread = net::StartEmbeddedService(net::ServerConfig{}, embedded.port);
@@ -77,11 +77,12 @@ bool AttachServiceConnection(platform::Context& ctx, const ServiceOptions& optio
 
   auto& stored = ctx.Get<Morvet::ConnectionSettings>();
   stored.fixedRegion = options.region.empty() ? settings.String("online.region") : options.region;
-  stored.nickname = options.nickname.empty() ? "Player" + std::to_string(ctx.random().RangeInclusive(1000, 9999))
-                                             : options.nickname;
+  stored.nickname =
+      options.nickname.empty() ? "Player" + std::to_string(ctx.random().RangeInclusive(1000, 9999)) : options.nickname;
   // A name given on the command line is the player's name: the menu takes it
   // from the store at its start.
-  if (!options.nickname.empty()) ctx.Get<platform::PrefStore>().SetString(Morvet::PreferenceKeys::Name, options.nickname);
+  if (!options.nickname.empty())
+    ctx.Get<platform::PrefStore>().SetString(Morvet::PreferenceKeys::Name, options.nickname);
   return true;
 }
 

@@ -34,8 +34,10 @@ std::shared_ptr<const platform::AnimatorController> CharacterController(const Sp
                                                                         const std::string& character) {
   auto c = std::make_shared<platform::AnimatorController>();
   c->parameters.push_back({"run", platform::AnimatorParameterType::Bool, 0});
-  c->states.push_back({"idle", sprites.Clip(character + "_idle"), 1, {{"run", {{"run", platform::ConditionMode::If}}}}});
-  c->states.push_back({"run", sprites.Clip(character + "_run"), 1, {{"idle", {{"run", platform::ConditionMode::IfNot}}}}});
+  c->states.push_back(
+      {"idle", sprites.Clip(character + "_idle"), 1, {{"run", {{"run", platform::ConditionMode::If}}}}});
+  c->states.push_back(
+      {"run", sprites.Clip(character + "_run"), 1, {{"idle", {{"run", platform::ConditionMode::IfNot}}}}});
   c->defaultState = "idle";
   return c;
 }
@@ -112,8 +114,9 @@ void BuildHud(platform::World& world, const SpriteManifest& sprites, const std::
   if (panelImage->sprite.empty()) panelImage->color = {0, 0, 0, 0.5f};
 
   auto* title = UiObject(world, "Title", &panel->transform(), {0, 1}, {0, 1}, {20, -14}, {430, 40});
-  AddText(title, "<color=#ffd24a><b>" + mapName + "</b></color>  <color=#7fdcff>" + std::to_string(players) +
-                     "</color> players  <color=red>live</color>",
+  AddText(title,
+          "<color=#ffd24a><b>" + mapName + "</b></color>  <color=#7fdcff>" + std::to_string(players) +
+              "</color> players  <color=red>live</color>",
           28, platform::TextAlignment::UpperLeft);
 
   auto* arabic = UiObject(world, "Arabic", &panel->transform(), {0, 1}, {0, 1}, {20, -58}, {430, 40});

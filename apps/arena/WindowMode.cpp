@@ -49,7 +49,8 @@ int RunWindowed(platform::Context& ctx, const WindowOptions& options) {
   loop.afterFrame = [&] {
     if (display.screenNeverSleeps != awake) {
       awake = display.screenNeverSleeps;
-      if (awake) SDL_DisableScreenSaver(); else SDL_EnableScreenSaver();
+      if (awake) SDL_DisableScreenSaver();
+      else SDL_EnableScreenSaver();
     }
     if (shot && ++done == options.maxFrames - 1) backend->RequestScreenshot(options.screenshot);
     return true;

@@ -21,8 +21,9 @@ int main(int argc, char** argv) {
       {"fullscreen", "", "start the window in fullscreen (F11 or Alt+Enter toggles it)"},
       {"no-vsync", "", "do not wait for the display's refresh"},
       {"screenshot", "FILE", "write the last of --frames N frames (default 60) to a PNG file"},
-      {"scene", "NAME", "scene to start in (default: " + std::string(arena::kDefaultScene) + " headless, " +
-                                  arena::kMenuScene + " in a window)"},
+      {"scene", "NAME",
+       "scene to start in (default: " + std::string(arena::kDefaultScene) + " headless, " + arena::kMenuScene +
+           " in a window)"},
       {"frames", "N", "stop after N frames"},
       {"frame-rate", "FPS", "target frames per second (default 60; 0 = as fast as possible, 1/60 s per frame)"},
       {"seed", "S", "seed of the random source (default: from the clock)"},
@@ -52,10 +53,8 @@ int main(int argc, char** argv) {
   }
 
   long long frames = -1, frameRate = 60, seed = -1, matches = 0;
-  if (!cli.IntValue("frames", 0, 1LL << 40, frames, &error) ||
-      !cli.IntValue("matches", 1, 1000000, matches, &error) ||
-      !cli.IntValue("frame-rate", 0, 1000, frameRate, &error) ||
-      !cli.IntValue("seed", 0, 1LL << 62, seed, &error)) {
+  if (!cli.IntValue("frames", 0, 1LL << 40, frames, &error) || !cli.IntValue("matches", 1, 1000000, matches, &error) ||
+      !cli.IntValue("frame-rate", 0, 1000, frameRate, &error) || !cli.IntValue("seed", 0, 1LL << 62, seed, &error)) {
     std::fprintf(stderr, "arena: %s\n", error.c_str());
     return 2;
   }

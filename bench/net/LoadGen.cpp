@@ -29,7 +29,8 @@ constexpr double kBucketMs = 0.05;  // latency histogram resolution
 constexpr int kBuckets = 20000;     // up to 1 s
 
 std::int64_t NowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 double Seconds() { return NowNs() / 1e9; }
 
@@ -263,8 +264,8 @@ int main(int argc, char** argv) {
       close(fds[0]);
       const std::string peers = std::to_string(o.rooms * kPerRoom + 16);
       const std::string flush = std::to_string(o.flushMs);
-      execl(o.serverBin.c_str(), o.serverBin.c_str(), "--port", "0", "--bind", "127.0.0.1", "--max-peers", peers.c_str(),
-            "--stream-flush-ms", flush.c_str(), "--stats-interval", "0", nullptr);
+      execl(o.serverBin.c_str(), o.serverBin.c_str(), "--port", "0", "--bind", "127.0.0.1", "--max-peers",
+            peers.c_str(), "--stream-flush-ms", flush.c_str(), "--stats-interval", "0", nullptr);
       _exit(127);
     }
     close(fds[1]);
@@ -384,9 +385,11 @@ int main(int argc, char** argv) {
     std::printf("server             CPU %.1f%% of one core, peak memory %s\n", 100.0 * (cpu1 - cpu0) / o.seconds,
                 peak.c_str());
   if (sum.clients > 0 && raw > 0) {
-    std::printf("downstream/client  %.0f B/s on the wire (ENet framing included), %.0f B/s of service frames, raw payload %.0f B/s\n",
-                sum.wireBytes / o.seconds / sum.clients, sum.serviceBytes / o.seconds / sum.clients,
-                raw / o.seconds / sum.clients);
+    std::printf(
+        "downstream/client  %.0f B/s on the wire (ENet framing included), %.0f B/s of service frames, raw payload %.0f "
+        "B/s\n",
+        sum.wireBytes / o.seconds / sum.clients, sum.serviceBytes / o.seconds / sum.clients,
+        raw / o.seconds / sum.clients);
     std::printf("bytes vs payload   wire %.2fx, service frames %.2fx\n", sum.wireBytes / raw, sum.serviceBytes / raw);
   }
   return ok ? 0 : 1;

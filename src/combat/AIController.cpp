@@ -10,8 +10,8 @@
 #include "match/GameManager.h"
 #include "match/RoomKeys.h"
 #include "platform/Helper.h"
-#include "platform/core/Log.h"
 #include "platform/core/Context.h"
+#include "platform/core/Log.h"
 #include "platform/core/Routine.h"
 #include "platform/network/NetworkView.h"
 #include "platform/physics/Collider.h"
@@ -166,8 +166,8 @@ void AIController::Update() {
       wanderDelay_ -= dt;
       if (platform::log::MinLevel() <= platform::LogLevel::Debug && time().frameCount % 60 == 0)
         platform::log::Debug("bot ", botID, " at ", Position().x, ",", Position().y, " dir ", doMoveDir_, " target ",
-                            nearestPlayer ? 1 : 0, " shoot ", doShoot, " hp ", pc->health, " weapon ",
-                            HasWeaponAndAmmo(), " mine ", pc->isMine());
+                             nearestPlayer ? 1 : 0, " shoot ", doShoot, " hp ", pc->health, " weapon ",
+                             HasWeaponAndAmmo(), " mine ", pc->isMine());
     }
   }
   // Reaction gauge: fire and strike are released only after wanting a moment.
@@ -327,8 +327,8 @@ void AIController::DoMove(Vec3 destination) {
     if (doIdle_ && pc->curWeapon) {
       doMoveDir_ = 0;
     } else if (SideHasGround(doMoveDir_)) {
-      const bool straightAboveOrBelow = std::fabs(destination.x - p.x) < 1 &&
-                                        (destination.y > p.y + colliderHeight_ || destination.y < p.y - colliderHeight_);
+      const bool straightAboveOrBelow = std::fabs(destination.x - p.x) < 1 && (destination.y > p.y + colliderHeight_ ||
+                                                                               destination.y < p.y - colliderHeight_);
       if (straightAboveOrBelow) {
         wanderDelay_ = context().random().Range(1.0f, 2.0f);
       } else if (SideHasWall(doMoveDir_)) {
@@ -490,8 +490,8 @@ bool AIController::CanJumpUpOntoAPlatform(int s) {
     }
   }
   if (!wallPoint || clearance == 0) return false;
-  auto top = physics.Raycast({wallPoint->x + static_cast<float>(s) * 0.01f, p.y + clearance}, {0, -1}, kUnlimited,
-                             kSolidOnly);
+  auto top =
+      physics.Raycast({wallPoint->x + static_cast<float>(s) * 0.01f, p.y + clearance}, {0, -1}, kUnlimited, kSolidOnly);
   if (!top) return false;
   const float platformTop = top->point.y;
   if (platformTop > p.y + maxJumpHeight) return false;

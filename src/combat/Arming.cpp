@@ -66,7 +66,8 @@ void AddCombatParts(PlayerController& pc) {
   m->aus = pc.aus;
   pc.meleeWeapon = m;
   if (pc.hurtSFX.empty())
-    for (const char* clip : {"hurt_0", "hurt_1", "hurt_2"}) pc.hurtSFX.push_back(platform::AudioClip::Make(SoundPath(clip)));
+    for (const char* clip : {"hurt_0", "hurt_1", "hurt_2"})
+      pc.hurtSFX.push_back(platform::AudioClip::Make(SoundPath(clip)));
   if (!pc.throwGrenadeSFX) pc.throwGrenadeSFX = platform::AudioClip::Make(SoundPath("grenade_throw"));
 }
 

@@ -33,9 +33,8 @@ void BotSpawner::Update() {
 void BotSpawner::Respawn() {
   GameManager* gm = GameManager::instance(context());
   if (!gm) return;
-  GameMap* map = gm->chosenMap >= 0 && gm->chosenMap < static_cast<int>(gm->maps.size())
-                     ? gm->maps[gm->chosenMap].Get()
-                     : nullptr;
+  GameMap* map =
+      gm->chosenMap >= 0 && gm->chosenMap < static_cast<int>(gm->maps.size()) ? gm->maps[gm->chosenMap].Get() : nullptr;
   if (!map || map->playerSpawnPoints.empty()) return;
   const int index = context().random().RangeExclusive(0, static_cast<int>(map->playerSpawnPoints.size()));
   platform::GameObject* character = context().Get<platform::Network>().InstantiateRoomObject(

@@ -37,8 +37,8 @@ platform::GameObject* ObjectPooler::Spawn(const std::string& poolName, platform:
                                           std::optional<float> rotation, platform::GameObject* parent) {
   Pool* pool = FindPool(poolName);
   if (!pool) {
-    Helper::LogError(*this, "There's no pool named \"" + poolName +
-                                "\"! Check the spelling or add a new pool with this name.");
+    Helper::LogError(
+        *this, "There's no pool named \"" + poolName + "\"! Check the spelling or add a new pool with this name.");
     return nullptr;
   }
   const float rot = rotation.value_or(0.0f);

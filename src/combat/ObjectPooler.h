@@ -29,8 +29,7 @@ class ObjectPooler : public platform::Component {
   // the given local pose (a new one when all are busy). An unknown name is
   // logged and gives nullptr.
   platform::GameObject* Spawn(const std::string& poolName, platform::Vec3 position,
-                              std::optional<float> rotation = std::nullopt,
-                              platform::GameObject* parent = nullptr);
+                              std::optional<float> rotation = std::nullopt, platform::GameObject* parent = nullptr);
 
   Pool* FindPool(const std::string& poolName);
 

@@ -113,7 +113,8 @@ void Projectile::CheckHit() {
   const float d = delta.Length();
   std::optional<platform::RaycastHit> hit;
   if (d > 1e-6f) {
-    hit = hitRadius > 0 ? physics.CircleCast(lastPos_, hitRadius, delta / d, d) : physics.Raycast(lastPos_, delta / d, d);
+    hit =
+        hitRadius > 0 ? physics.CircleCast(lastPos_, hitRadius, delta / d, d) : physics.Raycast(lastPos_, delta / d, d);
   } else if (platform::Collider* c = physics.OverlapCircle(now, hitRadius > 0 ? hitRadius : 0.001f)) {
     // Standing still (a stopped projectile): whatever moves into it.
     platform::RaycastHit h;

@@ -33,9 +33,8 @@ class Projectile : public platform::Component {
   int weaponId = 0;
 
   // Prepares the projectile for a new flight. `destroyWhenOwnerDies` is ignored.
-  void Reset(float projSpeed, float acceleration, int xDirection, float projectileLifetime,
-             bool destroyWhenOwnerDies, std::shared_ptr<PlayerInstance> from, int idOfWeapon,
-             ObjectPooler* objectPooler);
+  void Reset(float projSpeed, float acceleration, int xDirection, float projectileLifetime, bool destroyWhenOwnerDies,
+             std::shared_ptr<PlayerInstance> from, int idOfWeapon, ObjectPooler* objectPooler);
   void RefreshLastPos();
 
   void Update() override;

@@ -53,10 +53,9 @@ struct SoundManifest {
     if (auto it = doc.find("sounds"); it != doc.end() && it->is_object())
       for (auto& [name, e] : it->items())
         if (e.is_object() && e.value("file", nlohmann::json()).is_string())
-          m.clips[name] = platform::AudioClip::Make(e["file"].get<std::string>(),
-                                                    e.value("seconds", nlohmann::json(0)).is_number()
-                                                        ? e["seconds"].get<float>()
-                                                        : 0.0f);
+          m.clips[name] = platform::AudioClip::Make(
+              e["file"].get<std::string>(),
+              e.value("seconds", nlohmann::json(0)).is_number() ? e["seconds"].get<float>() : 0.0f);
     if (auto it = doc.find("roles"); it != doc.end() && it->is_object()) m.roles = *it;
     return m;
   }
@@ -113,8 +112,7 @@ void AudioController::SetMusicVolume(float vol) {
   DataCarrier& carried = DataCarrier::Of(context());
   carried.MusicVolume = vol;
   carried.SaveData();
-  platform::log::Info("SAVED + ",
-                      context().Get<platform::PrefStore>().GetFloat(PreferenceKeys::MusicVolume, 0.0f));
+  platform::log::Info("SAVED + ", context().Get<platform::PrefStore>().GetFloat(PreferenceKeys::MusicVolume, 0.0f));
 }
 
 void AudioController::SetAuxVolume(float vol) {

@@ -24,9 +24,8 @@ class AudioController : public platform::Component {
   float sfxVolume = 1.0f;    // one-shot effects
   Source musicAus;
   Source sfxAus;
-  int state = 0;             // background track: 0 or 1
-  Clip attack, hit, smokePuff, coinPickup, supportItemTrigger, buySuccess, victory, lose, popup, play, close,
-      dailygift;
+  int state = 0;  // background track: 0 or 1
+  Clip attack, hit, smokePuff, coinPickup, supportItemTrigger, buySuccess, victory, lose, popup, play, close, dailygift;
   std::vector<Clip> backgrounds;
 
   // Music source volume = the carried music volume.

@@ -29,7 +29,7 @@ void Tint(const CosmeticsManager::Layer& layer, Color c) {
 bool CosmeticsManager::Pick(const Sprites& list, int index, const char* layer, Sprite& out) const {
   if (index < 0 || index >= static_cast<int>(list.size())) {
     platform::log::Warn("CosmeticsManager: no ", layer, " sprite ", index, " (", list.size(),
-                           " listed); the layer is left as it was");
+                        " listed); the layer is left as it was");
     return false;
   }
   out = list[static_cast<std::size_t>(index)];
@@ -166,7 +166,8 @@ void CosmeticsManager::UseCharacter(const std::string& characterName, const Cont
   for (int i = 0; i < 2; ++i) {
     if (SpriteRenderer* r = extrabody[static_cast<std::size_t>(i) + 1].Get()) {
       r->sprite = sprites.Get(sprites.CharacterPiece(characterName, pieces[i]));
-      if (auto point = sprites.RestingPoint(characterName, names[i])) r->transform().localPosition = canvasPoint(*point);
+      if (auto point = sprites.RestingPoint(characterName, names[i]))
+        r->transform().localPosition = canvasPoint(*point);
     }
   }
 }
@@ -188,8 +189,8 @@ namespace {
 std::vector<std::string> LayerOrder(const ContentSprites& sprites) {
   std::vector<std::string> order = sprites.layerOrder();
   if (order.empty())
-    order = {"cosmetic", "hairback", "hand_back", "legs", "body", "eye", "pupil", "pupiltwo",
-             "mouth", "mask", "glasses", "hairup", "hat", "extrahat", "weapon", "hand_front"};
+    order = {"cosmetic", "hairback", "hand_back", "legs",   "body", "eye",      "pupil",  "pupiltwo",
+             "mouth",    "mask",     "glasses",   "hairup", "hat",  "extrahat", "weapon", "hand_front"};
   return order;
 }
 }  // namespace

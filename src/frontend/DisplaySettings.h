@@ -5,7 +5,7 @@
 namespace Morvet {
 
 struct DisplaySettings {
-  int targetFrameRate = 60;     // frames per second
+  int targetFrameRate = 60;        // frames per second
   bool screenNeverSleeps = false;  // false: the system's sleep timeout applies
 };
 

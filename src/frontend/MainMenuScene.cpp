@@ -309,15 +309,16 @@ void BuildMainMenu(platform::World& w) {
   GameObject* tutorialPanel = nullptr;
   GameObject* tutorial = ui.Overlay(canvas, "Tutorial", {820, 460}, &tutorialPanel);
   ui.Label(tutorialPanel, "Header", "menu_how_to_play", {0, 180}, {700, 50}, 32);
-  menu->DeskTutorial = &ui.Label(tutorialPanel, "DeskTutorial", "menu_tutorial_desktop", {0, 30}, {740, 220}, 24)
-                           ->gameObject();
-  menu->MobTutorial = &ui.Label(tutorialPanel, "MobTutorial", "menu_tutorial_mobile_1", {0, 80}, {740, 90}, 24)
-                          ->gameObject();
-  menu->MobTutotialTwo = &ui.Label(tutorialPanel, "MobTutotialTwo", "menu_tutorial_mobile_2", {0, -30}, {740, 120}, 24)
-                             ->gameObject();
-  ui.Button(tutorialPanel, "Close", "red", "menu_close", {0, -180}, {200, 54}, [t = platform::Ref<GameObject>(tutorial)] {
-    if (GameObject* o = t.Get()) o->SetActive(false);
-  });
+  menu->DeskTutorial =
+      &ui.Label(tutorialPanel, "DeskTutorial", "menu_tutorial_desktop", {0, 30}, {740, 220}, 24)->gameObject();
+  menu->MobTutorial =
+      &ui.Label(tutorialPanel, "MobTutorial", "menu_tutorial_mobile_1", {0, 80}, {740, 90}, 24)->gameObject();
+  menu->MobTutotialTwo =
+      &ui.Label(tutorialPanel, "MobTutotialTwo", "menu_tutorial_mobile_2", {0, -30}, {740, 120}, 24)->gameObject();
+  ui.Button(tutorialPanel, "Close", "red", "menu_close", {0, -180}, {200, 54},
+            [t = platform::Ref<GameObject>(tutorial)] {
+              if (GameObject* o = t.Get()) o->SetActive(false);
+            });
   ui.Button(canvas, "HowToPlay", "grey", "menu_how_to_play", {-140, 44}, {240, 56},
             [t = platform::Ref<GameObject>(tutorial)] {
               if (GameObject* o = t.Get()) o->SetActive(true);
@@ -333,8 +334,8 @@ void BuildMainMenu(platform::World& w) {
   settingsLayer->SetActive(true);
   platform::Ref<GameObject> settingsRef(settingsLayer);
   ShowSheet(settingsRef, false);
-  ui.IconButton(canvas, "OpenSettings", "ui/settings", {-50, -44}, {60, 60}, [settingsRef] { ShowSheet(settingsRef, true); },
-                {1, 1});
+  ui.IconButton(canvas, "OpenSettings", "ui/settings", {-50, -44}, {60, 60},
+                [settingsRef] { ShowSheet(settingsRef, true); }, {1, 1});
   ui.Label(settingsPanel, "Header", "menu_settings", {0, 270}, {600, 50}, 34);
 
   // Music: on/off pictures and the two volumes.

@@ -118,8 +118,9 @@ void SampleMainMenu::Update() {
 
   Connector* connector = Connector::instance(ctx);
   if (const net::RoomState* room = inRoom ? client->CurrentRoom() : nullptr) {
-    SetText(matchmakingPlayerCountText, std::to_string(connector ? connector->totalPlayerCount : static_cast<int>(room->PlayerCount())) +
-                                            "/" + std::to_string(room->maxPlayers));
+    SetText(matchmakingPlayerCountText,
+            std::to_string(connector ? connector->totalPlayerCount : static_cast<int>(room->PlayerCount())) + "/" +
+                std::to_string(room->maxPlayers));
   } else {
     SetText(matchmakingPlayerCountText, Localization::Locale::Of(ctx).Lookup("loading_header"));
   }
@@ -202,9 +203,8 @@ void SampleMainMenu::OpenURL() { context().Get<SystemBrowser>().Open(privacyPoli
 void SampleMainMenu::AddMoney(int money) {
   auto& store = context().Get<platform::PrefStore>();
   const std::int64_t sum = static_cast<std::int64_t>(store.GetInt(PreferenceKeys::Coins, 0)) + money;
-  store.SetInt(PreferenceKeys::Coins,
-               static_cast<int>(std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(),
-                                                         std::numeric_limits<int>::max())));
+  store.SetInt(PreferenceKeys::Coins, static_cast<int>(std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(),
+                                                                                std::numeric_limits<int>::max())));
   DataCarrier::Of(context()).SaveData();
 }
 

@@ -25,7 +25,7 @@ StickReading ReadStick(platform::Vec2 inputPos, bool holding, bool snapsBack, fl
 class Joystick : public platform::Component, public platform::PointerHandler {
  public:
   platform::Ref<platform::Component> shtbuttton;  // editor link; not used by the logic
-  float restriction = 80;  // radius of the knob's travel in the area's units
+  float restriction = 80;                         // radius of the knob's travel in the area's units
   bool snapsBack = true;
   platform::Ref<platform::RectTransform> touchArea;  // this object's rectangle when unset
   platform::Ref<platform::RectTransform> stick;      // the knob

@@ -99,9 +99,7 @@ Joystick* Stick(platform::World& w, const std::string& name, platform::Transform
   return stick;
 }
 
-platform::AudioClipPtr Sfx(const std::string& name) {
-  return platform::AudioClip::Make("sounds/sfx/" + name + ".wav");
-}
+platform::AudioClipPtr Sfx(const std::string& name) { return platform::AudioClip::Make("sounds/sfx/" + name + ".wav"); }
 
 }  // namespace
 
@@ -232,10 +230,10 @@ UIManager* BuildMatchHud(platform::World& world, GameManager& gm) {
   GameObject* board = Panel(world, "Leaderboard", m, {1, 1}, {1, 1}, {-150, -80}, {280, 120});
   for (int i = 0; i < 3; ++i) {
     const float y = 40 - 36.0f * static_cast<float>(i);
-    GameObject* name = Panel(world, "Name" + std::to_string(i), &board->transform(), {0.5f, 0.5f}, {0.5f, 0.5f},
-                             {-40, y}, {200, 32});
-    GameObject* score = Panel(world, "Score" + std::to_string(i), &board->transform(), {0.5f, 0.5f}, {0.5f, 0.5f},
-                              {100, y}, {60, 32});
+    GameObject* name =
+        Panel(world, "Name" + std::to_string(i), &board->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {-40, y}, {200, 32});
+    GameObject* score =
+        Panel(world, "Score" + std::to_string(i), &board->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {100, y}, {60, 32});
     ui->leaderboardItems.push_back({Label(name, "---", 20), Label(score, "0", 20)});
   }
 
@@ -270,7 +268,8 @@ UIManager* BuildMatchHud(platform::World& world, GameManager& gm) {
   ButtonAt(world, "Grenade", t, {1, 0}, {-240, 380}, {100, 100}, "ui/btn_grenade")->onClick.Add([ui] {
     ui->ThrowGrenade();
   });
-  platform::Button* scoreButton = ButtonAt(world, "Scoreboard", t, {0, 1}, {80, -170}, {90, 60}, "ui/button_grey_normal");
+  platform::Button* scoreButton =
+      ButtonAt(world, "Scoreboard", t, {0, 1}, {80, -170}, {90, 60}, "ui/button_grey_normal");
   scoreButton->onClick.Add([controls] { controls->ShowScoreBoard(!controls->showScoreboard); });
 
   // The touch emote menu lists the pictures of a bubble template.
@@ -309,11 +308,12 @@ UIManager* BuildMatchHud(platform::World& world, GameManager& gm) {
 
   GameObject* dead = Panel(world, "DeadPanel", r, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {500, 200});
   Picture(dead, "ui/panel_dark", Color{1, 1, 1, 0.8f});
-  LocalizedLabel(Panel(world, "YouDied", &dead->transform(), {0.5f, 1}, {0.5f, 1}, {0, -50}, {460, 60}), "hud_you_died", 40);
+  LocalizedLabel(Panel(world, "YouDied", &dead->transform(), {0.5f, 1}, {0.5f, 1}, {0, -50}, {460, 60}), "hud_you_died",
+                 40);
   LocalizedLabel(Panel(world, "RespawnIn", &dead->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {-40, -30}, {300, 40}),
                  "hud_respawn_in", 26);
-  ui->respawnTimeText = Label(Panel(world, "Seconds", &dead->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {140, -30}, {80, 40}),
-                              "", 32);
+  ui->respawnTimeText =
+      Label(Panel(world, "Seconds", &dead->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {140, -30}, {80, 40}), "", 32);
   dead->SetActive(false);
   ui->deadPanel = dead;
 

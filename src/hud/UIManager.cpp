@@ -137,7 +137,8 @@ void UIManager::GameOverFrame() {
     rewardGiven_ = true;
     SetShown(mainPanel, false);
     SetShown(gameOverPanel, true);
-    if (platform::Text* winner = winningPlayerText.Get()) winner->text = g->isDraw ? "Draw!" : g->playerRankings.front();
+    if (platform::Text* winner = winningPlayerText.Get())
+      winner->text = g->isDraw ? "Draw!" : g->playerRankings.front();
     SetShown(subTextObject, !g->isDraw);
     const int reward = 12 * PublishedOwnKills();
     if (platform::Text* earned = earnedText.Get()) {
@@ -359,9 +360,7 @@ void UIManager::PlayOn(platform::AudioSource* source, const platform::AudioClipP
   if (source && clip) source->PlayOneShot(clip, DataCarrier::Of(context()).SfxVolume);
 }
 
-std::string UIManager::L(const std::string& key) const {
-  return Localization::Locale::Of(context()).Lookup(key);
-}
+std::string UIManager::L(const std::string& key) const { return Localization::Locale::Of(context()).Lookup(key); }
 
 std::string UIManager::LanguageFont() const { return Localization::CurrentFont(context()); }
 

@@ -58,7 +58,7 @@ class UIManager : public platform::Component, public MatchHud {
   platform::Ref<GameManager> gm;
   platform::Ref<platform::AudioSource> mainAus;
   platform::Ref<platform::AudioSource> killAus;
-  platform::Ref<platform::AudioSource> playerAus;  // not driven
+  platform::Ref<platform::AudioSource> playerAus;          // not driven
   std::vector<platform::Ref<platform::AudioSource>> auss;  // not driven
   platform::Ref<platform::Image> soundsImage;
   std::vector<platform::Sprite> soundsIcons;  // 0: sound on, 1: sound off

@@ -18,7 +18,7 @@ void DeclareStartupSettings() {
   std::vector<platform::SettingDef> table;
   const char* groups[kFontGroupCount] = {"Latin, Greek and Cyrillic", "Japanese", "Arabic", "Chinese", "Korean"};
   for (std::size_t g = 0; g < kFontGroupCount; ++g)
-    table.push_back({kFontSettingNames[g], std::string(),  -1e30, 1e30,
+    table.push_back({kFontSettingNames[g], std::string(), -1e30, 1e30,
                      std::string("font file for ") + groups[g] + " texts (path or path#face); empty: system font"});
   platform::SettingsRegistry::Declare("fonts", table);
 }
@@ -49,8 +49,7 @@ StartPath StartClient(platform::Context& ctx, const StartupOptions& options) {
     ctx.Get<FirstOpeningPending>().pending = true;
     log::Info("First opening: saved the initial settings (language ", carrier.language, ")");
   } else {
-    log::Info("Loaded the stored settings (language ", carrier.language, ", music volume ", carrier.MusicVolume,
-              ")");
+    log::Info("Loaded the stored settings (language ", carrier.language, ", music volume ", carrier.MusicVolume, ")");
   }
   return path;
 }

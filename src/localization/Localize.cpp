@@ -1,10 +1,10 @@
 #include "localization/Localize.h"
 
 #include "localization/LabelRefresh.h"
-#include "platform/ui/Text.h"
 #include "platform/core/Context.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
+#include "platform/ui/Text.h"
 
 namespace Morvet::Localization {
 

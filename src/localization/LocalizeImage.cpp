@@ -1,11 +1,11 @@
 #include "localization/LocalizeImage.h"
 
 #include "localization/LabelRefresh.h"
-#include "platform/ui/Image.h"
-#include "platform/resources/Resources.h"
 #include "platform/core/Context.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
+#include "platform/resources/Resources.h"
+#include "platform/ui/Image.h"
 
 namespace Morvet::Localization {
 using detail::Running;

@@ -20,9 +20,8 @@ int LanguageFromLocaleName(std::string_view localeName) {
     int code;
   };
   static constexpr Entry kMap[] = {
-      {"ar", kArabic},  {"zh", kChinese},     {"en", kEnglish}, {"fr", kFrench},
-      {"de", kGerman},  {"ja", kJapanese},    {"ko", kKorean},  {"pt", kPortuguese},
-      {"ru", kRussian}, {"es", kSpanish},     {"tr", kTurkish},
+      {"ar", kArabic}, {"zh", kChinese},    {"en", kEnglish}, {"fr", kFrench},  {"de", kGerman},  {"ja", kJapanese},
+      {"ko", kKorean}, {"pt", kPortuguese}, {"ru", kRussian}, {"es", kSpanish}, {"tr", kTurkish},
   };
   for (const auto& e : kMap)
     if (lang == e.iso) return e.code;

@@ -352,8 +352,8 @@ void GameManager::AddScore(PlayerInstance& player, bool kill, bool death, int ot
 void GameManager::UpdateBotStats() {
   bScores_.clear();
   for (auto& b : bots)
-    bScores_.push_back(net::Vec3{static_cast<float>(b->kills), static_cast<float>(b->deaths),
-                                 static_cast<float>(b->otherScore)});
+    bScores_.push_back(
+        net::Vec3{static_cast<float>(b->kills), static_cast<float>(b->deaths), static_cast<float>(b->otherScore)});
   if (net::Client* c = client()) c->SetRoomProperties({{RoomKeys::botScores, bScores_}});
 }
 
@@ -445,8 +445,7 @@ std::vector<PlayerInstancePtr> GameManager::GenerateBotPlayerInstances() {
 
 PlayerController* GameManager::GetPlayerControllerOfPlayer(const std::string& name) const {
   for (auto& ref : playerControllers)
-    if (PlayerController* pc = ref.Get(); pc && pc->playerInstance && pc->playerInstance->playerName == name)
-      return pc;
+    if (PlayerController* pc = ref.Get(); pc && pc->playerInstance && pc->playerInstance->playerName == name) return pc;
   return nullptr;
 }
 
@@ -480,9 +479,15 @@ void GameManager::Spawn() {
   if (!ok) return;
   const DataCarrier& d = DataCarrier::Of(context());
   // The owner's full look: read by nobody, kept for the wire contract.
-  net::Values data{std::int32_t{0},          std::int32_t{d.chosenHat},      std::int32_t{d.chosenBody},
-                   std::int32_t{d.chosenEye}, std::int32_t{d.chosenCosmetics}, std::int32_t{d.chosenGlasses},
-                   std::int32_t{d.chosenMasks}, std::int32_t{d.chosenHairs},    std::int32_t{d.chosenMouths},
+  net::Values data{std::int32_t{0},
+                   std::int32_t{d.chosenHat},
+                   std::int32_t{d.chosenBody},
+                   std::int32_t{d.chosenEye},
+                   std::int32_t{d.chosenCosmetics},
+                   std::int32_t{d.chosenGlasses},
+                   std::int32_t{d.chosenMasks},
+                   std::int32_t{d.chosenHairs},
+                   std::int32_t{d.chosenMouths},
                    std::int32_t{d.chosenPupil}};
   GameObject* character = network().Instantiate(playerPrefab, at, 0, 0, data);
   ourPlayer = character ? character->GetComponent<PlayerController>() : nullptr;
@@ -521,8 +526,7 @@ void GameManager::RespawnStep() {
 void GameManager::DoEmote(int id) {
   PlayerController* pc = ourPlayer.Get();
   if (!pc || pc->isDead) return;
-  if (auto* view = pc->GetComponent<platform::NetworkView>())
-    view->Rpc("Emote", net::Target::All, {std::int32_t{id}});
+  if (auto* view = pc->GetComponent<platform::NetworkView>()) view->Rpc("Emote", net::Target::All, {std::int32_t{id}});
 }
 
 }  // namespace Morvet

@@ -37,7 +37,7 @@ class GameMap : public platform::Component {
   // Weapon ids in shop order: a weapon code of 0 or more indexes this list.
   std::vector<std::string> spawnableWeapons;
   std::vector<std::string> spawnablePowerUps;
-  std::string deadZoneVFX;  // blueprint name of the fall effect; empty: none
+  std::string deadZoneVFX;     // blueprint name of the fall effect; empty: none
   platform::Vec2 bounds;       // half extents of the playing area
   platform::Vec2 boundOffset;  // centre of the playing area
 

@@ -101,7 +101,8 @@ class Reader {
     if (object_) {
       std::string name = StringField(*object_, "name");
       where += name.empty() ? ", object" : ", object \"" + name + "\"";
-      if (auto id = Find(*object_, "id"); id && id->is_number_integer()) where += " (id " + std::to_string(id->get<long long>()) + ")";
+      if (auto id = Find(*object_, "id"); id && id->is_number_integer())
+        where += " (id " + std::to_string(id->get<long long>()) + ")";
     }
     out_.errors.push_back(where + ": " + message);
   }
@@ -288,9 +289,11 @@ class Reader {
       }
       return AddPolygon(std::move(s), std::move(pts));
     }
-    if (Rotated(o)) return AddPolygon(std::move(s), {ObjectPoint(o, 0, 0), ObjectPoint(o, w, 0),
-                                                     ObjectPoint(o, w, h), ObjectPoint(o, 0, h)});
-    Vec2 a = World(NumberField(o, "x"), NumberField(o, "y")), b = World(NumberField(o, "x") + w, NumberField(o, "y") + h);
+    if (Rotated(o))
+      return AddPolygon(std::move(s),
+                        {ObjectPoint(o, 0, 0), ObjectPoint(o, w, 0), ObjectPoint(o, w, h), ObjectPoint(o, 0, h)});
+    Vec2 a = World(NumberField(o, "x"), NumberField(o, "y")),
+         b = World(NumberField(o, "x") + w, NumberField(o, "y") + h);
     s.box = {{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}};
     map_.solids.push_back(std::move(s));
   }

@@ -34,9 +34,9 @@ struct SolidShape {
   enum class Kind { Box, Polygon, Chain };
   Kind kind = Kind::Box;
   std::string name;
-  MapRect box;                          // Box
+  MapRect box;                         // Box
   std::vector<platform::Vec2> points;  // Polygon: a simple counter-clockwise outline; Chain: 2 or more points
-  bool loop = false;                    // Chain: closed (a polyline drawn back to its start)
+  bool loop = false;                   // Chain: closed (a polyline drawn back to its start)
 };
 
 struct WeaponSpawnData {
@@ -53,24 +53,24 @@ struct PowerUpSpawnData {
 
 struct PortalData {
   std::string name;
-  platform::Vec3 position;         // centre of the trigger area
-  platform::Vec2 halfSize;         // of the trigger area
-  std::vector<std::string> exit;   // names of the destination portals; empty: exit only
-  platform::Vec3 exitPoint;        // offset from position where arrivals are placed
+  platform::Vec3 position;        // centre of the trigger area
+  platform::Vec2 halfSize;        // of the trigger area
+  std::vector<std::string> exit;  // names of the destination portals; empty: exit only
+  platform::Vec3 exitPoint;       // offset from position where arrivals are placed
 };
 
 struct JumpPadData {
   std::string name;
   platform::Vec3 position;  // centre of the trigger area
   platform::Vec2 halfSize;
-  float force = 0;          // vertical velocity given
+  float force = 0;  // vertical velocity given
 };
 
 struct GameMapData {
   std::string file;         // as given to the parser, for messages
   std::string displayName;  // "displayName" map property, else the file name
   float pixelsPerUnit = 32;
-  platform::Vec2 size;      // the whole map in world units
+  platform::Vec2 size;  // the whole map in world units
   std::vector<platform::Vec3> playerSpawnPoints;
   std::vector<WeaponSpawnData> weaponSpawnPoints;
   std::vector<PowerUpSpawnData> powerUpSpawnPoints;

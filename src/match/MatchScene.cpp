@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "combat/CombatBlueprints.h"
 #include "combat/AIController.h"
 #include "combat/BotSpawner.h"
+#include "combat/CombatBlueprints.h"
 #include "hud/MatchHudBuilder.h"
 #include "match/GameManager.h"
 #include "match/GameMapBuilder.h"
@@ -20,22 +20,21 @@ namespace Morvet {
 void DeclareMatchSettings() {
   DeclareBotSettings();
   platform::SettingsRegistry::Declare(
-      "match",
-      {
-          {"match.gameLength", 120, 10, 3600, "match length in seconds"},
-          {"match.preparationTime", 3, 0, 60, "countdown in seconds once everyone is ready"},
-          {"match.respawnTime", 5, 0, 60, "seconds from death to respawn"},
-          {"match.invulnerabilityDuration", 3.0f, 0, 30, "seconds a character is invulnerable after spawning"},
-          {"match.multikillDuration", 3.0f, 0.1, 30, "seconds within which kills chain into a multikill"},
-          {"match.showEnemyHealth", false, 0, 1, "floating health bars over opponents too"},
-          {"match.damagePopups", true, 0, 1, "damage numbers over hit characters"},
-          {"match.allowHurtingSelf", false, 0, 1, "own explosions hurt their thrower"},
-          {"match.deadZone", true, 0, 1, "falling into the map's dead zone kills"},
-          {"match.doCamShakesOnDamage", true, 0, 1, "the camera shakes when the local player is hurt"},
-          {"match.camShakeAmount", 0.3f, 0, 5, "strength of that shake"},
-          {"match.camShakeDuration", 0.1f, 0, 2, "duration of that shake in seconds"},
-          {"match.playerPrefab", std::string("Player"), 0, 0, "blueprint of the character"},
-      });
+      "match", {
+                   {"match.gameLength", 120, 10, 3600, "match length in seconds"},
+                   {"match.preparationTime", 3, 0, 60, "countdown in seconds once everyone is ready"},
+                   {"match.respawnTime", 5, 0, 60, "seconds from death to respawn"},
+                   {"match.invulnerabilityDuration", 3.0f, 0, 30, "seconds a character is invulnerable after spawning"},
+                   {"match.multikillDuration", 3.0f, 0.1, 30, "seconds within which kills chain into a multikill"},
+                   {"match.showEnemyHealth", false, 0, 1, "floating health bars over opponents too"},
+                   {"match.damagePopups", true, 0, 1, "damage numbers over hit characters"},
+                   {"match.allowHurtingSelf", false, 0, 1, "own explosions hurt their thrower"},
+                   {"match.deadZone", true, 0, 1, "falling into the map's dead zone kills"},
+                   {"match.doCamShakesOnDamage", true, 0, 1, "the camera shakes when the local player is hurt"},
+                   {"match.camShakeAmount", 0.3f, 0, 5, "strength of that shake"},
+                   {"match.camShakeDuration", 0.1f, 0, 2, "duration of that shake in seconds"},
+                   {"match.playerPrefab", std::string("Player"), 0, 0, "blueprint of the character"},
+               });
 }
 
 std::vector<KillData> LoadMultikillTable(const platform::Resources& resources, const std::string& path) {

@@ -14,14 +14,14 @@ class GameManager;
 
 class PlayerInstance {
  public:
-  int playerID = 0;      // participant number; bot index + room size for a bot
+  int playerID = 0;  // participant number; bot index + room size for a bot
   std::string playerName;
   int character = 0;
   int weapon = 0;
-  int peerPlayer = 0;    // participant number of the human behind it; 0 for a bot
+  int peerPlayer = 0;  // participant number of the human behind it; 0 for a bot
   Cosmetics cosmeticItems;
   bool isBot = false;
-  bool isMine = false;   // the local human player
+  bool isMine = false;  // the local human player
   int kills = 0;
   int deaths = 0;
   int otherScore = 0;

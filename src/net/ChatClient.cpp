@@ -45,7 +45,8 @@ void ChatClient::Closed(const std::string& reason) {
   if (listener_) listener_->OnChatDisconnected(reason);
 }
 
-template <class M> bool ChatClient::Send(const M& m) {
+template <class M>
+bool ChatClient::Send(const M& m) {
   if (state_ != ChatState::Connected) {
     log::Warn("net: chat operation ignored: not connected");
     return false;
@@ -66,7 +67,8 @@ void ChatClient::Service() {
   TransportEvent ev;
   while (transport_ && transport_->Poll(ev)) {
     if (ev.kind == TransportEvent::Kind::Connected) {
-      transport_->Send(Channel::Reliable, Encode(ChatHello{.appId = appId_, .appVersion = appVersion_, .userId = userId_}));
+      transport_->Send(Channel::Reliable,
+                       Encode(ChatHello{.appId = appId_, .appVersion = appVersion_, .userId = userId_}));
     } else if (ev.kind == TransportEvent::Kind::Disconnected) {
       Closed(refusal_.empty() ? "connection lost" : refusal_);
     } else if (ev.kind == TransportEvent::Kind::Received) {
@@ -81,7 +83,8 @@ void ChatClient::Service() {
         state_ = ChatState::Connected;
         if (listener_) listener_->OnChatConnected();
       } else if (auto* m = std::get_if<ChatMessages>(&msg)) {
-        if (m->senders.size() == m->messages.size() && listener_) listener_->OnChatMessages(m->channel, m->senders, m->messages);
+        if (m->senders.size() == m->messages.size() && listener_)
+          listener_->OnChatMessages(m->channel, m->senders, m->messages);
       } else if (auto* s = std::get_if<ChatSubscribed>(&msg)) {
         if (listener_) listener_->OnSubscribed(s->channel);
       } else if (auto* u = std::get_if<ChatUnsubscribed>(&msg)) {

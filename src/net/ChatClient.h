@@ -48,7 +48,8 @@ class ChatClient {
   bool Publish(const std::string& channel, const std::string& message);
 
  private:
-  template <class M> bool Send(const M& m);
+  template <class M>
+  bool Send(const M& m);
   void Closed(const std::string& reason);
 
   TransportFactory factory_;

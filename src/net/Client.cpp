@@ -47,13 +47,15 @@ void Client::AddListener(ClientListener* l) {
 }
 void Client::RemoveListener(ClientListener* l) { std::erase(listeners_, l); }
 
-template <class F> void Client::Emit(F&& f) {
+template <class F>
+void Client::Emit(F&& f) {
   const auto snapshot = listeners_;
   for (ClientListener* l : snapshot)
     if (std::find(listeners_.begin(), listeners_.end(), l) != listeners_.end()) f(*l);
 }
 
-template <class M> void Client::Send(const M& m) {
+template <class M>
+void Client::Send(const M& m) {
   if (!transport_) return;
   const Bytes b = Encode(m);
   transport_->Send(Channel::Reliable, b);
@@ -167,8 +169,9 @@ void Client::HandleTransportEvent(TransportEvent& ev) {
       nextPing_ = clock_();
       break;
     case TransportEvent::Kind::Disconnected:
-      Closed(state_ == ClientState::Connecting && pendingCause_ == DisconnectCause::ServerClosed ? DisconnectCause::ConnectFailed
-                                                                                                  : pendingCause_,
+      Closed(state_ == ClientState::Connecting && pendingCause_ == DisconnectCause::ServerClosed
+                 ? DisconnectCause::ConnectFailed
+                 : pendingCause_,
              pendingMessage_);
       break;
     case TransportEvent::Kind::Received:
@@ -318,13 +321,15 @@ void Client::On(JoinedRoom& m) {
   room_.master = m.master;
   room_.localNumber = m.you;
   room_.scene = m.scene;
-  for (auto& p : m.players) room_.players[p.number] = Player{p.number, p.nickname, std::move(p.props), p.number == m.you};
+  for (auto& p : m.players)
+    room_.players[p.number] = Player{p.number, p.nickname, std::move(p.props), p.number == m.you};
   state_ = ClientState::InRoom;
   inLobby_ = false;
   roomList_.clear();
   // Objects and buffered calls follow as ordinary events, after the join and the scene load.
   for (auto it = m.buffered.rbegin(); it != m.buffered.rend(); ++it) inbox_.push_front(CallIn{.call = std::move(*it)});
-  for (auto it = m.objects.rbegin(); it != m.objects.rend(); ++it) inbox_.push_front(ObjectCreated{.object = std::move(*it)});
+  for (auto it = m.objects.rbegin(); it != m.objects.rend(); ++it)
+    inbox_.push_front(ObjectCreated{.object = std::move(*it)});
   const bool created = pendingJoin_ == Op::CreateRoom;
   log::Info("net: joined room ", room_.name, " as participant ", m.you);
   if (created) Emit([](ClientListener& l) { l.OnCreatedRoom(); });
@@ -469,15 +474,16 @@ std::uint32_t Client::CreateObject(const std::string& blueprint, Vec3 position, 
   return Create(blueprint, position, rotation, group, data, false);
 }
 
-std::uint32_t Client::CreateRoomObject(const std::string& blueprint, Vec3 position, float rotation,
-                                       std::uint8_t group, const Values& data) {
+std::uint32_t Client::CreateRoomObject(const std::string& blueprint, Vec3 position, float rotation, std::uint8_t group,
+                                       const Values& data) {
   if (!Require(IsMasterClient(), "CreateRoomObject", "only the master client creates room objects")) return 0;
   return Create(blueprint, position, rotation, group, data, true);
 }
 
 std::uint32_t Client::Create(const std::string& blueprint, Vec3 position, float rotation, std::uint8_t group,
                              const Values& data, bool roomObject) {
-  if (!Require(room_.localNumber <= kMaxObjectCreatorNumber, "CreateObject", "participant number too high for object ids"))
+  if (!Require(room_.localNumber <= kMaxObjectCreatorNumber, "CreateObject",
+               "participant number too high for object ids"))
     return 0;
   std::uint32_t id = 0;
   do {
@@ -488,11 +494,22 @@ std::uint32_t Client::Create(const std::string& blueprint, Vec3 position, float 
   // Known here at once, so the creator can call, stream and destroy it
   // before the server's confirmation comes back.
   NetworkObject& o = objects_[id];
-  o.info = ObjectInfo{.id = id, .owner = roomObject ? 0 : room_.localNumber, .creator = room_.localNumber,
-                      .blueprint = blueprint, .position = position, .rotation = rotation, .group = group, .data = data};
+  o.info = ObjectInfo{.id = id,
+                      .owner = roomObject ? 0 : room_.localNumber,
+                      .creator = room_.localNumber,
+                      .blueprint = blueprint,
+                      .position = position,
+                      .rotation = rotation,
+                      .group = group,
+                      .data = data};
   unconfirmed_.push_back(id);
-  Send(net::CreateObject{.blueprint = blueprint, .position = position, .rotation = rotation, .group = group, .data = data,
-                         .roomObject = roomObject, .id = id});
+  Send(net::CreateObject{.blueprint = blueprint,
+                         .position = position,
+                         .rotation = rotation,
+                         .group = group,
+                         .data = data,
+                         .roomObject = roomObject,
+                         .id = id});
   return id;
 }
 
@@ -538,8 +555,8 @@ void Client::On(ObjectDestroyed& m) {
 bool Client::Call(std::uint32_t objectId, const std::string& method, Target target, const Values& args) {
   if (!Require(InRoom() && objects_.count(objectId), "Call", "no such object in the room")) return false;
   Send(CallOut{.objectId = objectId, .method = method, .target = target, .args = args});
-  const bool local = target == Target::All || target == Target::AllBuffered ||
-                     (target == Target::MasterClient && IsMasterClient());
+  const bool local =
+      target == Target::All || target == Target::AllBuffered || (target == Target::MasterClient && IsMasterClient());
   if (local) localCalls_.push_back({objectId, room_.localNumber, method, args, NetworkTime()});
   return true;
 }

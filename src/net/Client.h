@@ -57,10 +57,10 @@ using TransportFactory = std::function<std::unique_ptr<ClientTransport>(const st
 
 struct ClientSettings {
   RegionTable regions;
-  double streamRate = 16;       // state-stream records per second per object
-  double pingInterval = 1.0;    // seconds between clock/ping probes
-  double connectTimeout = 10;   // seconds to wait for the handshake
-  bool autoSyncScene = true;    // follow the master client's scene loads
+  double streamRate = 16;      // state-stream records per second per object
+  double pingInterval = 1.0;   // seconds between clock/ping probes
+  double connectTimeout = 10;  // seconds to wait for the handshake
+  bool autoSyncScene = true;   // follow the master client's scene loads
 };
 
 class Client {
@@ -187,15 +187,18 @@ class Client {
   void On(ObjectDestroyed&);
   void On(CallIn&);
   void On(SceneLoad&);
-  template <class M> void On(M&) {}
+  template <class M>
+  void On(M&) {}
   void HandleStreamFrame(std::span<const std::uint8_t> frame);
   void SendStreams(double now);
   void SendPing(double now);
   void Closed(DisconnectCause cause, const std::string& message);
   void ResetRoom();
-  template <class M> void Send(const M& m);
+  template <class M>
+  void Send(const M& m);
   bool Require(bool ok, const char* op, const char* why) const;
-  template <class F> void Emit(F&& f);
+  template <class F>
+  void Emit(F&& f);
 
   TransportFactory factory_;
   std::function<double()> clock_;

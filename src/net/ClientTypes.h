@@ -11,9 +11,9 @@ namespace net {
 
 enum class ClientState {
   Disconnected,
-  Connecting,     // transport and handshake under way
-  Ready,          // connected and ready (the lobby may be joined)
-  Joining,        // a create/join request is pending
+  Connecting,  // transport and handshake under way
+  Ready,       // connected and ready (the lobby may be joined)
+  Joining,     // a create/join request is pending
   InRoom,
   Leaving,
   Disconnecting,
@@ -21,11 +21,11 @@ enum class ClientState {
 const char* StateName(ClientState state);
 
 enum class DisconnectCause {
-  ClientRequest,   // Disconnect() was called
-  ConnectFailed,   // no address for the region, or the server could not be reached
-  Timeout,         // the handshake took too long
-  Refused,         // the server refused the handshake (wrong region, bad nickname)
-  ServerClosed,    // the server ended the connection or it was lost
+  ClientRequest,  // Disconnect() was called
+  ConnectFailed,  // no address for the region, or the server could not be reached
+  Timeout,        // the handshake took too long
+  Refused,        // the server refused the handshake (wrong region, bad nickname)
+  ServerClosed,   // the server ended the connection or it was lost
 };
 const char* CauseName(DisconnectCause cause);
 
@@ -54,10 +54,10 @@ struct NetworkObject {
 
 struct RemoteCall {
   std::uint32_t objectId = 0;
-  std::int32_t sender = 0;   // participant number, set by the server
+  std::int32_t sender = 0;  // participant number, set by the server
   std::string method;
   Values args;
-  double sentTime = 0;       // network time at which the server took the call
+  double sentTime = 0;  // network time at which the server took the call
 };
 
 }  // namespace net

@@ -16,7 +16,8 @@ struct VectorBuffer {
   void write(const char* data, std::size_t size) { out->insert(out->end(), data, data + size); }
 };
 
-template <class T> std::vector<T> UnpackPlain(const msgpack::object& o, std::size_t elementSize, const DecodeLimits& limits) {
+template <class T>
+std::vector<T> UnpackPlain(const msgpack::object& o, std::size_t elementSize, const DecodeLimits& limits) {
   const auto size = o.via.ext.size;
   if (size % elementSize != 0) throw DecodeError("typed array of odd length");
   const std::size_t count = size / elementSize;
@@ -122,11 +123,12 @@ struct Reader::Shared {
 
 Reader::Reader(std::span<const std::uint8_t> data, const DecodeLimits& limits) : shared_(std::make_shared<Shared>()) {
   shared_->limits = limits;
-  msgpack::unpack_limit ul(limits.maxArray, 0, limits.maxString, 0, std::max<std::size_t>(limits.maxArray * 12, limits.maxString),
-                           limits.maxDepth);
+  msgpack::unpack_limit ul(limits.maxArray, 0, limits.maxString, 0,
+                           std::max<std::size_t>(limits.maxArray * 12, limits.maxString), limits.maxDepth);
   std::size_t offset = 0;
   try {
-    shared_->handle = msgpack::unpack(reinterpret_cast<const char*>(data.data()), data.size(), offset, nullptr, nullptr, ul);
+    shared_->handle =
+        msgpack::unpack(reinterpret_cast<const char*>(data.data()), data.size(), offset, nullptr, nullptr, ul);
   } catch (const std::exception& e) {
     throw DecodeError(std::string("malformed message: ") + e.what());
   }
@@ -165,7 +167,8 @@ std::int64_t Reader::Int(std::int64_t min, std::int64_t max) {
   const auto& o = Obj(Next());
   std::int64_t v;
   if (o.type == msgpack::type::POSITIVE_INTEGER) {
-    if (o.via.u64 > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) throw DecodeError("integer out of range");
+    if (o.via.u64 > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+      throw DecodeError("integer out of range");
     v = static_cast<std::int64_t>(o.via.u64);
   } else if (o.type == msgpack::type::NEGATIVE_INTEGER) {
     v = o.via.i64;
@@ -208,7 +211,8 @@ Value Reader::Val() {
     case msgpack::type::NIL: return std::monostate{};
     case msgpack::type::BOOLEAN: return o.via.boolean;
     case msgpack::type::POSITIVE_INTEGER:
-      if (o.via.u64 > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) throw DecodeError("int out of range");
+      if (o.via.u64 > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+        throw DecodeError("int out of range");
       return static_cast<std::int32_t>(o.via.u64);
     case msgpack::type::NEGATIVE_INTEGER:
       if (o.via.i64 < std::numeric_limits<std::int32_t>::min()) throw DecodeError("int out of range");

@@ -27,9 +27,9 @@ struct DecodeError : std::runtime_error {
 
 // Structural bounds applied while parsing untrusted bytes.
 struct DecodeLimits {
-  std::size_t maxString = 4096;   // bytes of one string
-  std::size_t maxArray = 4096;    // elements of one array (also typed arrays)
-  std::size_t maxDepth = 8;       // nesting of arrays
+  std::size_t maxString = 4096;  // bytes of one string
+  std::size_t maxArray = 4096;   // elements of one array (also typed arrays)
+  std::size_t maxDepth = 8;      // nesting of arrays
 };
 
 class Writer {
@@ -68,7 +68,7 @@ class Reader {
   double Double();  // accepts any number
   std::string Str();
   Value Val();
-  Reader Array();   // the next element, which must be an array
+  Reader Array();  // the next element, which must be an array
 
  private:
   struct Shared;
@@ -82,36 +82,51 @@ class Reader {
 // ---- generic field encoding -------------------------------------------------
 
 template <class T>
-concept HasFields = requires(T& t) { t.Fields(std::declval<struct FieldCounter&>()); };
+concept HasFields = requires(T& t) {
+  t.Fields(std::declval<struct FieldCounter&>());
+};
 
 struct FieldCounter {
   std::uint32_t n = 0;
-  template <class... T> void operator()(T&...) { n += sizeof...(T); }
+  template <class... T>
+  void operator()(T&...) {
+    n += sizeof...(T);
+  }
 };
 
 inline void Put(Writer& w, bool v) { w.Bool(v); }
-template <class T> requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
-void Put(Writer& w, T v) { w.Int(static_cast<std::int64_t>(v)); }
-template <class T> requires std::is_enum_v<T>
+template <class T>
+requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) void Put(Writer& w, T v) {
+  w.Int(static_cast<std::int64_t>(v));
+}
+template <class T>
+requires std::is_enum_v<T>
 void Put(Writer& w, T v) { w.Int(static_cast<std::int64_t>(v)); }
 inline void Put(Writer& w, float v) { w.Float(v); }
 inline void Put(Writer& w, double v) { w.Double(v); }
 inline void Put(Writer& w, const std::string& v) { w.Str(v); }
 inline void Put(Writer& w, const Value& v) { w.Val(v); }
-template <class T> void Put(Writer& w, const std::vector<T>& v);
+template <class T>
+void Put(Writer& w, const std::vector<T>& v);
 void Put(Writer& w, const Properties& p);
-template <HasFields T> void Put(Writer& w, const T& v);
+template <HasFields T>
+void Put(Writer& w, const T& v);
 
 struct FieldWriter {
   Writer& w;
-  template <class... T> void operator()(const T&... v) { (Put(w, v), ...); }
+  template <class... T>
+  void operator()(const T&... v) {
+    (Put(w, v), ...);
+  }
 };
 
-template <class T> void Put(Writer& w, const std::vector<T>& v) {
+template <class T>
+void Put(Writer& w, const std::vector<T>& v) {
   w.ArrayHeader(static_cast<std::uint32_t>(v.size()));
   for (const auto& e : v) Put(w, e);
 }
-template <HasFields T> void Put(Writer& w, const T& v) {
+template <HasFields T>
+void Put(Writer& w, const T& v) {
   FieldCounter c;
   const_cast<T&>(v).Fields(c);
   w.ArrayHeader(c.n);
@@ -120,13 +135,14 @@ template <HasFields T> void Put(Writer& w, const T& v) {
 }
 
 inline void Take(Reader& r, bool& v) { v = r.Bool(); }
-template <class T> requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
-void Take(Reader& r, T& v) {
+template <class T>
+requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) void Take(Reader& r, T& v) {
   v = static_cast<T>(r.Int(static_cast<std::int64_t>(std::numeric_limits<T>::min()),
                            static_cast<std::int64_t>(std::min<std::uint64_t>(
                                std::numeric_limits<T>::max(), std::numeric_limits<std::int64_t>::max()))));
 }
-template <class T> requires std::is_enum_v<T>
+template <class T>
+requires std::is_enum_v<T>
 void Take(Reader& r, T& v) {
   std::underlying_type_t<T> raw{};
   Take(r, raw);
@@ -136,16 +152,22 @@ inline void Take(Reader& r, float& v) { v = r.Float(); }
 inline void Take(Reader& r, double& v) { v = r.Double(); }
 inline void Take(Reader& r, std::string& v) { v = r.Str(); }
 inline void Take(Reader& r, Value& v) { v = r.Val(); }
-template <class T> void Take(Reader& r, std::vector<T>& v);
+template <class T>
+void Take(Reader& r, std::vector<T>& v);
 void Take(Reader& r, Properties& p);
-template <HasFields T> void Take(Reader& r, T& v);
+template <HasFields T>
+void Take(Reader& r, T& v);
 
 struct FieldReader {
   Reader& r;
-  template <class... T> void operator()(T&... v) { (Take(r, v), ...); }
+  template <class... T>
+  void operator()(T&... v) {
+    (Take(r, v), ...);
+  }
 };
 
-template <class T> void Take(Reader& r, std::vector<T>& v) {
+template <class T>
+void Take(Reader& r, std::vector<T>& v) {
   Reader a = r.Array();
   v.clear();
   v.reserve(a.Remaining());
@@ -154,7 +176,8 @@ template <class T> void Take(Reader& r, std::vector<T>& v) {
     Take(a, v.back());
   }
 }
-template <HasFields T> void Take(Reader& r, T& v) {
+template <HasFields T>
+void Take(Reader& r, T& v) {
   Reader a = r.Array();
   FieldReader fr{a};
   v.Fields(fr);

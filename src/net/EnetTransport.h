@@ -10,9 +10,9 @@
 namespace net {
 
 struct EnetServerOptions {
-  std::string bindAddress;              // empty: all interfaces
-  std::uint16_t port = 7777;            // 0: any free port (see BoundPort)
-  std::size_t maxPeers = 1024;          // the peer table; ENet allows at most 4095
+  std::string bindAddress;      // empty: all interfaces
+  std::uint16_t port = 7777;    // 0: any free port (see BoundPort)
+  std::size_t maxPeers = 1024;  // the peer table; ENet allows at most 4095
   int socketBufferBytes = 4 * 1024 * 1024;
 };
 

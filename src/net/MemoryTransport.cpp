@@ -2,8 +2,8 @@
 
 #include <chrono>
 #include <map>
-#include <thread>
 #include <random>
+#include <thread>
 #include <utility>
 
 namespace net {
@@ -18,7 +18,7 @@ struct Link {
   bool clientClosed = false, serverClosed = false;
   Inbox toClient;
   double lastReliableToClient = 0, lastReliableToServer = 0;
-  std::uint64_t sentToClient = 0, sentToServer = 0;        // unreliable sequence counters
+  std::uint64_t sentToClient = 0, sentToServer = 0;  // unreliable sequence counters
   std::uint64_t deliveredToClient = 0, deliveredToServer = 0;
   std::uint64_t bytesToClient = 0;
 };
@@ -114,7 +114,8 @@ class MemoryServer final : public ServerTransport {
     it->second.serverClosed = true;
     if (it->second.clientClosed) return;
     TransportEvent ev{TransportEvent::Kind::Disconnected, peer, Channel::Reliable, {}};
-    s_->Enqueue(it->second.toClient, s_->DeliveryTime(it->second.lastReliableToClient, Channel::Reliable), std::move(ev));
+    s_->Enqueue(it->second.toClient, s_->DeliveryTime(it->second.lastReliableToClient, Channel::Reliable),
+                std::move(ev));
   }
 
   void Flush() override {}
@@ -132,7 +133,8 @@ class MemoryClient final : public ClientTransport {
     Link& link = s_->links[id_];
     if (!s_->listening) {
       link.serverClosed = true;
-      s_->Enqueue(link.toClient, s_->clock(), TransportEvent{TransportEvent::Kind::Disconnected, id_, Channel::Reliable, {}});
+      s_->Enqueue(link.toClient, s_->clock(),
+                  TransportEvent{TransportEvent::Kind::Disconnected, id_, Channel::Reliable, {}});
       return;
     }
     const double atServer = s_->DeliveryTime(link.lastReliableToServer, Channel::Reliable);

@@ -13,9 +13,9 @@
 namespace net {
 
 struct MemoryLinkSettings {
-  double latency = 0;      // one-way seconds
-  double jitter = 0;       // extra one-way seconds, uniform in [0, jitter]
-  double loss = 0;         // probability of dropping an unreliable packet
+  double latency = 0;  // one-way seconds
+  double jitter = 0;   // extra one-way seconds, uniform in [0, jitter]
+  double loss = 0;     // probability of dropping an unreliable packet
   std::uint32_t seed = 1;
 };
 

@@ -3,7 +3,8 @@
 namespace net {
 namespace {
 
-template <class Variant, std::size_t I = 0> Variant DecodeAs(Op op, Reader& r) {
+template <class Variant, std::size_t I = 0>
+Variant DecodeAs(Op op, Reader& r) {
   if constexpr (I == std::variant_size_v<Variant>) {
     throw DecodeError("unknown operation " + std::to_string(static_cast<int>(op)));
   } else {
@@ -18,7 +19,8 @@ template <class Variant, std::size_t I = 0> Variant DecodeAs(Op op, Reader& r) {
   }
 }
 
-template <class Variant> Variant Decode(std::span<const std::uint8_t> data, const DecodeLimits& limits) {
+template <class Variant>
+Variant Decode(std::span<const std::uint8_t> data, const DecodeLimits& limits) {
   Reader r(data, limits);
   Op op;
   Take(r, op);

@@ -16,21 +16,56 @@ namespace net {
 enum class Op : std::uint8_t {
   None = 0,  // an error not tied to one operation
   // client to server
-  Hello = 1, Ping, JoinLobby, LeaveLobby, CreateRoom, JoinRoom, JoinRandom, LeaveRoom,
-  SetRoomProps, SetPlayerProps, SetRoomFlags, Kick, CreateObject, DestroyObject, CallOut, LoadScene,
-  ChatHello, ChatSubscribe, ChatUnsubscribe, ChatPublish,
+  Hello = 1,
+  Ping,
+  JoinLobby,
+  LeaveLobby,
+  CreateRoom,
+  JoinRoom,
+  JoinRandom,
+  LeaveRoom,
+  SetRoomProps,
+  SetPlayerProps,
+  SetRoomFlags,
+  Kick,
+  CreateObject,
+  DestroyObject,
+  CallOut,
+  LoadScene,
+  ChatHello,
+  ChatSubscribe,
+  ChatUnsubscribe,
+  ChatPublish,
   // server to client
-  Welcome = 64, Pong, Error, LobbyJoined, RoomList, JoinedRoom, JoinFailed, LeftRoom,
-  PlayerEntered, PlayerLeft, MasterChanged, RoomPropsChanged, PlayerPropsChanged, RoomFlagsChanged,
-  ObjectCreated, ObjectDestroyed, CallIn, SceneLoad,
-  ChatWelcome, ChatSubscribed, ChatUnsubscribed, ChatMessages,
+  Welcome = 64,
+  Pong,
+  Error,
+  LobbyJoined,
+  RoomList,
+  JoinedRoom,
+  JoinFailed,
+  LeftRoom,
+  PlayerEntered,
+  PlayerLeft,
+  MasterChanged,
+  RoomPropsChanged,
+  PlayerPropsChanged,
+  RoomFlagsChanged,
+  ObjectCreated,
+  ObjectDestroyed,
+  CallIn,
+  SceneLoad,
+  ChatWelcome,
+  ChatSubscribed,
+  ChatUnsubscribed,
+  ChatMessages,
 };
 
 // Refusal and error codes a client can receive.
 enum class ErrorCode : std::int32_t {
   Ok = 0,
-  BadMessage = 1,      // malformed or oversized message
-  NotAllowed = 2,      // the sender lacks the right (not owner, not master client, ...)
+  BadMessage = 1,  // malformed or oversized message
+  NotAllowed = 2,  // the sender lacks the right (not owner, not master client, ...)
   NotInRoom = 3,
   AlreadyInRoom = 4,
   RoomFull = 10,
@@ -39,11 +74,11 @@ enum class ErrorCode : std::int32_t {
   NoMatchFound = 13,
   NameTaken = 14,
   InvalidOptions = 15,
-  TooMany = 16,        // a per-room or per-peer quota is reached
+  TooMany = 16,  // a per-room or per-peer quota is reached
   RateLimited = 17,
   VersionMismatch = 20,
   WrongRegion = 21,
-  NotReady = 22,       // operation before the handshake
+  NotReady = 22,  // operation before the handshake
   ServerFull = 23,
 };
 const char* ErrorName(ErrorCode code);
@@ -73,14 +108,17 @@ inline void Take(Reader& r, Vec2& v) {
 }
 
 struct RoomOptions {
-  std::int32_t maxPlayers = 0;          // 0: the server's maximum
-  bool visible = true;                  // listed in the lobby
-  bool open = true;                     // accepts newcomers
-  bool cleanupOnLeave = true;           // a leaver's objects and buffered calls go with it
-  double emptyRoomTtl = -1;             // seconds an empty room lives on; < 0: server default
-  Properties initial;                   // initial room properties
-  std::vector<std::string> listed;      // property keys shown in the room list, in order
-  template <class S> void Fields(S& s) { s(maxPlayers, visible, open, cleanupOnLeave, emptyRoomTtl, initial, listed); }
+  std::int32_t maxPlayers = 0;      // 0: the server's maximum
+  bool visible = true;              // listed in the lobby
+  bool open = true;                 // accepts newcomers
+  bool cleanupOnLeave = true;       // a leaver's objects and buffered calls go with it
+  double emptyRoomTtl = -1;         // seconds an empty room lives on; < 0: server default
+  Properties initial;               // initial room properties
+  std::vector<std::string> listed;  // property keys shown in the room list, in order
+  template <class S>
+  void Fields(S& s) {
+    s(maxPlayers, visible, open, cleanupOnLeave, emptyRoomTtl, initial, listed);
+  }
 };
 
 struct RoomInfo {
@@ -88,14 +126,20 @@ struct RoomInfo {
   bool open = true, visible = true;
   std::int32_t players = 0, maxPlayers = 0;
   Properties listed;  // only the lobby-listed keys
-  template <class S> void Fields(S& s) { s(name, open, visible, players, maxPlayers, listed); }
+  template <class S>
+  void Fields(S& s) {
+    s(name, open, visible, players, maxPlayers, listed);
+  }
 };
 
 struct PlayerInfo {
   std::int32_t number = 0;
   std::string nickname;
   Properties props;
-  template <class S> void Fields(S& s) { s(number, nickname, props); }
+  template <class S>
+  void Fields(S& s) {
+    s(number, nickname, props);
+  }
 };
 
 struct ObjectInfo {
@@ -104,52 +148,128 @@ struct ObjectInfo {
   std::int32_t creator = 0;  // participant number of the creator
   std::string blueprint;
   Vec3 position;
-  float rotation = 0;        // degrees about z
-  std::uint8_t group = 0;    // interest group
-  Values data;               // creation data
-  template <class S> void Fields(S& s) { s(id, owner, creator, blueprint, position, rotation, group, data); }
+  float rotation = 0;      // degrees about z
+  std::uint8_t group = 0;  // interest group
+  Values data;             // creation data
+  template <class S>
+  void Fields(S& s) {
+    s(id, owner, creator, blueprint, position, rotation, group, data);
+  }
 };
 
 struct CallInfo {
   std::uint32_t objectId = 0;
-  std::int32_t sender = 0;   // set by the server
+  std::int32_t sender = 0;  // set by the server
   std::string method;
   Values args;
-  double sentTime = 0;       // server time when the server took the call
-  template <class S> void Fields(S& s) { s(objectId, sender, method, args, sentTime); }
+  double sentTime = 0;  // server time when the server took the call
+  template <class S>
+  void Fields(S& s) {
+    s(objectId, sender, method, args, sentTime);
+  }
 };
 
 #define NET_MESSAGE(Name) static constexpr Op kOp = Op::Name;
 
 // ---- client to server ----
-struct Hello { NET_MESSAGE(Hello) std::string version, nickname, region;
-  template <class S> void Fields(S& s) { s(version, nickname, region); } };
-struct Ping { NET_MESSAGE(Ping) double clientTime = 0;
-  template <class S> void Fields(S& s) { s(clientTime); } };
-struct JoinLobby { NET_MESSAGE(JoinLobby) template <class S> void Fields(S&) {} };
-struct LeaveLobby { NET_MESSAGE(LeaveLobby) template <class S> void Fields(S&) {} };
-struct CreateRoom { NET_MESSAGE(CreateRoom) std::string name; RoomOptions options;
-  template <class S> void Fields(S& s) { s(name, options); } };
-struct JoinRoom { NET_MESSAGE(JoinRoom) std::string name;
-  template <class S> void Fields(S& s) { s(name); } };
-struct JoinRandom { NET_MESSAGE(JoinRandom) Properties expected; std::int32_t maxPlayers = 0;
-  template <class S> void Fields(S& s) { s(expected, maxPlayers); } };
-struct LeaveRoom { NET_MESSAGE(LeaveRoom) template <class S> void Fields(S&) {} };
-struct SetRoomProps { NET_MESSAGE(SetRoomProps) Properties props;
-  template <class S> void Fields(S& s) { s(props); } };
-struct SetPlayerProps { NET_MESSAGE(SetPlayerProps) std::int32_t number = 0; Properties props;
-  template <class S> void Fields(S& s) { s(number, props); } };
+struct Hello {
+  NET_MESSAGE(Hello) std::string version, nickname, region;
+  template <class S>
+  void Fields(S& s) {
+    s(version, nickname, region);
+  }
+};
+struct Ping {
+  NET_MESSAGE(Ping) double clientTime = 0;
+  template <class S>
+  void Fields(S& s) {
+    s(clientTime);
+  }
+};
+struct JoinLobby {
+  NET_MESSAGE(JoinLobby)
+  template <class S>
+  void Fields(S&) {}
+};
+struct LeaveLobby {
+  NET_MESSAGE(LeaveLobby)
+  template <class S>
+  void Fields(S&) {}
+};
+struct CreateRoom {
+  NET_MESSAGE(CreateRoom) std::string name;
+  RoomOptions options;
+  template <class S>
+  void Fields(S& s) {
+    s(name, options);
+  }
+};
+struct JoinRoom {
+  NET_MESSAGE(JoinRoom) std::string name;
+  template <class S>
+  void Fields(S& s) {
+    s(name);
+  }
+};
+struct JoinRandom {
+  NET_MESSAGE(JoinRandom) Properties expected;
+  std::int32_t maxPlayers = 0;
+  template <class S>
+  void Fields(S& s) {
+    s(expected, maxPlayers);
+  }
+};
+struct LeaveRoom {
+  NET_MESSAGE(LeaveRoom)
+  template <class S>
+  void Fields(S&) {}
+};
+struct SetRoomProps {
+  NET_MESSAGE(SetRoomProps) Properties props;
+  template <class S>
+  void Fields(S& s) {
+    s(props);
+  }
+};
+struct SetPlayerProps {
+  NET_MESSAGE(SetPlayerProps) std::int32_t number = 0;
+  Properties props;
+  template <class S>
+  void Fields(S& s) {
+    s(number, props);
+  }
+};
 // -1 leaves a flag as it is, 0 clears it, 1 sets it.
-struct SetRoomFlags { NET_MESSAGE(SetRoomFlags) std::int8_t open = -1, visible = -1;
-  template <class S> void Fields(S& s) { s(open, visible); } };
-struct Kick { NET_MESSAGE(Kick) std::int32_t number = 0;
-  template <class S> void Fields(S& s) { s(number); } };
+struct SetRoomFlags {
+  NET_MESSAGE(SetRoomFlags) std::int8_t open = -1, visible = -1;
+  template <class S>
+  void Fields(S& s) {
+    s(open, visible);
+  }
+};
+struct Kick {
+  NET_MESSAGE(Kick) std::int32_t number = 0;
+  template <class S>
+  void Fields(S& s) {
+    s(number);
+  }
+};
 // Object ids are chosen by the creating client (see ObjectIdFor), so the
 // creator can use the object at once; the server checks the id is the
 // sender's own and unused.
-struct CreateObject { NET_MESSAGE(CreateObject) std::string blueprint; Vec3 position; float rotation = 0;
-  std::uint8_t group = 0; Values data; bool roomObject = false; std::uint32_t id = 0;
-  template <class S> void Fields(S& s) { s(blueprint, position, rotation, group, data, roomObject, id); } };
+struct CreateObject {
+  NET_MESSAGE(CreateObject) std::string blueprint;
+  Vec3 position;
+  float rotation = 0;
+  std::uint8_t group = 0;
+  Values data;
+  bool roomObject = false;
+  std::uint32_t id = 0;
+  template <class S>
+  void Fields(S& s) {
+    s(blueprint, position, rotation, group, data, roomObject, id);
+  }
+};
 
 // A network object id: the creator's participant number in the high bits, the
 // creator's own sequence number in the low bits (never 0).
@@ -159,78 +279,239 @@ constexpr std::uint32_t ObjectIdFor(std::int32_t creator, std::uint32_t seq) {
   return (static_cast<std::uint32_t>(creator) << kObjectSeqBits) | (seq & ((1u << kObjectSeqBits) - 1));
 }
 constexpr std::int32_t ObjectCreatorOf(std::uint32_t id) { return static_cast<std::int32_t>(id >> kObjectSeqBits); }
-struct DestroyObject { NET_MESSAGE(DestroyObject) std::uint32_t id = 0;
-  template <class S> void Fields(S& s) { s(id); } };
-struct CallOut { NET_MESSAGE(CallOut) std::uint32_t objectId = 0; std::string method; Target target = Target::All; Values args;
-  template <class S> void Fields(S& s) { s(objectId, method, target, args); } };
-struct LoadScene { NET_MESSAGE(LoadScene) std::string name;
-  template <class S> void Fields(S& s) { s(name); } };
-struct ChatHello { NET_MESSAGE(ChatHello) std::string appId, appVersion, userId;
-  template <class S> void Fields(S& s) { s(appId, appVersion, userId); } };
-struct ChatSubscribe { NET_MESSAGE(ChatSubscribe) std::string channel; std::int32_t history = 0;
-  template <class S> void Fields(S& s) { s(channel, history); } };
-struct ChatUnsubscribe { NET_MESSAGE(ChatUnsubscribe) std::string channel;
-  template <class S> void Fields(S& s) { s(channel); } };
-struct ChatPublish { NET_MESSAGE(ChatPublish) std::string channel, message;
-  template <class S> void Fields(S& s) { s(channel, message); } };
+struct DestroyObject {
+  NET_MESSAGE(DestroyObject) std::uint32_t id = 0;
+  template <class S>
+  void Fields(S& s) {
+    s(id);
+  }
+};
+struct CallOut {
+  NET_MESSAGE(CallOut) std::uint32_t objectId = 0;
+  std::string method;
+  Target target = Target::All;
+  Values args;
+  template <class S>
+  void Fields(S& s) {
+    s(objectId, method, target, args);
+  }
+};
+struct LoadScene {
+  NET_MESSAGE(LoadScene) std::string name;
+  template <class S>
+  void Fields(S& s) {
+    s(name);
+  }
+};
+struct ChatHello {
+  NET_MESSAGE(ChatHello) std::string appId, appVersion, userId;
+  template <class S>
+  void Fields(S& s) {
+    s(appId, appVersion, userId);
+  }
+};
+struct ChatSubscribe {
+  NET_MESSAGE(ChatSubscribe) std::string channel;
+  std::int32_t history = 0;
+  template <class S>
+  void Fields(S& s) {
+    s(channel, history);
+  }
+};
+struct ChatUnsubscribe {
+  NET_MESSAGE(ChatUnsubscribe) std::string channel;
+  template <class S>
+  void Fields(S& s) {
+    s(channel);
+  }
+};
+struct ChatPublish {
+  NET_MESSAGE(ChatPublish) std::string channel, message;
+  template <class S>
+  void Fields(S& s) {
+    s(channel, message);
+  }
+};
 
 // ---- server to client ----
-struct Welcome { NET_MESSAGE(Welcome) std::string region; double serverTime = 0;
-  template <class S> void Fields(S& s) { s(region, serverTime); } };
-struct Pong { NET_MESSAGE(Pong) double clientTime = 0, serverTime = 0;
-  template <class S> void Fields(S& s) { s(clientTime, serverTime); } };
-struct Error { NET_MESSAGE(Error) Op op = Op::Hello; ErrorCode code = ErrorCode::Ok; std::string message;
-  template <class S> void Fields(S& s) { s(op, code, message); } };
-struct LobbyJoined { NET_MESSAGE(LobbyJoined) template <class S> void Fields(S&) {} };
-struct RoomList { NET_MESSAGE(RoomList) std::vector<RoomInfo> rooms;
-  template <class S> void Fields(S& s) { s(rooms); } };
-struct JoinedRoom { NET_MESSAGE(JoinedRoom) std::string name; std::int32_t you = 0, master = 0, maxPlayers = 0;
-  bool open = true, visible = true, cleanupOnLeave = true; Properties props; std::vector<PlayerInfo> players;
-  std::vector<ObjectInfo> objects; std::vector<CallInfo> buffered; std::string scene;
-  template <class S> void Fields(S& s) { s(name, you, master, maxPlayers, open, visible, cleanupOnLeave, props, players, objects, buffered, scene); } };
-struct JoinFailed { NET_MESSAGE(JoinFailed) Op op = Op::JoinRoom; ErrorCode code = ErrorCode::Ok; std::string message;
-  template <class S> void Fields(S& s) { s(op, code, message); } };
-struct LeftRoom { NET_MESSAGE(LeftRoom) LeaveReason reason = LeaveReason::Requested;
-  template <class S> void Fields(S& s) { s(reason); } };
-struct PlayerEntered { NET_MESSAGE(PlayerEntered) PlayerInfo player;
-  template <class S> void Fields(S& s) { s(player); } };
-struct PlayerLeft { NET_MESSAGE(PlayerLeft) std::int32_t number = 0;
-  template <class S> void Fields(S& s) { s(number); } };
-struct MasterChanged { NET_MESSAGE(MasterChanged) std::int32_t number = 0;
-  template <class S> void Fields(S& s) { s(number); } };
-struct RoomPropsChanged { NET_MESSAGE(RoomPropsChanged) std::int32_t sender = 0; Properties changed;
-  template <class S> void Fields(S& s) { s(sender, changed); } };
-struct PlayerPropsChanged { NET_MESSAGE(PlayerPropsChanged) std::int32_t sender = 0, number = 0; Properties changed;
-  template <class S> void Fields(S& s) { s(sender, number, changed); } };
-struct RoomFlagsChanged { NET_MESSAGE(RoomFlagsChanged) bool open = true, visible = true;
-  template <class S> void Fields(S& s) { s(open, visible); } };
-struct ObjectCreated { NET_MESSAGE(ObjectCreated) ObjectInfo object;
-  template <class S> void Fields(S& s) { s(object); } };
-struct ObjectDestroyed { NET_MESSAGE(ObjectDestroyed) std::uint32_t id = 0;
-  template <class S> void Fields(S& s) { s(id); } };
-struct CallIn { NET_MESSAGE(CallIn) CallInfo call;
-  template <class S> void Fields(S& s) { s(call); } };
-struct SceneLoad { NET_MESSAGE(SceneLoad) std::string name;
-  template <class S> void Fields(S& s) { s(name); } };
-struct ChatWelcome { NET_MESSAGE(ChatWelcome) template <class S> void Fields(S&) {} };
-struct ChatSubscribed { NET_MESSAGE(ChatSubscribed) std::string channel;
-  template <class S> void Fields(S& s) { s(channel); } };
-struct ChatUnsubscribed { NET_MESSAGE(ChatUnsubscribed) std::string channel;
-  template <class S> void Fields(S& s) { s(channel); } };
-struct ChatMessages { NET_MESSAGE(ChatMessages) std::string channel; std::vector<std::string> senders, messages;
-  template <class S> void Fields(S& s) { s(channel, senders, messages); } };
+struct Welcome {
+  NET_MESSAGE(Welcome) std::string region;
+  double serverTime = 0;
+  template <class S>
+  void Fields(S& s) {
+    s(region, serverTime);
+  }
+};
+struct Pong {
+  NET_MESSAGE(Pong) double clientTime = 0, serverTime = 0;
+  template <class S>
+  void Fields(S& s) {
+    s(clientTime, serverTime);
+  }
+};
+struct Error {
+  NET_MESSAGE(Error) Op op = Op::Hello;
+  ErrorCode code = ErrorCode::Ok;
+  std::string message;
+  template <class S>
+  void Fields(S& s) {
+    s(op, code, message);
+  }
+};
+struct LobbyJoined {
+  NET_MESSAGE(LobbyJoined)
+  template <class S>
+  void Fields(S&) {}
+};
+struct RoomList {
+  NET_MESSAGE(RoomList) std::vector<RoomInfo> rooms;
+  template <class S>
+  void Fields(S& s) {
+    s(rooms);
+  }
+};
+struct JoinedRoom {
+  NET_MESSAGE(JoinedRoom) std::string name;
+  std::int32_t you = 0, master = 0, maxPlayers = 0;
+  bool open = true, visible = true, cleanupOnLeave = true;
+  Properties props;
+  std::vector<PlayerInfo> players;
+  std::vector<ObjectInfo> objects;
+  std::vector<CallInfo> buffered;
+  std::string scene;
+  template <class S>
+  void Fields(S& s) {
+    s(name, you, master, maxPlayers, open, visible, cleanupOnLeave, props, players, objects, buffered, scene);
+  }
+};
+struct JoinFailed {
+  NET_MESSAGE(JoinFailed) Op op = Op::JoinRoom;
+  ErrorCode code = ErrorCode::Ok;
+  std::string message;
+  template <class S>
+  void Fields(S& s) {
+    s(op, code, message);
+  }
+};
+struct LeftRoom {
+  NET_MESSAGE(LeftRoom) LeaveReason reason = LeaveReason::Requested;
+  template <class S>
+  void Fields(S& s) {
+    s(reason);
+  }
+};
+struct PlayerEntered {
+  NET_MESSAGE(PlayerEntered) PlayerInfo player;
+  template <class S>
+  void Fields(S& s) {
+    s(player);
+  }
+};
+struct PlayerLeft {
+  NET_MESSAGE(PlayerLeft) std::int32_t number = 0;
+  template <class S>
+  void Fields(S& s) {
+    s(number);
+  }
+};
+struct MasterChanged {
+  NET_MESSAGE(MasterChanged) std::int32_t number = 0;
+  template <class S>
+  void Fields(S& s) {
+    s(number);
+  }
+};
+struct RoomPropsChanged {
+  NET_MESSAGE(RoomPropsChanged) std::int32_t sender = 0;
+  Properties changed;
+  template <class S>
+  void Fields(S& s) {
+    s(sender, changed);
+  }
+};
+struct PlayerPropsChanged {
+  NET_MESSAGE(PlayerPropsChanged) std::int32_t sender = 0, number = 0;
+  Properties changed;
+  template <class S>
+  void Fields(S& s) {
+    s(sender, number, changed);
+  }
+};
+struct RoomFlagsChanged {
+  NET_MESSAGE(RoomFlagsChanged) bool open = true, visible = true;
+  template <class S>
+  void Fields(S& s) {
+    s(open, visible);
+  }
+};
+struct ObjectCreated {
+  NET_MESSAGE(ObjectCreated) ObjectInfo object;
+  template <class S>
+  void Fields(S& s) {
+    s(object);
+  }
+};
+struct ObjectDestroyed {
+  NET_MESSAGE(ObjectDestroyed) std::uint32_t id = 0;
+  template <class S>
+  void Fields(S& s) {
+    s(id);
+  }
+};
+struct CallIn {
+  NET_MESSAGE(CallIn) CallInfo call;
+  template <class S>
+  void Fields(S& s) {
+    s(call);
+  }
+};
+struct SceneLoad {
+  NET_MESSAGE(SceneLoad) std::string name;
+  template <class S>
+  void Fields(S& s) {
+    s(name);
+  }
+};
+struct ChatWelcome {
+  NET_MESSAGE(ChatWelcome)
+  template <class S>
+  void Fields(S&) {}
+};
+struct ChatSubscribed {
+  NET_MESSAGE(ChatSubscribed) std::string channel;
+  template <class S>
+  void Fields(S& s) {
+    s(channel);
+  }
+};
+struct ChatUnsubscribed {
+  NET_MESSAGE(ChatUnsubscribed) std::string channel;
+  template <class S>
+  void Fields(S& s) {
+    s(channel);
+  }
+};
+struct ChatMessages {
+  NET_MESSAGE(ChatMessages) std::string channel;
+  std::vector<std::string> senders, messages;
+  template <class S>
+  void Fields(S& s) {
+    s(channel, senders, messages);
+  }
+};
 
 #undef NET_MESSAGE
 
 using ClientMessage = std::variant<Hello, Ping, JoinLobby, LeaveLobby, CreateRoom, JoinRoom, JoinRandom, LeaveRoom,
                                    SetRoomProps, SetPlayerProps, SetRoomFlags, Kick, CreateObject, DestroyObject,
                                    CallOut, LoadScene, ChatHello, ChatSubscribe, ChatUnsubscribe, ChatPublish>;
-using ServerMessage = std::variant<Welcome, Pong, Error, LobbyJoined, RoomList, JoinedRoom, JoinFailed, LeftRoom,
-                                   PlayerEntered, PlayerLeft, MasterChanged, RoomPropsChanged, PlayerPropsChanged,
-                                   RoomFlagsChanged, ObjectCreated, ObjectDestroyed, CallIn, SceneLoad, ChatWelcome,
-                                   ChatSubscribed, ChatUnsubscribed, ChatMessages>;
+using ServerMessage =
+    std::variant<Welcome, Pong, Error, LobbyJoined, RoomList, JoinedRoom, JoinFailed, LeftRoom, PlayerEntered,
+                 PlayerLeft, MasterChanged, RoomPropsChanged, PlayerPropsChanged, RoomFlagsChanged, ObjectCreated,
+                 ObjectDestroyed, CallIn, SceneLoad, ChatWelcome, ChatSubscribed, ChatUnsubscribed, ChatMessages>;
 
-template <class M> Bytes Encode(const M& m) {
+template <class M>
+Bytes Encode(const M& m) {
   Writer w;
   FieldCounter c;
   const_cast<M&>(m).Fields(c);

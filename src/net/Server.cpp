@@ -90,7 +90,10 @@ std::size_t ArraySize(const Value& v) {
 class Server::Impl {
  public:
   Impl(ServerTransport& t, ServerConfig c, std::function<double()> clock)
-      : transport_(t), config_(std::move(c)), clock_(std::move(clock)), start_(clock_()),
+      : transport_(t),
+        config_(std::move(c)),
+        clock_(std::move(clock)),
+        start_(clock_()),
         chat_(config_.limits.chatHistory, [this](PeerId p, const Bytes& b) { SendBytes(p, b); }) {
     decodeLimits_.maxString = std::max(config_.limits.maxString, config_.limits.maxName);
     decodeLimits_.maxArray = std::max<std::size_t>(config_.limits.maxArray * 2, 4096);
@@ -171,8 +174,12 @@ class Server::Impl {
  private:
   // ---- sending ----
   void SendBytes(PeerId p, std::span<const std::uint8_t> b) { transport_.Send(p, Channel::Reliable, b); }
-  template <class M> void Send(const Peer& p, const M& m) { SendBytes(p.id, Encode(m)); }
-  template <class M> void Broadcast(Room& room, const M& m, std::int32_t except = -1) {
+  template <class M>
+  void Send(const Peer& p, const M& m) {
+    SendBytes(p.id, Encode(m));
+  }
+  template <class M>
+  void Broadcast(Room& room, const M& m, std::int32_t except = -1) {
     const Bytes b = Encode(m);
     for (auto& mem : room.members)
       if (mem.number != except) SendBytes(mem.peer, b);
@@ -337,7 +344,8 @@ class Server::Impl {
     if (rooms_.size() >= config_.limits.maxRooms) return fail(ErrorCode::TooMany, "server holds too many rooms");
     std::string name = m.name;
     if (name.empty()) {
-      do name = "room-" + std::to_string(++roomSeq_); while (rooms_.count(name));
+      do name = "room-" + std::to_string(++roomSeq_);
+      while (rooms_.count(name));
     } else if (rooms_.count(name)) {
       return fail(ErrorCode::NameTaken, "name taken");
     }
@@ -349,7 +357,8 @@ class Server::Impl {
     room->open = o.open;
     room->visible = o.visible;
     room->cleanupOnLeave = o.cleanupOnLeave;
-    room->emptyTtl = o.emptyRoomTtl < 0 ? config_.defaultEmptyRoomTtl : std::min(o.emptyRoomTtl, config_.maxEmptyRoomTtl);
+    room->emptyTtl =
+        o.emptyRoomTtl < 0 ? config_.defaultEmptyRoomTtl : std::min(o.emptyRoomTtl, config_.maxEmptyRoomTtl);
     room->listed = o.listed;
     for (const auto& [k, v] : o.initial)
       if (!std::holds_alternative<std::monostate>(v)) room->props[k] = v;
@@ -424,7 +433,8 @@ class Server::Impl {
     Member* target = r->Find(m.number);
     if (!target) return Refuse(p, Op::SetPlayerProps, ErrorCode::NotAllowed, "no such participant", false);
     if (m.number != p.number && p.number != r->master)
-      return Refuse(p, Op::SetPlayerProps, ErrorCode::NotAllowed, "only the participant or the master client writes these");
+      return Refuse(p, Op::SetPlayerProps, ErrorCode::NotAllowed,
+                    "only the participant or the master client writes these");
     if (auto problem = PropsProblem(m.props)) return Refuse(p, Op::SetPlayerProps, ErrorCode::BadMessage, *problem);
     if (!ApplyProps(target->props, m.props))
       return Refuse(p, Op::SetPlayerProps, ErrorCode::TooMany, "participant holds too many properties", false);
@@ -434,7 +444,8 @@ class Server::Impl {
   void Dispatch(Peer& p, const SetRoomFlags& m) {
     Room* r = InRoom(p, Op::SetRoomFlags);
     if (!r) return;
-    if (p.number != r->master) return Refuse(p, Op::SetRoomFlags, ErrorCode::NotAllowed, "only the master client closes or hides the room");
+    if (p.number != r->master)
+      return Refuse(p, Op::SetRoomFlags, ErrorCode::NotAllowed, "only the master client closes or hides the room");
     if (m.open >= 0) r->open = m.open != 0;
     if (m.visible >= 0) r->visible = m.visible != 0;
     listDirty_ = true;
@@ -446,7 +457,8 @@ class Server::Impl {
     if (!r) return;
     if (p.number != r->master) return Refuse(p, Op::Kick, ErrorCode::NotAllowed, "only the master client kicks");
     Member* target = r->Find(m.number);
-    if (!target || m.number == p.number) return Refuse(p, Op::Kick, ErrorCode::NotAllowed, "no such participant to kick", false);
+    if (!target || m.number == p.number)
+      return Refuse(p, Op::Kick, ErrorCode::NotAllowed, "no such participant to kick", false);
     auto it = peers_.find(target->peer);
     if (it != peers_.end()) LeaveRoomInternal(it->second, LeaveReason::Kicked, true);
   }
@@ -462,8 +474,14 @@ class Server::Impl {
       return Refuse(p, Op::CreateObject, ErrorCode::TooMany, "room holds too many objects", false);
     if (ObjectCreatorOf(m.id) != p.number || (m.id & ((1u << kObjectSeqBits) - 1)) == 0 || r->objects.count(m.id))
       return Refuse(p, Op::CreateObject, ErrorCode::BadMessage, "object id not the sender's own or already used");
-    ObjectInfo o{.id = m.id, .owner = m.roomObject ? 0 : p.number, .creator = p.number,
-                 .blueprint = m.blueprint, .position = m.position, .rotation = m.rotation, .group = m.group, .data = m.data};
+    ObjectInfo o{.id = m.id,
+                 .owner = m.roomObject ? 0 : p.number,
+                 .creator = p.number,
+                 .blueprint = m.blueprint,
+                 .position = m.position,
+                 .rotation = m.rotation,
+                 .group = m.group,
+                 .data = m.data};
     r->objects[o.id] = o;
     Broadcast(*r, ObjectCreated{.object = o});
   }
@@ -487,7 +505,8 @@ class Server::Impl {
       return Refuse(p, Op::CallOut, ErrorCode::BadMessage, "unknown audience");
     // A call on an object that is gone is dropped quietly: it may have crossed the destruction.
     if (!r->objects.count(m.objectId)) return;
-    CallIn in{.call = {.objectId = m.objectId, .sender = p.number, .method = m.method, .args = m.args, .sentTime = Now()}};
+    CallIn in{
+        .call = {.objectId = m.objectId, .sender = p.number, .method = m.method, .args = m.args, .sentTime = Now()}};
     switch (m.target) {
       case Target::All:
       case Target::Others: Broadcast(*r, in, p.number); break;
@@ -508,7 +527,8 @@ class Server::Impl {
   void Dispatch(Peer& p, const LoadScene& m) {
     Room* r = InRoom(p, Op::LoadScene);
     if (!r) return;
-    if (p.number != r->master) return Refuse(p, Op::LoadScene, ErrorCode::NotAllowed, "only the master client loads scenes");
+    if (p.number != r->master)
+      return Refuse(p, Op::LoadScene, ErrorCode::NotAllowed, "only the master client loads scenes");
     if (!NameOk(m.name)) return Refuse(p, Op::LoadScene, ErrorCode::BadMessage, "bad scene name");
     r->scene = m.name;
     Broadcast(*r, SceneLoad{.name = m.name});
@@ -550,9 +570,18 @@ class Server::Impl {
     r.members.push_back(Member{.number = p.number, .peer = p.id, .nickname = p.nickname, .props = {}});
     r.emptySince = -1;
     if (r.master == 0) r.master = p.number;
-    JoinedRoom j{.name = r.name, .you = p.number, .master = r.master, .maxPlayers = r.maxPlayers, .open = r.open,
-                 .visible = r.visible, .cleanupOnLeave = r.cleanupOnLeave, .props = r.props, .players = {},
-                 .objects = {}, .buffered = r.buffered, .scene = r.scene};
+    JoinedRoom j{.name = r.name,
+                 .you = p.number,
+                 .master = r.master,
+                 .maxPlayers = r.maxPlayers,
+                 .open = r.open,
+                 .visible = r.visible,
+                 .cleanupOnLeave = r.cleanupOnLeave,
+                 .props = r.props,
+                 .players = {},
+                 .objects = {},
+                 .buffered = r.buffered,
+                 .scene = r.scene};
     for (const auto& m : r.members) j.players.push_back({m.number, m.nickname, m.props});
     for (const auto& [id, o] : r.objects) j.objects.push_back(o);
     Send(p, j);
@@ -565,16 +594,18 @@ class Server::Impl {
     const std::int32_t number = p.number;
     p.room = nullptr;
     p.number = 0;
-    r.members.erase(std::remove_if(r.members.begin(), r.members.end(), [&](const Member& m) { return m.number == number; }),
-                    r.members.end());
+    r.members.erase(
+        std::remove_if(r.members.begin(), r.members.end(), [&](const Member& m) { return m.number == number; }),
+        r.members.end());
     if (notifyLeaver) Send(p, LeftRoom{.reason = reason});
     if (r.cleanupOnLeave) {
       std::vector<std::uint32_t> gone;
       for (const auto& [id, o] : r.objects)
         if (o.owner == number) gone.push_back(id);
       for (auto id : gone) DestroyInternal(r, id);
-      r.buffered.erase(std::remove_if(r.buffered.begin(), r.buffered.end(), [&](const CallInfo& c) { return c.sender == number; }),
-                       r.buffered.end());
+      r.buffered.erase(
+          std::remove_if(r.buffered.begin(), r.buffered.end(), [&](const CallInfo& c) { return c.sender == number; }),
+          r.buffered.end());
     }
     Broadcast(r, PlayerLeft{.number = number});
     if (r.master == number) {
@@ -590,8 +621,9 @@ class Server::Impl {
 
   void DestroyInternal(Room& r, std::uint32_t id) {
     r.objects.erase(id);
-    r.buffered.erase(std::remove_if(r.buffered.begin(), r.buffered.end(), [&](const CallInfo& c) { return c.objectId == id; }),
-                     r.buffered.end());
+    r.buffered.erase(
+        std::remove_if(r.buffered.begin(), r.buffered.end(), [&](const CallInfo& c) { return c.objectId == id; }),
+        r.buffered.end());
     Broadcast(r, ObjectDestroyed{.id = id});
   }
 
@@ -616,8 +648,12 @@ class Server::Impl {
     std::sort(shown.begin(), shown.end(), [](const Room* a, const Room* b) { return a->created < b->created; });
     std::vector<RoomInfo> out;
     for (const Room* r : shown) {
-      RoomInfo info{.name = r->name, .open = r->open, .visible = r->visible,
-                    .players = static_cast<std::int32_t>(r->members.size()), .maxPlayers = r->maxPlayers, .listed = {}};
+      RoomInfo info{.name = r->name,
+                    .open = r->open,
+                    .visible = r->visible,
+                    .players = static_cast<std::int32_t>(r->members.size()),
+                    .maxPlayers = r->maxPlayers,
+                    .listed = {}};
       for (const auto& k : r->listed) {
         auto it = r->props.find(k);
         if (it != r->props.end()) info.listed[k] = it->second;
@@ -637,7 +673,8 @@ class Server::Impl {
     for (auto& [id, p] : peers_) {
       if (!p.inLobby) continue;
       auto it = perVersion.find(p.version);
-      if (it == perVersion.end()) it = perVersion.emplace(p.version, Encode(RoomList{.rooms = ListFor(p.version)})).first;
+      if (it == perVersion.end())
+        it = perVersion.emplace(p.version, Encode(RoomList{.rooms = ListFor(p.version)})).first;
       SendBytes(id, it->second);
     }
   }

@@ -12,34 +12,34 @@ struct ServerLimits {
   std::size_t maxStreamPacket = 2048;         // bytes of one upstream stream frame
   std::size_t maxRecordBytes = 256;           // bytes of one stream record
   std::size_t maxRecordsPerPacket = 64;
-  std::size_t maxName = 64;                   // nickname, room name, blueprint, method, scene, channel
-  std::size_t maxKey = 64;                    // property key
-  std::size_t maxString = 1024;               // string value
-  std::size_t maxArray = 256;                 // elements of an array value
+  std::size_t maxName = 64;      // nickname, room name, blueprint, method, scene, channel
+  std::size_t maxKey = 64;       // property key
+  std::size_t maxString = 1024;  // string value
+  std::size_t maxArray = 256;    // elements of an array value
   std::size_t maxPropsPerWrite = 64;
-  std::size_t maxPropsPerSet = 128;           // keys held by one room or one player
+  std::size_t maxPropsPerSet = 128;  // keys held by one room or one player
   std::size_t maxListedKeys = 16;
-  std::size_t maxArgs = 32;                   // remote-call arguments and creation data
+  std::size_t maxArgs = 32;  // remote-call arguments and creation data
   std::size_t maxObjectsPerRoom = 2048;
   std::size_t maxBufferedPerRoom = 4096;
   std::size_t maxRooms = 20000;
   int maxPlayersPerRoom = 255;
-  double messagesPerSecond = 300;             // reliable messages per peer (token bucket)
+  double messagesPerSecond = 300;  // reliable messages per peer (token bucket)
   double messageBurst = 600;
-  double streamsPerSecond = 120;              // stream frames per peer; excess is dropped
+  double streamsPerSecond = 120;  // stream frames per peer; excess is dropped
   double streamBurst = 240;
-  int maxViolations = 20;                     // refusals for bad input before a disconnect
+  int maxViolations = 20;  // refusals for bad input before a disconnect
   std::size_t maxChatMessage = 1024;
   std::size_t maxChannelsPerPeer = 16;
-  std::size_t chatHistory = 100;              // messages kept per channel
+  std::size_t chatHistory = 100;  // messages kept per channel
 };
 
 struct ServerConfig {
-  std::string region;               // the region this server serves; empty accepts any
+  std::string region;  // the region this server serves; empty accepts any
   ServerLimits limits;
-  double defaultEmptyRoomTtl = 0;   // seconds an empty room lives when its creator asks for the default
+  double defaultEmptyRoomTtl = 0;  // seconds an empty room lives when its creator asks for the default
   double maxEmptyRoomTtl = 300;
-  double roomListInterval = 0.25;   // lobby updates are coalesced to at most one per interval
+  double roomListInterval = 0.25;  // lobby updates are coalesced to at most one per interval
   // Relayed stream records wait at most this long to share a packet with
   // others for the same receiver (fewer bytes, more latency); 0 sends every step.
   double streamFlushInterval = 0;

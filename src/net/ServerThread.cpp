@@ -13,7 +13,8 @@ static double SteadySeconds() {
 }
 
 ServerThread::ServerThread(std::unique_ptr<ServerTransport> transport, ServerConfig config)
-    : transport_(std::move(transport)), server_(std::make_unique<Server>(*transport_, std::move(config), SteadySeconds)) {
+    : transport_(std::move(transport)),
+      server_(std::make_unique<Server>(*transport_, std::move(config), SteadySeconds)) {
   thread_ = std::thread([this] {
     platform::log::SetThreadTag("server");
     while (!stop_.load(std::memory_order_relaxed)) server_->Step(1);

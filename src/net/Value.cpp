@@ -5,8 +5,8 @@
 namespace net {
 
 const char* TypeName(const Value& v) {
-  static const char* names[] = {"null", "bool", "int", "float", "double", "string", "vector2", "vector3",
-                                "int[]", "float[]", "string[]", "vector2[]", "vector3[]"};
+  static const char* names[] = {"null",    "bool",  "int",     "float",    "double",    "string",   "vector2",
+                                "vector3", "int[]", "float[]", "string[]", "vector2[]", "vector3[]"};
   return names[v.index()];
 }
 

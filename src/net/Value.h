@@ -21,11 +21,9 @@ struct Vec3 {
 };
 
 // The order of the alternatives is part of the wire format (it is the type tag).
-using Value = std::variant<std::monostate,            // null: in a property write, removes the key
-                           bool, std::int32_t, float, double, std::string,
-                           Vec2, Vec3,
-                           std::vector<std::int32_t>, std::vector<float>,
-                           std::vector<std::string>, std::vector<Vec2>, std::vector<Vec3>>;
+using Value = std::variant<std::monostate,  // null: in a property write, removes the key
+                           bool, std::int32_t, float, double, std::string, Vec2, Vec3, std::vector<std::int32_t>,
+                           std::vector<float>, std::vector<std::string>, std::vector<Vec2>, std::vector<Vec3>>;
 
 using Properties = std::map<std::string, Value>;
 using Values = std::vector<Value>;
@@ -37,11 +35,13 @@ std::string ToString(const Value& v);
 
 // Typed reads that tolerate absence and other types: `fallback` is returned
 // when the key is missing or holds another type.
-template <class T> const T* Get(const Properties& p, const std::string& key) {
+template <class T>
+const T* Get(const Properties& p, const std::string& key) {
   auto it = p.find(key);
   return it == p.end() ? nullptr : std::get_if<T>(&it->second);
 }
-template <class T> T GetOr(const Properties& p, const std::string& key, T fallback) {
+template <class T>
+T GetOr(const Properties& p, const std::string& key, T fallback) {
   const T* v = Get<T>(p, key);
   return v ? *v : fallback;
 }

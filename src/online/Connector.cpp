@@ -220,8 +220,8 @@ void Connector::OnMasterClientSwitched(const net::Player&) {
 void Connector::TakeOverBotCreation() {
   if (!createBots || inCustom) return;
   curBots = GetBotList();
-  const float delay = curBots.empty() ? startCreatingBotsAfter
-                                      : context().random().Range(minBotCreationTime, maxBotCreationTime);
+  const float delay =
+      curBots.empty() ? startCreatingBotsAfter : context().random().Range(minBotCreationTime, maxBotCreationTime);
   Invoke("StartCreatingBots", delay, [this] { StartCreatingBots(); });
 }
 

@@ -49,8 +49,8 @@ class Connector : public platform::Component, public net::ClientListener {
     std::string name;
     platform::Vec3 scores{0, 0, 0};  // kills, deaths, other score
     int characterUsing = 0;
-    int hat = -1;                    // -1: no hat
-    int weapon = 0;                  // 0..6
+    int hat = -1;    // -1: no hat
+    int weapon = 0;  // 0..6
     bool operator==(const Bot&) const = default;
   };
 
@@ -83,7 +83,7 @@ class Connector : public platform::Component, public net::ClientListener {
   int totalPlayerCount = 0;
   std::vector<net::RoomInfo> rooms;  // custom games offered in the lobby
   bool autoReconnect = false;
-  IntEvent onRoomListChange;          // with the number of rooms in the update, before filtering
+  IntEvent onRoomListChange;  // with the number of rooms in the update, before filtering
   platform::Event<> onCreateRoomFailed;
   platform::Event<> onJoinRoom;
   platform::Event<> onLeaveRoom;

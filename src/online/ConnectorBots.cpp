@@ -3,9 +3,9 @@
 // check sees the room complete.
 #include "match/RoomKeys.h"
 #include "online/Connector.h"
-#include "player/CharacterData.h"
 #include "platform/core/Context.h"
 #include "platform/core/Log.h"
+#include "player/CharacterData.h"
 
 namespace Morvet {
 

@@ -20,7 +20,7 @@ enum class CosmeticType : std::int32_t {
 };
 
 struct Cosmetics {
-  std::int32_t hat = 0;      // negative: no hat
+  std::int32_t hat = 0;  // negative: no hat
   std::int32_t bodys = 0;
   std::int32_t eye = 0;
   std::int32_t pupil = 0;
@@ -37,12 +37,27 @@ struct Cosmetics {
   Cosmetics() = default;
   // Argument order as the record is published; `ear` keeps 0.
   Cosmetics(std::int32_t hat_, std::int32_t bodys_, std::int32_t eye_, std::int32_t pupil_, std::int32_t mouth_,
-            std::int32_t hair_, std::int32_t glasses_, std::int32_t mask_, std::int32_t cosmetics_,
-            float bodyR = 0, float bodyG = 0, float bodyB = 0, float eyeR = 0, float eyeG = 0, float eyeB = 0,
-            float hatR = 0, float hatG = 0, float hatB = 0)
-      : hat(hat_), bodys(bodys_), eye(eye_), pupil(pupil_), mouth(mouth_), hair(hair_), glasses(glasses_),
-        mask(mask_), cosmetic(cosmetics_), BodyR(bodyR), BodyG(bodyG), BodyB(bodyB), EyeR(eyeR), EyeG(eyeG),
-        EyeB(eyeB), HatR(hatR), HatG(hatG), HatB(hatB) {}
+            std::int32_t hair_, std::int32_t glasses_, std::int32_t mask_, std::int32_t cosmetics_, float bodyR = 0,
+            float bodyG = 0, float bodyB = 0, float eyeR = 0, float eyeG = 0, float eyeB = 0, float hatR = 0,
+            float hatG = 0, float hatB = 0)
+      : hat(hat_),
+        bodys(bodys_),
+        eye(eye_),
+        pupil(pupil_),
+        mouth(mouth_),
+        hair(hair_),
+        glasses(glasses_),
+        mask(mask_),
+        cosmetic(cosmetics_),
+        BodyR(bodyR),
+        BodyG(bodyG),
+        BodyB(bodyB),
+        EyeR(eyeR),
+        EyeG(eyeG),
+        EyeB(eyeB),
+        HatR(hatR),
+        HatG(hatG),
+        HatB(hatB) {}
 };
 
 // A record whose body tint is (0, 0, 0) carries no colours, whatever its eye

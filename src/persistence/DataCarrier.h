@@ -34,15 +34,15 @@ class DataCarrier {
   int hours = 0;                      // daily-reward claim record
   int minutes = 0;
   int seconds = 0;
-  int day = 0;                        // day of month + 1
-  std::string message;                // shown once by the main menu, then emptied
-  std::string sceneToLoad;            // loaded next by the loading screen
+  int day = 0;              // day of month + 1
+  std::string message;      // shown once by the main menu, then emptied
+  std::string sceneToLoad;  // loaded next by the loading screen
   float SfxVolume = 1.0f;
   float MusicVolume = 0.5f;
   int IsMute = 0;
-  int chosenCharacter = 0;            // index into characters; never stored
+  int chosenCharacter = 0;                                 // index into characters; never stored
   std::vector<std::shared_ptr<CharacterData>> characters;  // set by the character selector
-  int chosenHat = -1;                 // -1: none
+  int chosenHat = -1;                                      // -1: none
   int chosenBody = -1;
   int chosenEye = -1;
   int chosenPupil = -1;
@@ -51,12 +51,12 @@ class DataCarrier {
   int chosenEars = -1;
   int chosenGlasses = -1;
   int chosenMasks = -1;
-  int chosenCosmetics = -1;           // never stored
+  int chosenCosmetics = -1;                   // never stored
   platform::Color selectedColor{0, 1, 0, 1};  // body
   platform::Color eyeColor{1, 1, 1, 1};
   platform::Color pupilColor{1, 1, 1, 1};
   platform::Color hatColor{0, 0, 0, 1};
-  int language = 10;                  // language code (10: English)
+  int language = 10;  // language code (10: English)
 
   // Writes the persistent fields (alpha, chosenCharacter and chosenCosmetics
   // are not stored).

@@ -71,7 +71,8 @@ bool ParseOverride(const std::string& text, FontFace& out) {
 std::vector<fs::path> DefaultFontRoots() {
   std::vector<fs::path> roots = {"/usr/share/fonts", "/usr/local/share/fonts"};
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) roots.emplace_back(fs::path(xdg) / "fonts");
-  else if (const char* home = std::getenv("HOME"); home && *home) roots.emplace_back(fs::path(home) / ".local/share/fonts");
+  else if (const char* home = std::getenv("HOME"); home && *home)
+    roots.emplace_back(fs::path(home) / ".local/share/fonts");
   return roots;
 }
 

@@ -12,8 +12,8 @@ namespace Morvet {
 
 // A font file and the face inside it (collections hold several).
 struct FontFace {
-  std::string name;             // family, for logs
-  std::filesystem::path file;   // empty when no font was found
+  std::string name;            // family, for logs
+  std::filesystem::path file;  // empty when no font was found
   int faceIndex = 0;
   bool found() const { return !file.empty(); }
   bool operator==(const FontFace&) const = default;

@@ -28,7 +28,7 @@ int ReadInt(const Json& obj, const char* key) {
   if (it->is_number_unsigned()) {
     auto u = it->get<std::uint64_t>();
     return u > static_cast<std::uint64_t>(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
-                                                                          : static_cast<int>(u);
+                                                                           : static_cast<int>(u);
   }
   auto n = it->get<std::int64_t>();
   if (n > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
@@ -239,7 +239,9 @@ void GameData::SaveData() {
         e["amount"] = rec.amount;
         e["stats"] = rec.stats;
       },
-      [](const SkillData& rec) { return Json{{"id", rec.id}, {"amount", rec.amount}, {"stats", rec.stats}}; });
+      [](const SkillData& rec) {
+        return Json{{"id", rec.id}, {"amount", rec.amount}, {"stats", rec.stats}};
+      });
   MergeById(m_jsonData, K::WORLD_DATA, worldDatas, overwriteUnlocked, unlockedRecord);
 
   Prefs::Of(context()).SetGameData(m_jsonData.dump(-1, ' ', false, Json::error_handler_t::replace));

@@ -4,9 +4,9 @@
 
 #include "combat/AIController.h"
 #include "combat/Arming.h"
+#include "combat/AutoDestroy.h"
 #include "frontend/ContentSprites.h"
 #include "frontend/CosmeticsManager.h"
-#include "combat/AutoDestroy.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/World.h"
 #include "platform/network/NetworkView.h"
@@ -48,7 +48,8 @@ platform::AnimationClip Clip(const std::string& folder, const std::string& state
   platform::AnimationClip clip;
   clip.fps = fps;
   clip.loop = loop;
-  for (int i = 0; i < frames; ++i) clip.frames.push_back(CharacterSprite(folder + "/legs_" + state + "_" + std::to_string(i)));
+  for (int i = 0; i < frames; ++i)
+    clip.frames.push_back(CharacterSprite(folder + "/legs_" + state + "_" + std::to_string(i)));
   return clip;
 }
 
@@ -58,7 +59,8 @@ std::shared_ptr<const platform::AnimatorController> BodyController(const std::st
   using platform::AnimatorCondition;
   using platform::ConditionMode;
   auto c = std::make_shared<platform::AnimatorController>();
-  for (const char* p : {"Moving", "Dead", "Falling"}) c->parameters.push_back({p, platform::AnimatorParameterType::Bool, 0});
+  for (const char* p : {"Moving", "Dead", "Falling"})
+    c->parameters.push_back({p, platform::AnimatorParameterType::Bool, 0});
   platform::AnimatorState idle{"Idle", Clip(folder, "idle", 2, 2, true), 1, {}};
   platform::AnimatorState run{"Run", Clip(folder, "run", 6, 12, true), 1, {}};
   run.clip.events = {{1, "Step"}, {4, "Step"}};
@@ -115,7 +117,8 @@ void RegisterCharacterBlueprint(platform::World& world, const std::string& name)
     // playable character in the legs' place (the controller shows the one of
     // the participant's character and hands it to the cosmetics).
     const ContentSprites& sprites = ContentSprites::Of(w.context());
-    CosmeticsManager* dress = AddCosmeticLayers(*root, playable.empty() ? std::string() : playable.front()->name, sprites);
+    CosmeticsManager* dress =
+        AddCosmeticLayers(*root, playable.empty() ? std::string() : playable.front()->name, sprites);
     platform::SpriteRenderer* placeholderLegs = dress->extrabody[0].Get();
     const int legsOrder = placeholderLegs ? placeholderLegs->sortingOrder : 9;
     platform::Transform* layers = placeholderLegs ? placeholderLegs->transform().parent() : &root->transform();

@@ -21,8 +21,8 @@ namespace Morvet {
 struct CharacterData {
   platform::Sprite icon;
   int maxHealth = 100;
-  float moveSpeed = 50;   // full input walks at moveSpeed / 10 units per second
-  float jumpForce = 12;   // vertical velocity of a jump
+  float moveSpeed = 50;  // full input walks at moveSpeed / 10 units per second
+  float jumpForce = 12;  // vertical velocity of a jump
   // Weapon id of the starting weapon; empty: the character starts unarmed.
   std::string startingWeapon;
   int grenades = 2;

@@ -1,10 +1,10 @@
 #include "player/JumpPad.h"
 
+#include "net/Protocol.h"
 #include "persistence/DataCarrier.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Context.h"
 #include "platform/core/Log.h"
-#include "net/Protocol.h"
 #include "platform/network/NetworkView.h"
 #include "platform/physics/Collider.h"
 #include "player/MovementController.h"

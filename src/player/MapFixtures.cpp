@@ -101,8 +101,8 @@ void MapFixtureLink::Awake() {
   };
   const std::int32_t *kind = at(0), *mapIndex = at(1), *index = at(2);
   GameManager* gm = GameManager::instance(context());
-  if (!view || !kind || !mapIndex || !index || !gm || *mapIndex < 0 ||
-      *mapIndex >= static_cast<int>(gm->maps.size()) || !gm->maps[*mapIndex]) {
+  if (!view || !kind || !mapIndex || !index || !gm || *mapIndex < 0 || *mapIndex >= static_cast<int>(gm->maps.size()) ||
+      !gm->maps[*mapIndex]) {
     platform::log::Warn("MapFixture: creation data does not name a fixture of this scene; ignored");
     return;
   }
@@ -110,7 +110,8 @@ void MapFixtureLink::Awake() {
   GameObject* fixture = nullptr;
   if (*kind == static_cast<int>(MapFixtureKind::Portal) && *index >= 0 && *index < static_cast<int>(map.portals.size()))
     fixture = map.portals[*index].object.Get();
-  if (*kind == static_cast<int>(MapFixtureKind::JumpPad) && *index >= 0 && *index < static_cast<int>(map.jumpPads.size()))
+  if (*kind == static_cast<int>(MapFixtureKind::JumpPad) && *index >= 0 &&
+      *index < static_cast<int>(map.jumpPads.size()))
     fixture = map.jumpPads[*index].object.Get();
   if (Portal* p = fixture ? fixture->GetComponent<Portal>() : nullptr) {
     p->Link(*view);

@@ -198,12 +198,14 @@ void PlayerController::ReceivePowerUp(int id, int getFromSpawnPoint) {
     index = map->powerUpSpawnPoints[static_cast<std::size_t>(getFromSpawnPoint)].onlySpawnThisHere;
   }
   if (index < 0 || index >= static_cast<int>(map->spawnablePowerUps.size())) {
-    platform::log::Warn("ReceivePowerUp: power-up ", id, " / spawn point ", getFromSpawnPoint, " names nothing; ignored");
+    platform::log::Warn("ReceivePowerUp: power-up ", id, " / spawn point ", getFromSpawnPoint,
+                        " names nothing; ignored");
     return;
   }
   const PowerUp* p = CombatCatalog::Of(context()).FindPowerUp(map->spawnablePowerUps[static_cast<std::size_t>(index)]);
   if (!p) {
-    platform::log::Warn("ReceivePowerUp: no data for power-up \"", map->spawnablePowerUps[static_cast<std::size_t>(index)], "\"");
+    platform::log::Warn("ReceivePowerUp: no data for power-up \"",
+                        map->spawnablePowerUps[static_cast<std::size_t>(index)], "\"");
     return;
   }
   const int maxHealth = characterData() ? characterData()->maxHealth : health;
@@ -219,8 +221,7 @@ void PlayerController::Die() {
   GameManager* g = gm.Get();
   if (g && !g->isGameOver) {
     PlayerController* killer = g->GetPlayerControllerOfPlayer(lastDamageDealer.get());
-    const bool keepsScore =
-        killer && (killer->isPlayerOurs() || (killer->isBot() && g->IsMasterClient()));
+    const bool keepsScore = killer && (killer->isPlayerOurs() || (killer->isBot() && g->IsMasterClient()));
     if (killer && killer != this && killer->playerID() != playerID() && keepsScore) {
       const int n = killer->curMultikill + 1;
       killer->curMultikill = n;
@@ -298,7 +299,8 @@ void PlayerController::RegisterCombatRpcs() {
     // and the master client's reports are taken, the others are redundant.
     const platform::NetworkView* nv = view();
     const int master = MasterNumber(gm.Get());
-    const bool trusted = info.sender == master || master == 0 || (nv && !nv->isRoomObject() && info.sender == nv->ownerNumber());
+    const bool trusted =
+        info.sender == master || master == 0 || (nv && !nv->isRoomObject() && info.sender == nv->ownerNumber());
     std::int32_t h = 0, s = 0;
     if (trusted && ReadArgs(a, "UpdateOthers", h, s)) UpdateOthers(h, s);
   });

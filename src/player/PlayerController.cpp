@@ -6,9 +6,9 @@
 #include "combat/AIController.h"
 #include "combat/Arming.h"
 #include "combat/MeleeWeaponController.h"
+#include "combat/ObjectPooler.h"
 #include "frontend/ContentSprites.h"
 #include "frontend/CosmeticsManager.h"
-#include "combat/ObjectPooler.h"
 #include "hud/CameraController.h"
 #include "hud/EmotePopup.h"
 #include "match/GameManager.h"
@@ -22,9 +22,9 @@
 #include "platform/input/Keys.h"
 #include "platform/network/Network.h"
 #include "platform/physics/Rigidbody2D.h"
-#include "platform/render/SpriteRenderer.h"
 #include "platform/render/Animator.h"
 #include "platform/render/Camera.h"
+#include "platform/render/SpriteRenderer.h"
 #include "player/MovementController.h"
 #include "player/PlayerControls.h"
 
@@ -105,9 +105,8 @@ void PlayerController::OnDisable() {
     jumpListener_ = 0;
   }
   if (GameManager* g = gm.Get())
-    std::erase_if(g->playerControllers, [this](const platform::Ref<PlayerController>& r) {
-      return !r || r.Get() == this;
-    });
+    std::erase_if(g->playerControllers,
+                  [this](const platform::Ref<PlayerController>& r) { return !r || r.Get() == this; });
 }
 
 void PlayerController::OnDestroy() {
@@ -139,7 +138,8 @@ void PlayerController::Start() {
     }
     curGrenadeCount = data->grenades;
   }
-  if (CosmeticsManager* dress = cosmeticsManager.Get(); dress && playerInstance) dress->Refresh(playerInstance->cosmeticItems);
+  if (CosmeticsManager* dress = cosmeticsManager.Get(); dress && playerInstance)
+    dress->Refresh(playerInstance->cosmeticItems);
   SpawnEmotePopup(*this);
   if (playerInstance && playerInstance->isMine)
     for (CameraController* cam : world().FindObjectsOfType<CameraController>()) cam->target = this;
@@ -273,7 +273,8 @@ void PlayerController::OwnerStep(float dt) {
   GameManager* g = gm.Get();
   if (g && g->deadZone && transform().position().y < g->deadZoneOffset && !doneDeadZone) {
     const Vec2 body = movementController ? movementController->position() : transform().position().xy();
-    if (platform::NetworkView* v = view_.Get()) v->Rpc("TriggerDeadZone", net::Target::All, {net::Vec2{body.x, body.y}});
+    if (platform::NetworkView* v = view_.Get())
+      v->Rpc("TriggerDeadZone", net::Target::All, {net::Vec2{body.x, body.y}});
     doneDeadZone = true;
   }
   // A bot, or the local character on autopilot, is driven by its brain.
@@ -282,8 +283,8 @@ void PlayerController::OwnerStep(float dt) {
     HandleInputs();
   } else if (brainDriven && !(g && g->isGameOver)) {
     mousePos = nMousePos;
-    moving = movementController && movementController->velocity().x != 0 && movementController->isGrounded() &&
-             xInput != 0;
+    moving =
+        movementController && movementController->velocity().x != 0 && movementController->isGrounded() && xInput != 0;
   }
   if (MeleeWeaponController* melee = meleeWeapon.Get(); melee && curMeleeAttackRate < 1)
     curMeleeAttackRate += dt * melee->attackSpeed;

@@ -77,10 +77,12 @@ TEST_F(ChoiceTest, TargetsTheNearestVulnerableCharacterAndStrikesInRange) {
 TEST_F(ChoiceTest, FetchesAWeaponInSightAndWandersInsideThePlayfield) {
   // Wait for the spawner's first weapon pickup.
   Morvet::WeaponPickup* pickup = nullptr;
-  ASSERT_TRUE(room.RunUntil([&] {
-    pickup = ann->context->world().FindObjectOfType<Morvet::WeaponPickup>();
-    return pickup != nullptr;
-  }, 30));
+  ASSERT_TRUE(room.RunUntil(
+      [&] {
+        pickup = ann->context->world().FindObjectOfType<Morvet::WeaponPickup>();
+        return pickup != nullptr;
+      },
+      30));
   PlayerController* bot = Bots().at(0);
   AIController* brain = bot->ai.Get();
   const platform::Vec3 p = pickup->transform().position();

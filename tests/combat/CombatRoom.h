@@ -12,8 +12,8 @@
 #include "match/MatchRoom.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "player/MovementController.h"
-#include "player/PlayerControls.h"
 #include "player/PlayerController.h"
+#include "player/PlayerControls.h"
 
 namespace test {
 
@@ -31,7 +31,7 @@ class CombatRoom {
     room.Start();
     ok = room.RunUntil([&] { return room.AllStarted(); }, 15);
     for (Peer* p : room.peers) MatchRoom::StopPointerAim(p);  // aims are placed by hand
-    StopBotBrains();  // bots are placed and aimed by hand too
+    StopBotBrains();                                          // bots are placed and aimed by hand too
     room.RunFor(0.5);
   }
 

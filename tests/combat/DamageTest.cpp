@@ -3,12 +3,12 @@
 
 #include "CombatRoom.h"
 #include "hud/DamagePopup.h"
-#include "platform/ui/Text.h"
 #include "net/Protocol.h"
 #include "platform/network/NetworkView.h"
+#include "platform/ui/Text.h"
 
-using test::CombatRoom;
 using Morvet::PlayerController;
+using test::CombatRoom;
 
 namespace {
 
@@ -18,7 +18,9 @@ int PopupsShowing(CombatRoom::Peer* p, int value) {
   auto* pool = CombatRoom::Gm(p)->pooler->FindPool("DamagePopup");
   for (auto& obj : pool->pooledObjects)
     if (obj && obj->activeSelf())
-      if (auto* d = obj->GetComponent<Morvet::DamagePopup>(); d && d->damageText && d->damageText->text == std::to_string(value)) ++n;
+      if (auto* d = obj->GetComponent<Morvet::DamagePopup>();
+          d && d->damageText && d->damageText->text == std::to_string(value))
+        ++n;
   return n;
 }
 

@@ -4,13 +4,13 @@
 #include <set>
 
 #include "CombatRoom.h"
-#include "platform/audio/AudioSource.h"
 #include "combat/GrenadeController.h"
 #include "combat/MeleeWeaponController.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/network/Network.h"
 
-using test::CombatRoom;
 using Morvet::PlayerController;
+using test::CombatRoom;
 
 namespace {
 
@@ -31,8 +31,8 @@ TEST(GrenadeTest, ABotsGrenadeSparesTheMastersCharacterAndTheBotsAndHurtsTheOthe
   r.Place(bot0, {c.x, c.y + 1}, {c.x, c.y, 0});
   r.Place(bot1, {c.x + 0.5f, c.y - 1.2f}, {c.x, c.y, 0});
   // The bot's grenade, as its throw makes it, held still where it is.
-  platform::GameObject* g = CombatRoom::Gm(ann)->network().Instantiate(
-      "Grenade", {c.x, c.y + 0.6f, 0}, 0, 0, {net::Vec2{0, 0}, std::int32_t{bot0}});
+  platform::GameObject* g = CombatRoom::Gm(ann)->network().Instantiate("Grenade", {c.x, c.y + 0.6f, 0}, 0, 0,
+                                                                       {net::Vec2{0, 0}, std::int32_t{bot0}});
   ASSERT_NE(g, nullptr);
   g->GetComponent<Morvet::GrenadeController>()->rg->SetGravityScale(0);
   r.RunFor(2.5);
@@ -133,7 +133,7 @@ TEST(GrenadeTest, BouncesClickOnEveryClientButNotOnTheHumanThrowersOwnCharacter)
               clicks[k].insert(shot.id).second && copy->transform().position().y > 9)
             ++clicksOverHead[k];
   }
-  
+
   for (std::size_t k = 0; k < 2; ++k) {
     EXPECT_EQ(clicksOverHead[k], 0) << k;
     EXPECT_GE(clicks[k].size(), 1u) << k;  // the floor clicks everywhere

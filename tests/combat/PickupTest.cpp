@@ -9,8 +9,8 @@
 #include "match/RoomKeys.h"
 #include "net/Protocol.h"
 
-using test::CombatRoom;
 using Morvet::PlayerController;
+using test::CombatRoom;
 
 namespace {
 
@@ -47,7 +47,8 @@ TEST(PickupTest, TwoCharactersEnteringOnePickupTogetherGiveItToOneAndItComesBack
   const int annId = r.Number(ann), bobId = r.Number(r.room.peers[1]);
   Morvet::GameMap* map = CombatRoom::Gm(ann)->getActiveMap();
   ASSERT_GE(map->weaponSpawnPoints[0].onlySpawnThisHere, 0);
-  const std::string prize = map->spawnableWeapons[static_cast<std::size_t>(map->weaponSpawnPoints[0].onlySpawnThisHere)];
+  const std::string prize =
+      map->spawnableWeapons[static_cast<std::size_t>(map->weaponSpawnPoints[0].onlySpawnThisHere)];
   const platform::Vec3 at = map->weaponSpawnPoints[0].point->transform().position();
   // Both arrive in the same frame, on every client.
   for (int id : {annId, bobId}) CombatRoom::Pc(r.OwnerOf(id), id)->movementController->body()->SetGravityScale(0);
@@ -100,8 +101,7 @@ TEST(PickupTest, PowerUpsClampRefillAndAddGrenadesWithoutLimit) {
     return static_cast<std::int32_t>(std::find(list.begin(), list.end(), id) - list.begin());
   };
   auto give = [&](const std::string& id) {
-    CombatRoom::Pc(ann, bobId)->view()->Rpc("ReceivePowerUp", net::Target::AllViaServer,
-                                           {index(id), std::int32_t{-1}});
+    CombatRoom::Pc(ann, bobId)->view()->Rpc("ReceivePowerUp", net::Target::AllViaServer, {index(id), std::int32_t{-1}});
     r.room.h.Step(4);
   };
   for (auto* p : r.room.peers) {
@@ -125,8 +125,9 @@ TEST(PickupTest, PowerUpsClampRefillAndAddGrenadesWithoutLimit) {
   EXPECT_EQ(CombatRoom::Pc(r.room.peers[1], bobId)->curGrenadeCount, grenades + 7);
   // A power-up from someone who is not the master client is refused.
   CombatRoom::Pc(r.room.peers[1], bobId)->health = 10;
-  CombatRoom::Pc(r.room.peers[1], bobId)->view()->Rpc("ReceivePowerUp", net::Target::AllViaServer,
-                                                     {index("health_pack"), std::int32_t{-1}});
+  CombatRoom::Pc(r.room.peers[1], bobId)
+      ->view()
+      ->Rpc("ReceivePowerUp", net::Target::AllViaServer, {index("health_pack"), std::int32_t{-1}});
   r.room.h.Step(4);
   EXPECT_EQ(CombatRoom::Pc(r.room.peers[1], bobId)->health, 10);
 }

@@ -78,7 +78,7 @@ TEST_F(ProjectileFixture, ItLeavesItsShooterAndFliesBackThroughItWithoutAHit) {
   EXPECT_FALSE(p->ended());
   EXPECT_LT(p->curSpeed(), 0);
   EXPECT_EQ(p->transform().localScale.x, -1);  // mirrored to face its way
-  Run(40);  // back through the shooter and on
+  Run(40);                                     // back through the shooter and on
   EXPECT_FALSE(p->ended());
   EXPECT_LT(p->transform().position().x, -1);
   EXPECT_TRUE(p->armed());

@@ -14,15 +14,16 @@
 #include "platform/core/Log.h"
 #include "platform/resources/Resources.h"
 
-using test::CombatRoom;
 using Morvet::PlayerController;
+using test::CombatRoom;
 
 namespace {
 
 // Gives participant `id` the map weapon `index`, as a taken pickup does.
 void Grab(CombatRoom& r, int id, int index) {
-  CombatRoom::Pc(r.master(), id)->view()->Rpc("GrabWeapon", net::Target::AllViaServer,
-                                              {std::int32_t{index}, std::int32_t{-1}});
+  CombatRoom::Pc(r.master(), id)
+      ->view()
+      ->Rpc("GrabWeapon", net::Target::AllViaServer, {std::int32_t{index}, std::int32_t{-1}});
   r.room.h.Step(4);
 }
 
@@ -108,8 +109,8 @@ TEST(WeaponTest, ExplosionDamageFallsOffWithHalvesToEven) {
     int base, expected;
   };
   const Case cases[] = {
-      {0, 2, 120, 120}, {2, 2, 120, 0}, {3, 2, 120, 0}, {1, 2, 25, 12},  // 12.5 -> 12
-      {1, 2, 27, 14},                                                   // 13.5 -> 14
+      {0, 2, 120, 120},   {2, 2, 120, 0}, {3, 2, 120, 0}, {1, 2, 25, 12},  // 12.5 -> 12
+      {1, 2, 27, 14},                                                      // 13.5 -> 14
       {0.5f, 2, 120, 90},
   };
   for (const Case& c : cases)
@@ -188,7 +189,8 @@ TEST(WeaponTest, TheShippedDataFollowsTheShopAndNamesOnlyPoolsThatExist) {
     int damage, ammo;
     float rate;
   };
-  const Shop shop[] = {{18, 19, 4}, {22, 18, 3}, {13, 40, 8}, {120, 6, 2}, {13, 12, 0.9f}, {8, 60, 15}, {120, 7, 0.5f}, {14, 40, 8}};
+  const Shop shop[] = {{18, 19, 4},    {22, 18, 3}, {13, 40, 8},    {120, 6, 2},
+                       {13, 12, 0.9f}, {8, 60, 15}, {120, 7, 0.5f}, {14, 40, 8}};
   std::set<std::string> pools;
   for (auto& p : c.pools) pools.insert(p.poolName);
   for (const char* fixed : {"DamagePopup", "LandDust", "BodyHit"}) EXPECT_TRUE(pools.count(fixed)) << fixed;
@@ -203,7 +205,8 @@ TEST(WeaponTest, TheShippedDataFollowsTheShopAndNamesOnlyPoolsThatExist) {
   for (auto& p : c.projectiles)
     for (const std::string* fx : {&p.bodyHitVFX, &p.explosionVFX, &p.obstacleHitVFX, &p.shieldHitVFX})
       EXPECT_TRUE(pools.count(*fx)) << p.id << ": " << *fx;
-  for (const char* id : {"health_pack", "shield_pack", "grenade_pack", "ammo_pack"}) EXPECT_NE(c.FindPowerUp(id), nullptr);
+  for (const char* id : {"health_pack", "shield_pack", "grenade_pack", "ammo_pack"})
+    EXPECT_NE(c.FindPowerUp(id), nullptr);
 }
 
 TEST(WeaponTest, BrokenCombatDataIsReportedAndKeepsTheGoodEntries) {

@@ -94,9 +94,8 @@ class PublicMatch : public testing::Test {
                                         testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
-    server_ = std::make_unique<Process>(ARENA_SERVER_PATH,
-                                        std::vector<std::string>{"--port", "0", "--bind", "127.0.0.1"},
-                                        dir_ / "server.log");
+    server_ = std::make_unique<Process>(
+        ARENA_SERVER_PATH, std::vector<std::string>{"--port", "0", "--bind", "127.0.0.1"}, dir_ / "server.log");
     ASSERT_TRUE(server_->WaitForLog("UDP port ", 5)) << server_->Log();
     const std::string log = server_->Log();
     address_ = "127.0.0.1:" + std::to_string(std::stoi(log.substr(log.find("UDP port ") + 9)));
@@ -108,9 +107,12 @@ class PublicMatch : public testing::Test {
   }
 
   Process& Player(const std::string& name, std::vector<std::string> extra) {
-    std::vector<std::string> args{"--headless", "--server", address_, "--name", name, "--find-match",
-                                  "--data-dir", (dir_ / name).string(), "--seed", std::to_string(players_.size() + 1),
-                                  "--report", Report(name).string()};
+    std::vector<std::string> args{"--headless", "--server",
+                                  address_,     "--name",
+                                  name,         "--find-match",
+                                  "--data-dir", (dir_ / name).string(),
+                                  "--seed",     std::to_string(players_.size() + 1),
+                                  "--report",   Report(name).string()};
     args.insert(args.end(), extra.begin(), extra.end());
     players_.push_back(std::make_unique<Process>(ARENA_PATH, args, dir_ / (name + ".log")));
     return *players_.back();
@@ -141,9 +143,17 @@ std::set<std::pair<std::string, bool>> Participants(const nlohmann::json& report
 TEST_F(PublicMatch, TwoPlayersAndTwoBotsPlayOneMatchToItsEnd) {
   // Both people play on autopilot, so everyone in the room fights; brisk bots
   // make a kill in a short match all but certain.
-  const std::vector<std::string> match{"--matches", "1", "--autopilot", "--set", "online.requiredPlayers=4",
-                                       "--set", "online.startCreatingBotsAfter=2", "--set", "match.gameLength=60",
-                                       "--set", "bot.aggressiveness=6"};
+  const std::vector<std::string> match{"--matches",
+                                       "1",
+                                       "--autopilot",
+                                       "--set",
+                                       "online.requiredPlayers=4",
+                                       "--set",
+                                       "online.startCreatingBotsAfter=2",
+                                       "--set",
+                                       "match.gameLength=60",
+                                       "--set",
+                                       "bot.aggressiveness=6"};
   Process& ann = Player("ann", match);
   // Bob looks for a match once ann's room exists, so that he finds it.
   ASSERT_TRUE(ann.WaitForLog("arena: in room", 15)) << ann.Log();

@@ -49,7 +49,9 @@ class CosmeticsFixture : public ::testing::Test {
     m->cosmeticSprites = list("cosmetic", 6);
     m->hatSprites = list("hat", 11);
     m->extrahatsSprites = list("extrahat", 11);
-    auto layer = [&](const char* name) { return w.CreateObject(name, &character->transform())->AddComponent<SpriteRenderer>(); };
+    auto layer = [&](const char* name) {
+      return w.CreateObject(name, &character->transform())->AddComponent<SpriteRenderer>();
+    };
     for (auto* l : {&m->outline, &m->body, &m->eye, &m->pupil, &m->pupiltwo, &m->mouth, &m->hairup, &m->hairback,
                     &m->glasses, &m->masks, &m->cosmeticss, &m->hats, &m->extrahats})
       *l = layer("layer");
@@ -79,9 +81,12 @@ class CosmeticsFixture : public ::testing::Test {
 };
 
 TEST_F(CosmeticsFixture, EyeChoiceDecidesThePupilsWhateverTheRecordSays) {
-  struct Case { int eye, pupil; std::string pupilShown; };
-  for (const Case& c : std::vector<Case>{{4, 0, "pupil5"}, {4, 3, "pupil5"}, {0, 3, "pupil0"}, {-1, 2, "pupil0"},
-                                         {-2, 2, "pupil3"}}) {
+  struct Case {
+    int eye, pupil;
+    std::string pupilShown;
+  };
+  for (const Case& c :
+       std::vector<Case>{{4, 0, "pupil5"}, {4, 3, "pupil5"}, {0, 3, "pupil0"}, {-1, 2, "pupil0"}, {-2, 2, "pupil3"}}) {
     MarkLayers();
     m->Refresh(Record(-1, 0, c.eye, c.pupil, 0, -1, -1, -1, -1));
     EXPECT_EQ(Shown(m->pupil), c.pupilShown) << "eye " << c.eye << " pupil " << c.pupil;
@@ -108,7 +113,10 @@ TEST_F(CosmeticsFixture, ChoicesBelowMinusOneLeaveBodyEyeAndMouthAsTheyWere) {
 }
 
 TEST_F(CosmeticsFixture, HairLayers) {
-  struct Case { int hair; std::string back, front; };
+  struct Case {
+    int hair;
+    std::string back, front;
+  };
   for (const Case& c : std::vector<Case>{{-1, "", ""},
                                          {0, "hairback0", "hairup0"},
                                          {5, "", "hairup5"},
@@ -124,7 +132,11 @@ TEST_F(CosmeticsFixture, HairLayers) {
 
 TEST_F(CosmeticsFixture, HatLayersAndTint) {
   carried.hatColor = {0.2f, 0.3f, 0.4f, 1};
-  struct Case { int hat; std::string hat_, extra; bool tinted; };
+  struct Case {
+    int hat;
+    std::string hat_, extra;
+    bool tinted;
+  };
   for (const Case& c : std::vector<Case>{{-1, "", "", false},
                                          {0, "hat0", "", true},
                                          {1, "hat1", "extrahat1", true},

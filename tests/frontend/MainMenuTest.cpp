@@ -23,10 +23,10 @@
 #include "platform/prefs/PrefStore.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
-#include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "support/NetHarness.h"
@@ -290,7 +290,10 @@ TEST_F(MainMenuTest, PrivacyPolicyOpensOnlyAPlainWebAddressWithoutAShell) {
   menu.OpenURL();
   EXPECT_EQ(launched.size(), 1u);
 
-  struct Case { const char* url; bool safe; };
+  struct Case {
+    const char* url;
+    bool safe;
+  };
   for (const Case& c : std::vector<Case>{{"https://example.org/privacy", true},
                                          {"HTTP://example.org/a?b=c&d=e", true},
                                          {"file:///etc/passwd", false},

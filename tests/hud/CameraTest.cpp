@@ -13,9 +13,9 @@ TEST(CameraClampTest, ViewStaysInsideThePlayingArea) {
   struct Case {
     Vec2 at, expected;
   } cases[] = {
-      {{10, 0}, {10, 0}},          // inside
-      {{-30, 0}, {-2, 0}},         // left edge: 10 - (20 - 8)
-      {{50, 20}, {22, 5.5f}},      // top right corner
+      {{10, 0}, {10, 0}},      // inside
+      {{-30, 0}, {-2, 0}},     // left edge: 10 - (20 - 8)
+      {{50, 20}, {22, 5.5f}},  // top right corner
       {{0, -40}, {0, -5.5f}},
   };
   for (const Case& c : cases) {

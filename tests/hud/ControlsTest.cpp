@@ -25,8 +25,8 @@ TEST(JoystickTest, ReadingIsTheClampedOffsetOverTheTravel) {
   } cases[] = {
       {{40, 0}, true, true, 0.5f, 0, 0.5f},
       {{0, -80}, true, true, 0, -1, 1},
-      {{300, 400}, true, true, 0.6f, 0.8f, 1},    // clamped to the travel radius
-      {{40, 30}, false, true, 0, 0, 0},           // released: back to the centre
+      {{300, 400}, true, true, 0.6f, 0.8f, 1},         // clamped to the travel radius
+      {{40, 30}, false, true, 0, 0, 0},                // released: back to the centre
       {{40, 30}, false, false, 0.5f, 0.375f, 0.625f},  // no snap back: keeps walking
   };
   for (const Case& c : cases) {

@@ -7,15 +7,15 @@
 
 #include "hud/EmotePopup.h"
 #include "hud/UIManager.h"
-#include "platform/render/Camera.h"
-#include "platform/render/SpriteRenderer.h"
-#include "player/PlayerController.h"
 #include "match/MatchRoom.h"
 #include "persistence/PreferenceKeys.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Transform.h"
 #include "platform/prefs/PrefStore.h"
+#include "platform/render/Camera.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/ui/Text.h"
+#include "player/PlayerController.h"
 
 namespace {
 using test::MatchRoom;

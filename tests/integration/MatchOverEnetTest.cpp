@@ -54,37 +54,49 @@ TEST(MatchOverEnet, ThreeClientsPlayAMatchAgainstTheRealServer) {
   std::vector<EnetClient> clients;
   for (const char* name : {"ann", "bob", "cat"}) clients.push_back(MakeClient(name, port));
   for (auto& c : clients) c.client->Connect("0.1", c.ctx->name(), "eu");
-  ASSERT_TRUE(RunClients(clients, [&] {
-    for (auto& c : clients)
-      if (!c.client->IsConnectedAndReady()) return false;
-    return true;
-  }, 5));
+  ASSERT_TRUE(RunClients(
+      clients,
+      [&] {
+        for (auto& c : clients)
+          if (!c.client->IsConnectedAndReady()) return false;
+        return true;
+      },
+      5));
   clients[0].client->CreateRoom("enet-room", test::QuickMatchRoom(3));
-  ASSERT_TRUE(RunClients(clients, [&] { return clients[0].client->InRoom(); }, 3));
+  ASSERT_TRUE(RunClients(
+      clients, [&] { return clients[0].client->InRoom(); }, 3));
   for (std::size_t i = 1; i < clients.size(); ++i) clients[i].client->JoinRoom("enet-room");
-  ASSERT_TRUE(RunClients(clients, [&] {
-    for (auto& c : clients)
-      if (!c.client->InRoom()) return false;
-    return true;
-  }, 3));
+  ASSERT_TRUE(RunClients(
+      clients,
+      [&] {
+        for (auto& c : clients)
+          if (!c.client->InRoom()) return false;
+        return true;
+      },
+      3));
   for (auto& c : clients) c.client->SetLocalPlayerProperties(test::JoiningSelections());
-  RunClients(clients, [] { return false; }, 0.2);
+  RunClients(
+      clients, [] { return false; }, 0.2);
   clients[0].ctx->Get<platform::Network>().LoadLevel("Game");
 
   auto gm = [](EnetClient& c) { return GameManager::instance(*c.ctx); };
-  ASSERT_TRUE(RunClients(clients, [&] {
-    for (auto& c : clients)
-      if (!gm(c) || !gm(c)->isGameOver) return false;
-    return true;
-  }, 25)) << [&] {
-    std::string why;
-    for (auto& c : clients)
-      if (GameManager* g = gm(c))
-        why += c.ctx->name() + ": countdown " + std::to_string(g->countdownStarted()) + " started " +
-               std::to_string(g->gameStarted) + " startTime " + std::to_string(g->startTime) + " elapsed " +
-               std::to_string(g->elapsedTime) + " now " + std::to_string(g->NetworkTime()) + "\n";
-    return why;
-  }();
+  ASSERT_TRUE(RunClients(
+      clients,
+      [&] {
+        for (auto& c : clients)
+          if (!gm(c) || !gm(c)->isGameOver) return false;
+        return true;
+      },
+      25))
+      << [&] {
+           std::string why;
+           for (auto& c : clients)
+             if (GameManager* g = gm(c))
+               why += c.ctx->name() + ": countdown " + std::to_string(g->countdownStarted()) + " started " +
+                      std::to_string(g->gameStarted) + " startTime " + std::to_string(g->startTime) + " elapsed " +
+                      std::to_string(g->elapsedTime) + " now " + std::to_string(g->NetworkTime()) + "\n";
+           return why;
+         }();
   for (auto& c : clients) {
     EXPECT_EQ(gm(c)->playerRankings.size(), 3u);
     EXPECT_EQ(gm(c)->playerRankings, gm(clients[0])->playerRankings);

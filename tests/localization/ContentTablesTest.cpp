@@ -24,10 +24,10 @@ TEST(ContentTables, EnglishHoldsEveryKeyTheGameLooksUp) {
   auto english = Table("English");
   std::set<std::string> keys;
   for (auto& e : english.entries) keys.insert(e.key);
-  for (const char* key : {"main_warning", "game_start_fight", "game_chat_yv", "game_chat_suicide",
-                          "game_chat_some_kill", "game_chat_y", "game_chat_kill", "game_over_reward",
-                          "game_over_coins", "lobby_panel_warning", "room_item_open", "room_item_started",
-                          "custom_room_head_players", "weapon_panel_buy_header", "loading_header"})
+  for (const char* key :
+       {"main_warning", "game_start_fight", "game_chat_yv", "game_chat_suicide", "game_chat_some_kill", "game_chat_y",
+        "game_chat_kill", "game_over_reward", "game_over_coins", "lobby_panel_warning", "room_item_open",
+        "room_item_started", "custom_room_head_players", "weapon_panel_buy_header", "loading_header"})
     EXPECT_TRUE(keys.count(key)) << key;
 }
 

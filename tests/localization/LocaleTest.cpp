@@ -102,7 +102,7 @@ TEST(Languages, TableAndFontIndexes) {
   EXPECT_FALSE(LanguageName(2).has_value());
   EXPECT_EQ(LanguageResourceName(2), "2");
   EXPECT_EQ(LanguageCode("Chinese"), kChinese);
-  const std::pair<int, int> fonts[] = {{kJapanese, 1}, {kArabic, 2}, {kChinese, 3}, {kKorean, 4},
+  const std::pair<int, int> fonts[] = {{kJapanese, 1}, {kArabic, 2},  {kChinese, 3}, {kKorean, 4},
                                        {kSpanish, 0},  {kRussian, 0}, {kEnglish, 0}, {99, 0}};
   for (auto [code, index] : fonts) EXPECT_EQ(FontIndexForLanguage(code), index) << code;
 }

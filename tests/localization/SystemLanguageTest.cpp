@@ -14,10 +14,22 @@ using namespace Morvet::Localization;
 
 TEST(SystemLanguage, LocaleNamesMapToTheOfferedCodes) {
   const std::pair<const char*, int> cases[] = {
-      {"ar_EG.UTF-8", kArabic}, {"zh_CN.UTF-8", kChinese}, {"zh_TW", kChinese}, {"en_US.UTF-8", kEnglish},
-      {"fr_CA", kFrench},       {"de_DE@euro", kGerman},   {"ja_JP.eucJP", kJapanese}, {"ko_KR", kKorean},
-      {"pt_BR.UTF-8", kPortuguese}, {"ru_RU.KOI8-R", kRussian}, {"es", kSpanish}, {"tr_TR", kTurkish},
-      {"DE-at", kGerman},       {"nl_NL", 0},              {"C", 0},          {"", 0},
+      {"ar_EG.UTF-8", kArabic},
+      {"zh_CN.UTF-8", kChinese},
+      {"zh_TW", kChinese},
+      {"en_US.UTF-8", kEnglish},
+      {"fr_CA", kFrench},
+      {"de_DE@euro", kGerman},
+      {"ja_JP.eucJP", kJapanese},
+      {"ko_KR", kKorean},
+      {"pt_BR.UTF-8", kPortuguese},
+      {"ru_RU.KOI8-R", kRussian},
+      {"es", kSpanish},
+      {"tr_TR", kTurkish},
+      {"DE-at", kGerman},
+      {"nl_NL", 0},
+      {"C", 0},
+      {"", 0},
   };
   for (auto [name, code] : cases) EXPECT_EQ(LanguageFromLocaleName(name), code) << name;
 }

@@ -8,12 +8,12 @@
 
 #include "match/MapCatalog.h"
 #include "match/MapFixture.h"
-#include "platform/core/Log.h"
-#include "platform/resources/Resources.h"
 #include "platform/core/Context.h"
+#include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/resources/Resources.h"
 
 namespace {
 
@@ -62,8 +62,8 @@ TEST_F(GameMapBuilderTest, PlacesEveryPointAndFixtureUnderTheMapRoot) {
   ASSERT_EQ(ground->childCount(), 1u);
   EXPECT_EQ(ground->GetChild(0)->position(), Vec3(10, 1, 0));
   EXPECT_TRUE(ground->GetChild(0)->gameObject().CompareTag("Untagged")) << "bots probe untagged ground";
-  for (const char* child : {"PlayerSpawnPoints", "WeaponSpawnPoints", "PowerUpSpawnPoints", "Portals", "JumpPads",
-                            "DeadZone"})
+  for (const char* child :
+       {"PlayerSpawnPoints", "WeaponSpawnPoints", "PowerUpSpawnPoints", "Portals", "JumpPads", "DeadZone"})
     EXPECT_NE(root.transform().Find(child), nullptr) << child;
 
   EXPECT_TRUE(map->InBounds({0, 1}));

@@ -146,8 +146,7 @@ TEST(GameMapData, ReportsEachProblemWithFileLayerAndObject) {
        "object \"A\" (id 6): is a portal that leads to itself"},
       {"two portals, one name", [](Json& d) { Objects(d, 2)[1]["name"] = "A"; },
        "layer \"fixtures\", object \"A\" (id 7): is a second portal named \"A\""},
-      {"no player spawns", [](Json& d) { Objects(d, 1).erase(0); },
-       "maps/mini.tmj: has no player spawn points"},
+      {"no player spawns", [](Json& d) { Objects(d, 1).erase(0); }, "maps/mini.tmj: has no player spawn points"},
       {"polygon of two points",
        [](Json& d) {
          Json o = Obj(30, "Solid", "Sliver", 0, 0, 0, 0);
@@ -160,8 +159,8 @@ TEST(GameMapData, ReportsEachProblemWithFileLayerAndObject) {
        [](Json& d) {
          Json o = Obj(31, "Solid", "Bowtie", 0, 0, 0, 0);
          o.erase("point");
-         o["polygon"] = Json::array(
-             {{{"x", 0}, {"y", 0}}, {{"x", 64}, {"y", 64}}, {{"x", 64}, {"y", 0}}, {{"x", 0}, {"y", 64}}});
+         o["polygon"] =
+             Json::array({{{"x", 0}, {"y", 0}}, {{"x", 64}, {"y", 64}}, {{"x", 64}, {"y", 0}}, {{"x", 0}, {"y", 64}}});
          Objects(d, 0).push_back(o);
        },
        "object \"Bowtie\" (id 31): is a polygon whose outline crosses itself"},
@@ -189,7 +188,8 @@ TEST(GameMapData, ReportsEachProblemWithFileLayerAndObject) {
        "object \"Pad\" (id 8): property \"force\" must be a number"},
       {"weapons out of shop order",
        [](Json& d) {
-         d["properties"][2] = Prop("spawnableWeapons", "revolver,pistol,m16,rocket_launcher,shotgun,smg,sniper_rifle,ak47");
+         d["properties"][2] =
+             Prop("spawnableWeapons", "revolver,pistol,m16,rocket_launcher,shotgun,smg,sniper_rifle,ak47");
        },
        "maps/mini.tmj: property \"spawnableWeapons\" must list the eight shop weapons in shop order"},
       {"no bounds", [](Json& d) { Objects(d, 3).erase(0); }, "maps/mini.tmj: has no Bounds object"},

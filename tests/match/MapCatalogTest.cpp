@@ -54,7 +54,6 @@ bool InsideABox(const GameMapData& m, Vec2 p) {
   return false;
 }
 
-
 // Rough reach of a character: a jump clears kMaxStep up and kMaxGap across, a
 // jump pad launch rises force² / 2g under the physics world's default gravity;
 // walking off an edge drops to anything below.
@@ -205,8 +204,8 @@ TEST(ShippedMaps, EveryListedMapLoadsAndIsFitForAMatch) {
 }
 
 TEST(MapCatalog, NamesFollowTheListOrderAndPathsStayInItsFolder) {
-  MapCatalog c = MapCatalog::Parse(R"({"maps":[{"file":"b.tmj","name":"Bee"},{"file":"a.tmj","name":"Ay"}]})",
-                                   "maps/maps.json");
+  MapCatalog c =
+      MapCatalog::Parse(R"({"maps":[{"file":"b.tmj","name":"Bee"},{"file":"a.tmj","name":"Ay"}]})", "maps/maps.json");
   ASSERT_TRUE(c.ok()) << Joined(c.errors());
   EXPECT_EQ(c.names(), (std::vector<std::string>{"Bee", "Ay"}));
   EXPECT_EQ(c.PathOf(1), "maps/a.tmj");
@@ -232,7 +231,8 @@ TEST(MapCatalog, BadListsAreReported) {
   };
   for (const Case& c : cases) {
     MapCatalog catalog = MapCatalog::Parse(c.text, "maps/maps.json");
-    EXPECT_NE(Joined(catalog.errors()).find(c.expected), std::string::npos) << c.text << "\n" << Joined(catalog.errors());
+    EXPECT_NE(Joined(catalog.errors()).find(c.expected), std::string::npos) << c.text << "\n"
+                                                                            << Joined(catalog.errors());
   }
   MapCatalog missing = MapCatalog::Load(platform::Resources(std::filesystem::temp_directory_path() / "nothing-here"));
   EXPECT_FALSE(missing.ok());

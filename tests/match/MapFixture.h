@@ -10,14 +10,17 @@ namespace maptest {
 using Json = nlohmann::json;
 
 inline Json Prop(const std::string& name, const Json& value) {
-  std::string type = value.is_string() ? "string" : value.is_number_integer() ? "int" : value.is_number() ? "float" : "bool";
+  std::string type = value.is_string()           ? "string"
+                     : value.is_number_integer() ? "int"
+                     : value.is_number()         ? "float"
+                                                 : "bool";
   return {{"name", name}, {"type", type}, {"value", value}};
 }
 
 inline Json Obj(int id, const std::string& type, const std::string& name, double x, double y, double w = 0,
                 double h = 0, Json props = Json::array()) {
-  Json o = {{"id", id}, {"name", name}, {"type", type}, {"x", x}, {"y", y}, {"width", w}, {"height", h},
-            {"rotation", 0}, {"visible", true}};
+  Json o = {{"id", id},   {"name", name}, {"type", type},  {"x", x},         {"y", y},
+            {"width", w}, {"height", h},  {"rotation", 0}, {"visible", true}};
   if (w == 0 && h == 0) o["point"] = true;
   if (!props.empty()) o["properties"] = props;
   return o;
@@ -31,10 +34,16 @@ inline Json Layer(const std::string& name, Json objects) {
 inline Json MiniMap() {
   std::string weapons = "pistol,revolver,m16,rocket_launcher,shotgun,smg,sniper_rifle,ak47";
   return {
-      {"type", "map"}, {"orientation", "orthogonal"}, {"width", 20}, {"height", 10},
-      {"tilewidth", 32}, {"tileheight", 32}, {"infinite", false},
-      {"properties", {Prop("displayName", "Mini"), Prop("pixelsPerUnit", 32.0), Prop("spawnableWeapons", weapons),
-                      Prop("spawnablePowerUps", "health_pack,shield_pack")}},
+      {"type", "map"},
+      {"orientation", "orthogonal"},
+      {"width", 20},
+      {"height", 10},
+      {"tilewidth", 32},
+      {"tileheight", 32},
+      {"infinite", false},
+      {"properties",
+       {Prop("displayName", "Mini"), Prop("pixelsPerUnit", 32.0), Prop("spawnableWeapons", weapons),
+        Prop("spawnablePowerUps", "health_pack,shield_pack")}},
       {"layers",
        {Layer("ground", {Obj(1, "", "Floor", 0, 256, 640, 64)}),
         Layer("spawns", {Obj(2, "PlayerSpawn", "P1", 64, 192), Obj(3, "WeaponSpawn", "W1", 128, 224),
@@ -44,7 +53,8 @@ inline Json MiniMap() {
               {Obj(6, "Portal", "A", 288, 192, 32, 64, {Prop("exit", "B"), Prop("exitX", 1.5)}),
                Obj(7, "Portal", "B", 480, 192, 32, 64, {Prop("exit", "A"), Prop("exitX", -1.5), Prop("exitY", 0.5)}),
                Obj(8, "JumpPad", "Pad", 400, 240, 64, 16, {Prop("force", 18.0)})}),
-        Layer("limits", {Obj(9, "Bounds", "Bounds", 0, 0, 640, 288), Obj(10, "DeadZone", "DeadZone", 0, 288, 640, 32)})}},
+        Layer("limits",
+              {Obj(9, "Bounds", "Bounds", 0, 0, 640, 288), Obj(10, "DeadZone", "DeadZone", 0, 288, 640, 32)})}},
   };
 }
 

@@ -10,8 +10,8 @@
 #include "persistence/DataCarrier.h"
 #include "player/PlayerController.h"
 
-using test::MatchRoom;
 using Morvet::GameManager;
+using test::MatchRoom;
 
 namespace {
 
@@ -216,10 +216,11 @@ TEST(MultikillTest, ChainsUseTheirEntryAndLongChainsTheLast) {
 }
 
 TEST(RoomKeysTest, ReadersGiveZeroForMissingOrMistypedValues) {
-  net::Properties p{{"i", std::int32_t{3}}, {"d", 2.5}, {"s", std::string("x")}, {"scores", std::vector<net::Vec3>{{3, 1, 2}}}};
+  net::Properties p{
+      {"i", std::int32_t{3}}, {"d", 2.5}, {"s", std::string("x")}, {"scores", std::vector<net::Vec3>{{3, 1, 2}}}};
   EXPECT_EQ(Morvet::ReadInt(p, "i"), 3);
-  EXPECT_EQ(Morvet::ReadInt(p, "d"), 0);       // another type
-  EXPECT_EQ(Morvet::ReadInt(p, "none"), 0);    // absent
+  EXPECT_EQ(Morvet::ReadInt(p, "d"), 0);     // another type
+  EXPECT_EQ(Morvet::ReadInt(p, "none"), 0);  // absent
   EXPECT_DOUBLE_EQ(Morvet::ReadDouble(p, "d"), 2.5);
   EXPECT_TRUE(Morvet::ReadStrings(p, "s").empty());
   EXPECT_FALSE(Morvet::ReadBool(p, "i"));

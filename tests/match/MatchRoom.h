@@ -53,7 +53,8 @@ inline net::Properties JoiningSelections() {
 inline net::RoomOptions QuickMatchRoom(int maxPlayers) {
   net::RoomOptions o;
   o.maxPlayers = maxPlayers;
-  o.initial = {{Morvet::RoomKeys::started, false}, {Morvet::RoomKeys::map, std::int32_t{0}},
+  o.initial = {{Morvet::RoomKeys::started, false},
+               {Morvet::RoomKeys::map, std::int32_t{0}},
                {Morvet::RoomKeys::isInMatchmaking, true}};
   return o;
 }

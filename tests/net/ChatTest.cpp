@@ -14,7 +14,8 @@ struct ChatLog : ChatListener {
   void OnChatConnected() override { connected = true; }
   void OnChatDisconnected(const std::string& r) override { disconnects.push_back(r); }
   void OnSubscribed(const std::string& c) override { subscribed.push_back(c); }
-  void OnChatMessages(const std::string&, const std::vector<std::string>& s, const std::vector<std::string>& m) override {
+  void OnChatMessages(const std::string&, const std::vector<std::string>& s,
+                      const std::vector<std::string>& m) override {
     std::vector<std::string> b;
     for (std::size_t i = 0; i < m.size(); ++i) b.push_back(s[i] + ": " + m[i]);
     batches.push_back(b);

@@ -8,11 +8,29 @@ namespace net {
 namespace {
 
 TEST(Codec, EveryValueTypeKeepsItsTypeAndContent) {
-  const Values values = {
-      std::monostate{}, true, false, std::int32_t{-7}, std::int32_t{2147483647}, 1.5f, 0.1, 2.0f, 3.0, -0.0, std::vector<float>{1, 2}, std::string("héllo"),
-      std::string(), Vec2{1, 2}, Vec3{1, 2, 3}, std::vector<std::int32_t>{1, -1, 5}, std::vector<float>{0.25f, 1},
-      std::vector<std::string>{"a", ""}, std::vector<Vec2>{{1, 2}}, std::vector<Vec3>{{3, 2, 1}, {0, 0, 0}},
-      std::vector<std::int32_t>{}, std::vector<std::string>{}, std::vector<Vec3>{}};
+  const Values values = {std::monostate{},
+                         true,
+                         false,
+                         std::int32_t{-7},
+                         std::int32_t{2147483647},
+                         1.5f,
+                         0.1,
+                         2.0f,
+                         3.0,
+                         -0.0,
+                         std::vector<float>{1, 2},
+                         std::string("héllo"),
+                         std::string(),
+                         Vec2{1, 2},
+                         Vec3{1, 2, 3},
+                         std::vector<std::int32_t>{1, -1, 5},
+                         std::vector<float>{0.25f, 1},
+                         std::vector<std::string>{"a", ""},
+                         std::vector<Vec2>{{1, 2}},
+                         std::vector<Vec3>{{3, 2, 1}, {0, 0, 0}},
+                         std::vector<std::int32_t>{},
+                         std::vector<std::string>{},
+                         std::vector<Vec3>{}};
   const Values back = DecodeValues(EncodeValues(values));
   ASSERT_EQ(back.size(), values.size());
   for (std::size_t i = 0; i < values.size(); ++i) {
@@ -26,7 +44,8 @@ TEST(Codec, MessageRoundTripKeepsNestedFields) {
   m.name = "lobby-1";
   m.options.maxPlayers = 6;
   m.options.emptyRoomTtl = 0;
-  m.options.initial = {{"map", std::int32_t{2}}, {"isInMatchmaking", true}, {"botScores", std::vector<Vec3>{{3, 1, 2}}}};
+  m.options.initial = {
+      {"map", std::int32_t{2}}, {"isInMatchmaking", true}, {"botScores", std::vector<Vec3>{{3, 1, 2}}}};
   m.options.listed = {"map", "isInMatchmaking"};
   auto decoded = DecodeClientMessage(Encode(m));
   auto* back = std::get_if<CreateRoom>(&decoded);
@@ -63,7 +82,8 @@ TEST(Codec, MalformedInputIsRefusedNotCrashed) {
       {"wrong field type", Raw({0x92, static_cast<int>(Op::JoinRoom), 0x05})},
       {"array claims 2^32 elements", Raw({0xdd, 0xff, 0xff, 0xff, 0xff})},
       {"string claims 4 GiB", Raw({0x92, static_cast<int>(Op::JoinRoom), 0xdb, 0xff, 0xff, 0xff, 0xff})},
-      {"int field out of range", Raw({0x93, static_cast<int>(Op::Kick), 0xcf, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff})},
+      {"int field out of range",
+       Raw({0x93, static_cast<int>(Op::Kick), 0xcf, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff})},
       {"deep nesting", Raw({0x91, 0x91, 0x91, 0x91, 0x91, 0x91, 0x91, 0x91, 0x91, 0x91, 0x91, 0x90})},
       {"typed array of odd length", Raw({0x93, static_cast<int>(Op::SetRoomProps), 0x92, 0xa1, 'k', 0xd5, 3, 0, 0})},
       {"map where array expected", Raw({0x92, static_cast<int>(Op::SetRoomProps), 0x80})},
@@ -104,7 +124,7 @@ TEST(StreamFrame, RecordsRoundTripAndMalformedFramesFail) {
   EXPECT_FALSE(falling);
   EXPECT_FALSE(r.Read(x)) << "reading past the end fails softly";
 
-  Bytes longLen = Raw({kStreamUp, 1, 0x7f});                      // length beyond the frame
+  Bytes longLen = Raw({kStreamUp, 1, 0x7f});  // length beyond the frame
   Bytes badVarint = Raw({kStreamUp, 0xff, 0xff, 0xff, 0xff, 0xff, 0x01});
   Bytes tooBig{kStreamUp, 1, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   EXPECT_FALSE(ParseStreamUp(longLen, 256, 64, recs));

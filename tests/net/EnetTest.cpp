@@ -25,7 +25,8 @@ double Seconds() {
 }
 
 // Services the clients in real time until `done` holds or `timeout` passes.
-template <class F> bool Until(std::vector<Client*> clients, F done, double timeout = 5) {
+template <class F>
+bool Until(std::vector<Client*> clients, F done, double timeout = 5) {
   const double end = Seconds() + timeout;
   while (Seconds() < end) {
     for (Client* c : clients) c->Service();
@@ -38,8 +39,7 @@ template <class F> bool Until(std::vector<Client*> clients, F done, double timeo
 struct Endpoint {
   Client client;
   test::EventLog log;
-  explicit Endpoint(std::uint16_t port)
-      : client(EnetTransportFactory(), Seconds, Settings(port)) {
+  explicit Endpoint(std::uint16_t port) : client(EnetTransportFactory(), Seconds, Settings(port)) {
     client.AddListener(&log);
   }
   static ClientSettings Settings(std::uint16_t port) {
@@ -79,7 +79,8 @@ void PlayARound(std::uint16_t port) {
   EXPECT_EQ(b.log.calls[0].args[0], Value(Vec3{1, 2, 3}));
   EXPECT_EQ(b.log.streams.back().data.size(), 22u);
   // Clock agreement after a second of probes.
-  Until(both, [] { return false; }, 1.2);
+  Until(
+      both, [] { return false; }, 1.2);
   EXPECT_NEAR(a.client.NetworkTime(), b.client.NetworkTime(), 0.005);
   EXPECT_GE(a.client.PingMs(), 0);
   EXPECT_LT(a.client.PingMs(), 50);
@@ -89,7 +90,8 @@ void PlayARound(std::uint16_t port) {
     std::vector<std::string> got;
     bool connected = false;
     void OnChatConnected() override { connected = true; }
-    void OnChatMessages(const std::string&, const std::vector<std::string>& s, const std::vector<std::string>& m) override {
+    void OnChatMessages(const std::string&, const std::vector<std::string>& s,
+                        const std::vector<std::string>& m) override {
       for (std::size_t i = 0; i < m.size(); ++i) got.push_back(s[i] + ": " + m[i]);
     }
   } listener;
@@ -125,14 +127,19 @@ TEST(Enet, EmbeddedServiceOnLoopback) {
 TEST(Enet, UnreachableServerEndsInConnectFailed) {
   // Bind a port and close it again: nothing listens there.
   std::uint16_t port = 0;
-  { auto t = ListenEnet({.bindAddress = "127.0.0.1", .port = 0}); ASSERT_NE(t, nullptr); port = t->BoundPort(); }
+  {
+    auto t = ListenEnet({.bindAddress = "127.0.0.1", .port = 0});
+    ASSERT_NE(t, nullptr);
+    port = t->BoundPort();
+  }
   ClientSettings s = Endpoint::Settings(port);
   s.connectTimeout = 0.5;
   Client c(EnetTransportFactory(), Seconds, s);
   test::EventLog log;
   c.AddListener(&log);
   ASSERT_TRUE(c.Connect("0.1", "ann", "eu"));
-  ASSERT_TRUE(Until({&c}, [&] { return c.State() == ClientState::Disconnected; }, 3));
+  ASSERT_TRUE(Until(
+      {&c}, [&] { return c.State() == ClientState::Disconnected; }, 3));
   EXPECT_FALSE(log.Starting("disconnected").empty());
 }
 
@@ -154,7 +161,8 @@ TEST(ArenaServer, ServesOverLoopbackAndStopsCleanlyOnSignal) {
 }
 
 TEST(ArenaServer, RefusesABadCommandLine) {
-  for (std::vector<std::string> args : {std::vector<std::string>{"--port", "http"}, {"--frobnicate"}, {"--max-peers", "0"}}) {
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{"--port", "http"}, {"--frobnicate"}, {"--max-peers", "0"}}) {
     ServerProcess server(args);
     server.WaitFor("help", 3);
     EXPECT_EQ(server.Stop(0), 2) << server.output;

@@ -93,8 +93,16 @@ TEST_F(RoomTest, RefusalsCarryCodeAndMessage) {
       {[&] { x.client->JoinRoom("closed"); }, "join-failed room closed"},
       {[&] { x.client->JoinRoom("nowhere"); }, "join-failed room not found"},
       {[&] { x.client->CreateRoom("full", QuickMatch()); }, "create-failed name taken"},
-      {[&] { x.client->JoinRandomRoom({{"isInMatchmaking", false}}); }, "random-failed no match found"},
-      {[&] { RoomOptions bad; bad.maxPlayers = 1000; x.client->CreateRoom("big", bad); }, "create-failed invalid options"},
+      {[&] {
+         x.client->JoinRandomRoom({{"isInMatchmaking", false}});
+       },
+       "random-failed no match found"},
+      {[&] {
+         RoomOptions bad;
+         bad.maxPlayers = 1000;
+         x.client->CreateRoom("big", bad);
+       },
+       "create-failed invalid options"},
   };
   for (auto& c : cases) {
     x.log.Clear();
@@ -180,7 +188,8 @@ TEST_F(RoomTest, PlayerPropertiesAreWrittenByTheParticipantOrTheMaster) {
   Peer& a = Host("ann", "r");
   Peer& b = Joiner("bob", "r");
   Peer& c = Joiner("cid", "r");
-  b.client->SetLocalPlayerProperties({{"score", std::int32_t{-1}}, {"cosmetics", std::vector<std::int32_t>{1, 2, 3, -1, -1}}});
+  b.client->SetLocalPlayerProperties(
+      {{"score", std::int32_t{-1}}, {"cosmetics", std::vector<std::int32_t>{1, 2, 3, -1, -1}}});
   a.client->SetPlayerProperties(2, {{"kills", std::int32_t{3}}});
   Settle();
   EXPECT_TRUE(c.log.Saw("player-props 2 cosmetics,score"));

@@ -15,7 +15,10 @@ class RawPeer {
  public:
   explicit RawPeer(NetHarness& h) : h_(h), t_(h.network().Connect()) {}
   void SendBytes(const Bytes& b, Channel ch = Channel::Reliable) { t_->Send(ch, b); }
-  template <class M> void Send(const M& m) { SendBytes(Encode(m)); }
+  template <class M>
+  void Send(const M& m) {
+    SendBytes(Encode(m));
+  }
   // Steps the world and collects what arrived.
   void Pump(int frames = 3) {
     for (int i = 0; i < frames; ++i) {
@@ -32,7 +35,8 @@ class RawPeer {
       }
     }
   }
-  template <class M> const M* Last() const {
+  template <class M>
+  const M* Last() const {
     for (auto it = inbox.rbegin(); it != inbox.rend(); ++it)
       if (auto* m = std::get_if<M>(&*it)) return m;
     return nullptr;
@@ -130,12 +134,16 @@ TEST_F(SafetyTest, RightsAreCheckedByTheServerNotTheClient) {
     const char* what;
     std::function<void()> send;
   } cases[] = {
-      {"write another participant's properties", [&] { raw.Send(SetPlayerProps{.number = 1, .props = {{"kills", std::int32_t{99}}}}); }},
+      {"write another participant's properties",
+       [&] {
+         raw.Send(SetPlayerProps{.number = 1, .props = {{"kills", std::int32_t{99}}}});
+       }},
       {"destroy another's object", [&] { raw.Send(DestroyObject{.id = aObject}); }},
       {"kick as non-master", [&] { raw.Send(Kick{.number = 1}); }},
       {"close as non-master", [&] { raw.Send(SetRoomFlags{.open = 0, .visible = -1}); }},
       {"load a scene as non-master", [&] { raw.Send(LoadScene{.name = "Game"}); }},
-      {"create a room object as non-master", [&] {
+      {"create a room object as non-master",
+       [&] {
          CreateObject m;
          m.blueprint = "Bot";
          m.roomObject = true;
@@ -205,7 +213,8 @@ TEST_F(SafetyTest, OversizedContentIsRefused) {
       {"array value over the bound", Encode(SetRoomProps{.props = {{"a", std::vector<std::int32_t>(1000, 1)}}})},
       {"too many keys in one write", Encode(SetRoomProps{.props = many})},
       {"empty key", Encode(SetRoomProps{.props = {{"", true}}})},
-      {"too many call arguments", Encode(CallOut{.objectId = aObject, .method = "Hurt", .target = Target::All, .args = Values(40, true)})},
+      {"too many call arguments",
+       Encode(CallOut{.objectId = aObject, .method = "Hurt", .target = Target::All, .args = Values(40, true)})},
       {"packet over the bound", Encode(SetRoomProps{.props = {{"big", std::vector<float>(9000, 1.f)}}})},
   };
   for (const auto& c : cases) {

@@ -45,9 +45,8 @@ TEST_F(GameDataTest, FirstRunCreatesTheDocumentInLayoutOrder) {
   std::vector<std::string> keys;
   for (auto& [k, v] : doc.items()) keys.push_back(k);
   EXPECT_EQ(keys, (std::vector<std::string>{"music_volume", "sound_volume", "language", "coins", "use_rated",
-                                            "best_score", "reached_level", "player_id", "world_id",
-                                            "tutorial_passed", "action", "player_data", "skill_data",
-                                            "world_data"}));
+                                            "best_score", "reached_level", "player_id", "world_id", "tutorial_passed",
+                                            "action", "player_data", "skill_data", "world_data"}));
   EXPECT_EQ(doc["coins"], 100);
   for (const char* a : {"action", "player_data", "skill_data", "world_data"}) EXPECT_EQ(doc[a], Json::array()) << a;
   EXPECT_EQ(doc["player_id"], "");

@@ -23,7 +23,7 @@ TEST(EventTest, ListenersChangeDuringRaise) {
   ListenerId second = 0;
   ListenerId first = e.Add([&](int v) {
     calls.push_back("first" + std::to_string(v));
-    e.Remove(second);                                             // removed before its turn: not called
+    e.Remove(second);                                                    // removed before its turn: not called
     e.Add([&](int w) { calls.push_back("late" + std::to_string(w)); });  // called from the next raise on
   });
   second = e.Add([&](int) { calls.push_back("second"); });
@@ -40,8 +40,14 @@ TEST(EventTest, ListenerRemovingItselfAndClearing) {
   Event<> e;
   int a = 0, b = 0;
   ListenerId self = 0;
-  self = e.Add([&] { ++a; e.Remove(self); });
-  e.Add([&] { ++b; e.Clear(); });
+  self = e.Add([&] {
+    ++a;
+    e.Remove(self);
+  });
+  e.Add([&] {
+    ++b;
+    e.Clear();
+  });
   e.Raise();
   e.Raise();
   EXPECT_EQ(a, 1);

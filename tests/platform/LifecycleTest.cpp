@@ -27,9 +27,14 @@ class Probe : public Component {
   void Awake() override { j_.Add(id_ + ".Awake"); }
   void OnEnable() override { j_.Add(id_ + ".OnEnable"); }
   void Start() override { j_.Add(id_ + ".Start"); }
-  void Update() override { if (logUpdates) j_.Add(id_ + ".Update"); if (onUpdate) onUpdate(); }
+  void Update() override {
+    if (logUpdates) j_.Add(id_ + ".Update");
+    if (onUpdate) onUpdate();
+  }
   void FixedUpdate() override { ++fixedSteps; }
-  void LateUpdate() override { if (logUpdates) j_.Add(id_ + ".LateUpdate"); }
+  void LateUpdate() override {
+    if (logUpdates) j_.Add(id_ + ".LateUpdate");
+  }
   void OnDisable() override { j_.Add(id_ + ".OnDisable"); }
   void OnDestroy() override { j_.Add(id_ + ".OnDestroy"); }
   bool logUpdates = false;
@@ -119,14 +124,17 @@ TEST_F(LifecycleTest, ObjectsMadeDuringUpdateStartNextFrameAndDestroyedOnesAreAb
   };
   ctx.Tick(0.016f);
   // Woken at once, started before its first update (the next frame's).
-  EXPECT_EQ(j.Joined(), "spawner.Awake spawner.OnEnable spawner.Start made.Awake made.OnEnable made.Start made.LateUpdate");
+  EXPECT_EQ(j.Joined(),
+            "spawner.Awake spawner.OnEnable spawner.Start made.Awake made.OnEnable made.Start made.LateUpdate");
   j.lines.clear();
   ctx.Tick(0.016f);
   EXPECT_EQ(j.Joined(), "made.Update made.LateUpdate");
 
   // Destroyed during a frame: absent through every Ref at once, swept at the end.
   j.lines.clear();
-  p->onUpdate = [&] { if (made) w.Destroy(made.Get()); };
+  p->onUpdate = [&] {
+    if (made) w.Destroy(made.Get());
+  };
   ctx.Tick(0.016f);
   EXPECT_FALSE(made);
   EXPECT_FALSE(madeProbe);

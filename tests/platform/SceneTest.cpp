@@ -12,7 +12,9 @@ namespace {
 class Marker : public Component {
  public:
   explicit Marker(int* destroyed = nullptr) : destroyed_(destroyed) {}
-  void OnDestroy() override { if (destroyed_) ++*destroyed_; }
+  void OnDestroy() override {
+    if (destroyed_) ++*destroyed_;
+  }
 
  private:
   int* destroyed_;
@@ -28,8 +30,9 @@ struct SceneTest : ::testing::Test {
   void SetUp() override {
     ctx.scenes().Register("Menu", [this](World& w) { w.CreateObject("menu")->AddComponent<Marker>(&destroyed); });
     int* steps = &stepsRun;
-    ctx.scenes().Register("Game", SceneDefinition{{[steps] { ++*steps; }, [steps] { ++*steps; }},
-                                                  [this](World& w) { w.CreateObject("game")->AddComponent<Marker>(&destroyed); }});
+    ctx.scenes().Register("Game", SceneDefinition{{[steps] { ++*steps; }, [steps] { ++*steps; }}, [this](World& w) {
+                                                    w.CreateObject("game")->AddComponent<Marker>(&destroyed);
+                                                  }});
   }
   int stepsRun = 0;
 };

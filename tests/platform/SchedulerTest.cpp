@@ -81,7 +81,7 @@ TEST_F(SchedulerTest, InvokeFollowsGameTimeAndSurvivesDisabling) {
 TEST_F(SchedulerTest, RoutineWaitsOnGameTimeFramesRealTimeAndChildren) {
   host->StartRoutine(host->Steps());
   EXPECT_EQ(host->log, (std::vector<std::string>{"begin"}));  // runs to its first wait at once
-  ctx.time().timeScale = 0.5f;  // 0.05 game s per frame
+  ctx.time().timeScale = 0.5f;                                // 0.05 game s per frame
   Run(9);
   EXPECT_EQ(host->log.size(), 1u);
   Run(1);  // 0.5 game s

@@ -7,11 +7,11 @@
 #include <cmath>
 #include <string>
 
-#include "combat/Weapon.h"
-#include "combat/WeaponCode.h"
 #include "combat/AIController.h"
 #include "combat/CombatData.h"
 #include "combat/ObjectPooler.h"
+#include "combat/Weapon.h"
+#include "combat/WeaponCode.h"
 #include "hud/CameraController.h"
 #include "hud/EmotePopup.h"
 #include "match/MatchRoom.h"
@@ -62,7 +62,7 @@ struct CharacterMatchTest : ::testing::Test {
   MatchRoom room{2, 120};
   Peer* a = nullptr;
   Peer* b = nullptr;
-  PlayerController* ann = nullptr;  // on a, the owner
+  PlayerController* ann = nullptr;      // on a, the owner
   PlayerController* annCopy = nullptr;  // on b
 
   void SetUp() override {
@@ -141,7 +141,7 @@ TEST_F(CharacterMatchTest, OnlyACharactersOwnClientSendsItThroughAPortal) {
   platform::NetworkView* fromBob = PortalNamed(b, "PortalWest")->view();
   ASSERT_TRUE(fromBob);
   fromBob->Rpc("TriggerPortal", net::Target::All, {std::int32_t{ann->playerID()}});  // forged
-  fromBob->Rpc("TriggerPortal", net::Target::All, {std::string("ann")});          // malformed
+  fromBob->Rpc("TriggerPortal", net::Target::All, {std::string("ann")});             // malformed
   fromBob->Rpc("TriggerPortal", net::Target::All, {});
   room.RunFor(0.5);
   EXPECT_LT(Vec2::Distance(Feet(ann), annAt), 0.1f);
@@ -217,8 +217,11 @@ TEST_F(CharacterMatchTest, FacingFollowsTheAimPointAndTheGunPointsAtIt) {
     float scale;
   };
   // Straight above keeps the facing of the case before it.
-  const Case cases[] = {{{at.x + 5, at.y + 5, 0}, 1}, {{at.x - 5, at.y, 0}, -1}, {{at.x, at.y + 5, 0}, -1},
-                        {{at.x + 3, at.y - 3, 0}, 1}, {{at.x, at.y - 5, 0}, 1}};
+  const Case cases[] = {{{at.x + 5, at.y + 5, 0}, 1},
+                        {{at.x - 5, at.y, 0}, -1},
+                        {{at.x, at.y + 5, 0}, -1},
+                        {{at.x + 3, at.y - 3, 0}, 1},
+                        {{at.x, at.y - 5, 0}, 1}};
   for (const Case& c : cases) {
     ann->mousePos = c.aim;
     room.h.Step(1);
@@ -364,8 +367,7 @@ TEST(CharacterSpawnTest, InvulnerabilityWaitsForTheStartThenRunsOutAndANewLifeSt
   EXPECT_EQ(cameras[0]->target.Get(), pc);
 
   pc->health = 0;  // dies; the local player respawns as a new character
-  ASSERT_TRUE(room.RunUntil([&] { return Gm(a)->ourPlayer && Gm(a)->ourPlayer.Get() != pc; },
-                            Gm(a)->respawnTime + 2));
+  ASSERT_TRUE(room.RunUntil([&] { return Gm(a)->ourPlayer && Gm(a)->ourPlayer.Get() != pc; }, Gm(a)->respawnTime + 2));
   PlayerController* again = Gm(a)->ourPlayer.Get();
   room.h.Step(2);
   EXPECT_TRUE(again->invulnerable());

@@ -66,7 +66,7 @@ TEST_F(MovementTest, WalksAtATenthOfTheSpeedAndStopsAtOnceOnTheGround) {
   Run(10);
   ASSERT_TRUE(mc->isGrounded());
   Run(25, mc, 1);
-  EXPECT_NEAR(mc->velocity().x, 5, 1e-4);  // 50 / 10 units per second
+  EXPECT_NEAR(mc->velocity().x, 5, 1e-4);               // 50 / 10 units per second
   EXPECT_NEAR(mc->position().x, 5 * 25 * kStep, 1e-3);  // input of a frame drives that frame's step
   Run(1, mc, 0);
   EXPECT_NEAR(mc->velocity().x, 0, 1e-4);

@@ -64,7 +64,9 @@ class EventLog : public net::ClientListener {
     created.push_back(o);
     lines.push_back("object+ " + std::to_string(o.info.id) + " " + o.info.blueprint);
   }
-  void OnObjectDestroyed(const net::NetworkObject& o) override { lines.push_back("object- " + std::to_string(o.info.id)); }
+  void OnObjectDestroyed(const net::NetworkObject& o) override {
+    lines.push_back("object- " + std::to_string(o.info.id));
+  }
   void OnRemoteCall(const net::RemoteCall& c) override {
     calls.push_back(c);
     lines.push_back("call " + std::to_string(c.objectId) + " " + c.method + " from " + std::to_string(c.sender));

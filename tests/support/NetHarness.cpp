@@ -9,7 +9,8 @@ NetHarness::NetHarness(HarnessOptions options)
       clock_(std::make_shared<platform::VirtualClock>()),
       network_([c = clock_] { return c->RealSeconds(); }, options_.link) {
   serverTransport_ = network_.Listen();
-  server_ = std::make_unique<net::Server>(*serverTransport_, options_.server, [c = clock_] { return c->RealSeconds(); });
+  server_ =
+      std::make_unique<net::Server>(*serverTransport_, options_.server, [c = clock_] { return c->RealSeconds(); });
 }
 
 NetHarness::~NetHarness() {
@@ -39,7 +40,8 @@ NetHarness::Peer& NetHarness::AddClient(const std::string& name) {
   return *peers_.back();
 }
 
-NetHarness::Peer& NetHarness::AddConnected(const std::string& name, const std::string& version, const std::string& region) {
+NetHarness::Peer& NetHarness::AddConnected(const std::string& name, const std::string& version,
+                                           const std::string& region) {
   Peer& p = AddClient(name);
   p.client->Connect(version, name, region);
   RunUntil([&] { return p.client->IsConnectedAndReady(); });

@@ -21,7 +21,7 @@
 namespace test {
 
 struct HarnessOptions {
-  net::MemoryLinkSettings link;    // latency, jitter, loss, seed
+  net::MemoryLinkSettings link;  // latency, jitter, loss, seed
   net::ServerConfig server;
   double frameSeconds = 1.0 / 60;
 };

@@ -30,8 +30,7 @@ bool Component::isActiveAndEnabled() const {
 std::string Component::TypeName() const {
   const char* mangled = typeid(*this).name();
   int status = 0;
-  std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
-                                                   std::free);
+  std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
   std::string full = (status == 0 && demangled) ? demangled.get() : mangled;
   auto pos = full.rfind("::");
   return pos == std::string::npos ? full : full.substr(pos + 2);
@@ -42,8 +41,7 @@ void Component::Invoke(std::string name, float delay, std::function<void()> op) 
 }
 
 void Component::InvokeRepeating(std::string name, float delay, float repeatRate, std::function<void()> op) {
-  context().scheduler().Invoke(*this, std::move(name), delay, repeatRate > 0 ? repeatRate : 0.0001f,
-                               std::move(op));
+  context().scheduler().Invoke(*this, std::move(name), delay, repeatRate > 0 ? repeatRate : 0.0001f, std::move(op));
 }
 
 void Component::CancelInvoke(std::string_view name) {

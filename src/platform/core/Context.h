@@ -25,9 +25,9 @@ namespace platform {
 class Subsystem {
  public:
   virtual ~Subsystem() = default;
-  virtual void BeginFrame() {}         // before Update: input, network callbacks
-  virtual void FixedStep(float) {}     // after the components' FixedUpdate: physics
-  virtual void EndFrame() {}           // after LateUpdate and the sweep: drawing, audio
+  virtual void BeginFrame() {}      // before Update: input, network callbacks
+  virtual void FixedStep(float) {}  // after the components' FixedUpdate: physics
+  virtual void EndFrame() {}        // after LateUpdate and the sweep: drawing, audio
 };
 
 struct ContextOptions {
@@ -81,16 +81,18 @@ class Context {
   T& Put(std::unique_ptr<T> service) {
     T* raw = service.get();
     Remove<T>();
-    services_.push_back(Service{std::type_index(typeid(T)),
-                                std::unique_ptr<void, void (*)(void*)>(service.release(), [](void* p) {
-                                  delete static_cast<T*>(p);
-                                })});
+    services_.push_back(
+        Service{std::type_index(typeid(T)),
+                std::unique_ptr<void, void (*)(void*)>(service.release(), [](void* p) { delete static_cast<T*>(p); })});
     return *raw;
   }
   template <class T>
   void Remove() {
     for (auto it = services_.begin(); it != services_.end(); ++it)
-      if (it->type == std::type_index(typeid(T))) { services_.erase(it); return; }
+      if (it->type == std::type_index(typeid(T))) {
+        services_.erase(it);
+        return;
+      }
   }
 
   void AddSubsystem(Subsystem* s);
@@ -104,7 +106,10 @@ class Context {
   // Runs one frame measured on the clock since the previous one.
   void TickFromClock();
 
-  void RequestQuit(int exitCode = 0) { quit_ = true; exitCode_ = exitCode; }
+  void RequestQuit(int exitCode = 0) {
+    quit_ = true;
+    exitCode_ = exitCode;
+  }
   bool quitRequested() const { return quit_; }
   int exitCode() const { return exitCode_; }
 

@@ -4,8 +4,7 @@
 
 namespace platform {
 
-GameObject::GameObject(World& world, std::string name_)
-    : name(std::move(name_)), world_(&world), transform_(*this) {}
+GameObject::GameObject(World& world, std::string name_) : name(std::move(name_)), world_(&world), transform_(*this) {}
 
 GameObject::~GameObject() = default;
 

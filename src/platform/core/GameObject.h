@@ -96,8 +96,7 @@ class GameObject final : public Object {
     if (!includeInactive && !activeInHierarchy()) return;
     auto mine = GetComponents<T>();
     out.insert(out.end(), mine.begin(), mine.end());
-    for (Transform* child : transform_.children())
-      child->gameObject().CollectInChildren<T>(out, includeInactive);
+    for (Transform* child : transform_.children()) child->gameObject().CollectInChildren<T>(out, includeInactive);
   }
   void Attach(std::shared_ptr<Component> c);
 

@@ -25,17 +25,28 @@ void SetThreadTag(std::string tag);
 const std::string& ThreadTag();
 const char* LevelName(LogLevel level);
 
-template <class... Args> std::string Concat(Args&&... args) {
+template <class... Args>
+std::string Concat(Args&&... args) {
   std::ostringstream out;
   (out << ... << std::forward<Args>(args));
   return out.str();
 }
-template <class... Args> void Debug(Args&&... a) {
+template <class... Args>
+void Debug(Args&&... a) {
   if (MinLevel() <= LogLevel::Debug) Write(LogLevel::Debug, Concat(std::forward<Args>(a)...));
 }
-template <class... Args> void Info(Args&&... a) { Write(LogLevel::Info, Concat(std::forward<Args>(a)...)); }
-template <class... Args> void Warn(Args&&... a) { Write(LogLevel::Warning, Concat(std::forward<Args>(a)...)); }
-template <class... Args> void Error(Args&&... a) { Write(LogLevel::Error, Concat(std::forward<Args>(a)...)); }
+template <class... Args>
+void Info(Args&&... a) {
+  Write(LogLevel::Info, Concat(std::forward<Args>(a)...));
+}
+template <class... Args>
+void Warn(Args&&... a) {
+  Write(LogLevel::Warning, Concat(std::forward<Args>(a)...));
+}
+template <class... Args>
+void Error(Args&&... a) {
+  Write(LogLevel::Error, Concat(std::forward<Args>(a)...));
+}
 }  // namespace log
 
 }  // namespace platform

@@ -30,7 +30,7 @@ template <class T>
 class Ref {
  public:
   Ref() = default;
-  Ref(std::nullptr_t) {}  // NOLINT
+  Ref(std::nullptr_t) {}             // NOLINT
   Ref(T* target) { Reset(target); }  // NOLINT: raw pointers of live objects convert freely
 
   void Reset(T* target = nullptr) {

@@ -34,7 +34,8 @@ int Random::RangeExclusive(int min, int max) {
   // Rejection sampling keeps the result unbiased.
   std::uint64_t limit = UINT64_MAX - UINT64_MAX % span;
   std::uint64_t r;
-  do r = NextU64(); while (r >= limit);
+  do r = NextU64();
+  while (r >= limit);
   return static_cast<int>(min + static_cast<std::int64_t>(r % span));
 }
 
@@ -43,7 +44,8 @@ int Random::RangeInclusive(int min, int max) {
   std::uint64_t span = static_cast<std::uint64_t>(static_cast<std::int64_t>(max) - min) + 1;
   std::uint64_t limit = UINT64_MAX - UINT64_MAX % span;
   std::uint64_t r;
-  do r = NextU64(); while (r >= limit);
+  do r = NextU64();
+  while (r >= limit);
   return static_cast<int>(min + static_cast<std::int64_t>(r % span));
 }
 
@@ -53,7 +55,11 @@ float Random::Value() {
 }
 
 float Random::Range(float min, float max) {
-  if (max < min) { float t = min; min = max; max = t; }
+  if (max < min) {
+    float t = min;
+    min = max;
+    max = t;
+  }
   return min + (max - min) * Value();
 }
 

@@ -43,7 +43,10 @@ class Routine {
   explicit Routine(Handle h) : h_(h) {}
   Routine(Routine&& o) noexcept : h_(std::exchange(o.h_, {})) {}
   Routine& operator=(Routine&& o) noexcept {
-    if (this != &o) { Reset(); h_ = std::exchange(o.h_, {}); }
+    if (this != &o) {
+      Reset();
+      h_ = std::exchange(o.h_, {});
+    }
     return *this;
   }
   Routine(const Routine&) = delete;
@@ -78,14 +81,18 @@ struct NextFrame {
 struct WaitForSeconds {
   float seconds;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(Routine::Handle h) const noexcept { h.promise().wait = {RoutineWait::Kind::GameSeconds, seconds, {}, {}}; }
+  void await_suspend(Routine::Handle h) const noexcept {
+    h.promise().wait = {RoutineWait::Kind::GameSeconds, seconds, {}, {}};
+  }
   void await_resume() const noexcept {}
 };
 
 struct WaitForSecondsRealtime {
   float seconds;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(Routine::Handle h) const noexcept { h.promise().wait = {RoutineWait::Kind::RealSeconds, seconds, {}, {}}; }
+  void await_suspend(Routine::Handle h) const noexcept {
+    h.promise().wait = {RoutineWait::Kind::RealSeconds, seconds, {}, {}};
+  }
   void await_resume() const noexcept {}
 };
 

@@ -23,8 +23,7 @@ Scheduler::~Scheduler() {
     if (s.handle) s.handle.destroy();
 }
 
-void Scheduler::Invoke(Component& owner, std::string name, float delay, float repeatRate,
-                       std::function<void()> op) {
+void Scheduler::Invoke(Component& owner, std::string name, float delay, float repeatRate, std::function<void()> op) {
   invocations_.push_back(Invocation{++nextId_, Ref<Component>(&owner), &owner, std::move(name),
                                     time_.time + std::max(0.0f, delay), repeatRate, std::move(op)});
 }
@@ -149,7 +148,10 @@ void Scheduler::RunDue() {
   std::size_t count = invocations_.size();
   for (std::size_t i = 0; i < count; ++i) {
     if (invocations_[i].cancelled) continue;
-    if (!invocations_[i].owner) { invocations_[i].cancelled = true; continue; }
+    if (!invocations_[i].owner) {
+      invocations_[i].cancelled = true;
+      continue;
+    }
     if (time_.time < invocations_[i].due) continue;
     auto op = invocations_[i].op;  // the call may add invocations
     if (invocations_[i].repeat > 0) {
@@ -164,7 +166,10 @@ void Scheduler::RunDue() {
   for (std::size_t i = 0; i < count; ++i) {
     Slot& s = slots_[i];
     if (s.stopped || s.done) continue;
-    if (!s.owner) { s.stopped = true; continue; }
+    if (!s.owner) {
+      s.stopped = true;
+      continue;
+    }
     if (Ready(s)) Resume(i);
   }
   // Delayed destruction.

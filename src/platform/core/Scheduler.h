@@ -24,7 +24,7 @@ class Scheduler {
 
   // Delayed calls. repeatRate <= 0 calls once.
   void Invoke(Component& owner, std::string name, float delay, float repeatRate, std::function<void()> op);
-  void CancelInvoke(const Component& owner, std::string_view name);  // empty name: all of owner
+  void CancelInvoke(const Component& owner, std::string_view name);      // empty name: all of owner
   bool IsInvoking(const Component& owner, std::string_view name) const;  // empty name: any
 
   RoutineId StartRoutine(Component& owner, Routine routine);

@@ -5,8 +5,7 @@
 namespace platform {
 namespace {
 std::int64_t MonotonicNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 }  // namespace
@@ -30,15 +29,16 @@ LocalDateTime SystemClock::LocalNow() const {
   return d;
 }
 
-LocalDateTime VirtualClock::LocalNow() const {
-  return DateFromUnix(startUnix_ + static_cast<std::int64_t>(now_));
-}
+LocalDateTime VirtualClock::LocalNow() const { return DateFromUnix(startUnix_ + static_cast<std::int64_t>(now_)); }
 
 LocalDateTime DateFromUnix(std::int64_t unixSeconds) {
   // Civil-from-days (Howard Hinnant's algorithm).
   std::int64_t days = unixSeconds / 86400;
   std::int64_t rem = unixSeconds % 86400;
-  if (rem < 0) { rem += 86400; --days; }
+  if (rem < 0) {
+    rem += 86400;
+    --days;
+  }
   days += 719468;
   std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
   unsigned doe = static_cast<unsigned>(days - era * 146097);

@@ -38,8 +38,7 @@ class SystemClock final : public Clock {
 // (interpreted as local time == UTC) and advances with real seconds.
 class VirtualClock final : public Clock {
  public:
-  explicit VirtualClock(std::int64_t startUnix = 1798761600 /* 2027-01-01 */)
-      : startUnix_(startUnix) {}
+  explicit VirtualClock(std::int64_t startUnix = 1798761600 /* 2027-01-01 */) : startUnix_(startUnix) {}
   void Advance(double seconds) { now_ += seconds; }
   void SetWallClock(std::int64_t unixSeconds) { startUnix_ = unixSeconds - static_cast<std::int64_t>(now_); }
   double RealSeconds() const override { return now_; }
@@ -55,14 +54,14 @@ LocalDateTime DateFromUnix(std::int64_t unixSeconds);
 
 // Per-frame time values of one client.
 struct Time {
-  float deltaTime = 0;             // scaled seconds of this frame (or the fixed step inside it)
-  float unscaledDeltaTime = 0;     // real seconds of this frame
-  float fixedDeltaTime = 0.02f;    // physics step: 50 Hz
-  float timeScale = 1;             // game time speed; 0 pauses game time
-  double time = 0;                 // scaled game seconds since start
-  double unscaledTime = 0;         // real seconds since start
-  double fixedTime = 0;            // game seconds at the current fixed step
-  std::uint64_t frameCount = 0;    // frames run so far
+  float deltaTime = 0;               // scaled seconds of this frame (or the fixed step inside it)
+  float unscaledDeltaTime = 0;       // real seconds of this frame
+  float fixedDeltaTime = 0.02f;      // physics step: 50 Hz
+  float timeScale = 1;               // game time speed; 0 pauses game time
+  double time = 0;                   // scaled game seconds since start
+  double unscaledTime = 0;           // real seconds since start
+  double fixedTime = 0;              // game seconds at the current fixed step
+  std::uint64_t frameCount = 0;      // frames run so far
   float maximumDeltaTime = 0.3333f;  // a longer frame is clipped (no spiral of death)
   bool inFixedStep = false;
 };

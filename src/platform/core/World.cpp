@@ -200,15 +200,21 @@ void World::RunStarts() {
 }
 
 void World::RunUpdate() {
-  ForEachLive([](Component& c) { if (c.started_) c.Update(); });
+  ForEachLive([](Component& c) {
+    if (c.started_) c.Update();
+  });
 }
 
 void World::RunFixedUpdate() {
-  ForEachLive([](Component& c) { if (c.started_) c.FixedUpdate(); });
+  ForEachLive([](Component& c) {
+    if (c.started_) c.FixedUpdate();
+  });
 }
 
 void World::RunLateUpdate() {
-  ForEachLive([](Component& c) { if (c.started_) c.LateUpdate(); });
+  ForEachLive([](Component& c) {
+    if (c.started_) c.LateUpdate();
+  });
 }
 
 // ---- destruction -------------------------------------------------------------

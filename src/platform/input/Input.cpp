@@ -164,13 +164,19 @@ bool Input::GetButtonUp(std::string_view name) const {
 
 void Input::SetAxis(AxisBinding binding) {
   for (auto& a : axes_)
-    if (a.binding.name == binding.name) { a = AxisState{std::move(binding)}; return; }
+    if (a.binding.name == binding.name) {
+      a = AxisState{std::move(binding)};
+      return;
+    }
   axes_.push_back(AxisState{std::move(binding)});
 }
 
 void Input::SetButton(ButtonBinding binding) {
   for (auto& b : buttons_)
-    if (b.binding.name == binding.name) { b = ButtonState{std::move(binding)}; return; }
+    if (b.binding.name == binding.name) {
+      b = ButtonState{std::move(binding)};
+      return;
+    }
   buttons_.push_back(ButtonState{std::move(binding)});
 }
 
@@ -185,19 +191,31 @@ void Input::ResetInputAxes() {
 
 void Input::UseDefaultBindings() {
   ClearBindings();
-  SetAxis({.name = "Horizontal", .negativeKeys = {Key::A, Key::LeftArrow}, .positiveKeys = {Key::D, Key::RightArrow},
+  SetAxis({.name = "Horizontal",
+           .negativeKeys = {Key::A, Key::LeftArrow},
+           .positiveKeys = {Key::D, Key::RightArrow},
            .gamepadAxis = GamepadAxis::LeftX});
-  SetAxis({.name = "Vertical", .negativeKeys = {Key::S, Key::DownArrow}, .positiveKeys = {Key::W, Key::UpArrow},
+  SetAxis({.name = "Vertical",
+           .negativeKeys = {Key::S, Key::DownArrow},
+           .positiveKeys = {Key::W, Key::UpArrow},
            .gamepadAxis = GamepadAxis::LeftY});
   SetAxis({.name = "AimX", .gamepadAxis = GamepadAxis::RightX});
   SetAxis({.name = "AimY", .gamepadAxis = GamepadAxis::RightY});
   SetButton({.name = "Jump", .keys = {Key::Space, Key::W, Key::UpArrow}, .gamepadButtons = {GamepadButton::South}});
-  SetButton({.name = "Fire1", .keys = {Key::LeftControl}, .mouseButtons = {MouseButton::Left},
-             .gamepadButtons = {GamepadButton::RightShoulder}, .gamepadAxis = GamepadAxis::RightTrigger});
-  SetButton({.name = "Fire2", .keys = {Key::E, Key::F}, .mouseButtons = {MouseButton::Right},
+  SetButton({.name = "Fire1",
+             .keys = {Key::LeftControl},
+             .mouseButtons = {MouseButton::Left},
+             .gamepadButtons = {GamepadButton::RightShoulder},
+             .gamepadAxis = GamepadAxis::RightTrigger});
+  SetButton({.name = "Fire2",
+             .keys = {Key::E, Key::F},
+             .mouseButtons = {MouseButton::Right},
              .gamepadButtons = {GamepadButton::West}});
-  SetButton({.name = "Fire3", .keys = {Key::G, Key::Q}, .mouseButtons = {MouseButton::Middle},
-             .gamepadButtons = {GamepadButton::North}, .gamepadAxis = GamepadAxis::LeftTrigger});
+  SetButton({.name = "Fire3",
+             .keys = {Key::G, Key::Q},
+             .mouseButtons = {MouseButton::Middle},
+             .gamepadButtons = {GamepadButton::North},
+             .gamepadAxis = GamepadAxis::LeftTrigger});
   SetButton({.name = "Submit", .keys = {Key::Return, Key::KeypadEnter}, .gamepadButtons = {GamepadButton::South}});
   SetButton({.name = "Cancel", .keys = {Key::Escape}, .gamepadButtons = {GamepadButton::Start}});
   SetButton({.name = "Scoreboard", .keys = {Key::Tab}, .gamepadButtons = {GamepadButton::Back}});

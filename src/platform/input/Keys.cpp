@@ -8,14 +8,18 @@ namespace platform {
 namespace {
 
 constexpr std::array<std::string_view, kKeyCount> kNames = {
-    "none",
-    "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m",
-    "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z",
-    "alpha0", "alpha1", "alpha2", "alpha3", "alpha4", "alpha5", "alpha6", "alpha7", "alpha8", "alpha9",
-    "space", "return", "keypadenter", "escape", "tab", "backspace", "delete",
-    "leftarrow", "rightarrow", "uparrow", "downarrow", "home", "end",
-    "leftshift", "rightshift", "leftcontrol", "rightcontrol", "leftalt", "rightalt",
-    "f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9", "f10", "f11", "f12",
+    "none",      "a",        "b",         "c",           "d",           "e",
+    "f",         "g",        "h",         "i",           "j",           "k",
+    "l",         "m",        "n",         "o",           "p",           "q",
+    "r",         "s",        "t",         "u",           "v",           "w",
+    "x",         "y",        "z",         "alpha0",      "alpha1",      "alpha2",
+    "alpha3",    "alpha4",   "alpha5",    "alpha6",      "alpha7",      "alpha8",
+    "alpha9",    "space",    "return",    "keypadenter", "escape",      "tab",
+    "backspace", "delete",   "leftarrow", "rightarrow",  "uparrow",     "downarrow",
+    "home",      "end",      "leftshift", "rightshift",  "leftcontrol", "rightcontrol",
+    "leftalt",   "rightalt", "f1",        "f2",          "f3",          "f4",
+    "f5",        "f6",       "f7",        "f8",          "f9",          "f10",
+    "f11",       "f12",
 };
 
 }  // namespace

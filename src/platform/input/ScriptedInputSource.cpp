@@ -6,7 +6,10 @@ namespace platform {
 
 void ScriptedInputSource::Touch(int fingerId, Vec2 screen) {
   for (auto& t : state_.touches)
-    if (t.fingerId == fingerId) { t.position = screen; return; }
+    if (t.fingerId == fingerId) {
+      t.position = screen;
+      return;
+    }
   state_.touches.push_back(TouchPoint{fingerId, screen});
 }
 

@@ -19,9 +19,15 @@ class ScriptedInputSource final : public InputSource {
   void Release(Key k) { state_.keys[static_cast<std::size_t>(k)] = false; }
   void Press(MouseButton b) { state_.mouseButtons[static_cast<std::size_t>(b)] = true; }
   void Release(MouseButton b) { state_.mouseButtons[static_cast<std::size_t>(b)] = false; }
-  void Press(GamepadButton b) { state_.gamepadConnected = true; state_.gamepadButtons[static_cast<std::size_t>(b)] = true; }
+  void Press(GamepadButton b) {
+    state_.gamepadConnected = true;
+    state_.gamepadButtons[static_cast<std::size_t>(b)] = true;
+  }
   void Release(GamepadButton b) { state_.gamepadButtons[static_cast<std::size_t>(b)] = false; }
-  void SetAxis(GamepadAxis a, float value) { state_.gamepadConnected = true; state_.gamepadAxes[static_cast<std::size_t>(a)] = value; }
+  void SetAxis(GamepadAxis a, float value) {
+    state_.gamepadConnected = true;
+    state_.gamepadAxes[static_cast<std::size_t>(a)] = value;
+  }
   // Pressed and released again before the next snapshot.
   void Tap(Key k) { state_.keysTapped[static_cast<std::size_t>(k)] = true; }
   void Tap(MouseButton b) { state_.mouseTapped[static_cast<std::size_t>(b)] = true; }

@@ -78,8 +78,7 @@ GameObject* Network::Spawn(const net::ObjectInfo& info) {
         log::Error("Network: the room has objects of blueprint \"", info.blueprint, "\", which this game lacks");
       return nullptr;
     }
-    object = world.Instantiate(info.blueprint, Vec3{info.position.x, info.position.y, info.position.z},
-                               info.rotation);
+    object = world.Instantiate(info.blueprint, Vec3{info.position.x, info.position.y, info.position.z}, info.rotation);
     if (!object) return nullptr;
     NetworkView* view = object->GetComponent<NetworkView>();
     if (!view) view = object->AddComponent<NetworkView>();

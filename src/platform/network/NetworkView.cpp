@@ -44,8 +44,8 @@ void NetworkView::ReadStream(net::StreamReader& in, double sentTime) {
     if (o.owner) o.observer->OnStreamRead(in, sentTime);
 }
 
-void NetworkView::Link(Network* network, std::uint32_t id, std::int32_t owner, std::int32_t creator,
-                       std::uint8_t group, net::Values data) {
+void NetworkView::Link(Network* network, std::uint32_t id, std::int32_t owner, std::int32_t creator, std::uint8_t group,
+                       net::Values data) {
   network_ = network;
   id_ = id;
   owner_ = owner;

@@ -11,8 +11,7 @@ namespace platform {
 class EdgeCollider2D : public Collider {
  public:
   EdgeCollider2D() = default;
-  explicit EdgeCollider2D(std::vector<Vec2> points, bool loop = false)
-      : points_(std::move(points)), loop_(loop) {}
+  explicit EdgeCollider2D(std::vector<Vec2> points, bool loop = false) : points_(std::move(points)), loop_(loop) {}
   const std::vector<Vec2>& points() const { return points_; }
   void SetPoints(std::vector<Vec2> points);
   bool loop() const { return loop_; }
@@ -29,8 +28,7 @@ class EdgeCollider2D : public Collider {
 class ChainCollider2D final : public EdgeCollider2D {
  public:
   ChainCollider2D() { SetLoop(true); }
-  explicit ChainCollider2D(std::vector<Vec2> points, bool loop = true)
-      : EdgeCollider2D(std::move(points), loop) {}
+  explicit ChainCollider2D(std::vector<Vec2> points, bool loop = true) : EdgeCollider2D(std::move(points), loop) {}
 };
 
 }  // namespace platform

@@ -38,8 +38,8 @@ struct Bounds {
 // the frame (destroyed objects are swept there).
 struct RaycastHit {
   Collider* collider = nullptr;
-  Vec2 point{};      // where the ray or swept circle touches the collider
-  Vec2 normal{};     // surface normal at the point (against the cast direction)
+  Vec2 point{};        // where the ray or swept circle touches the collider
+  Vec2 normal{};       // surface normal at the point (against the cast direction)
   float distance = 0;  // from the origin along the cast
   float fraction = 0;  // distance / cast length
   explicit operator bool() const { return collider != nullptr; }

@@ -503,8 +503,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vec2 origin, Vec2 direction, fl
   return hits;
 }
 
-std::optional<RaycastHit> PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, float distance,
-                                                QueryFilter filter) const {
+std::optional<RaycastHit> PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, float distance, QueryFilter filter) const {
   if (!PrepareCast("Raycast", origin, direction, distance)) return std::nullopt;
   if (Collider* inside = OverlapPoint(origin, filter)) return RaycastHit{inside, origin, -direction, 0, 0};
   if (direction.SqrLength() == 0 || distance == 0) return std::nullopt;

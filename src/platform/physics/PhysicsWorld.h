@@ -58,16 +58,15 @@ class PhysicsWorld final : public Subsystem {
                                      QueryFilter filter = {}) const;
   // Nearest hit of a circle of `radius` swept from `origin` along `direction`;
   // `distance` of the hit is how far the centre travelled.
-  std::optional<RaycastHit> CircleCast(Vec2 origin, float radius, Vec2 direction,
-                                       float distance = kMaxCastDistance, QueryFilter filter = {}) const;
+  std::optional<RaycastHit> CircleCast(Vec2 origin, float radius, Vec2 direction, float distance = kMaxCastDistance,
+                                       QueryFilter filter = {}) const;
 
   // Colliders whose shapes overlap the circle / box / point (exact shape
   // tests, each collider once). The single forms return the first found.
   Collider* OverlapCircle(Vec2 center, float radius, QueryFilter filter = {}) const;
   std::vector<Collider*> OverlapCircleAll(Vec2 center, float radius, QueryFilter filter = {}) const;
   Collider* OverlapBox(Vec2 center, Vec2 size, float angleDegrees = 0, QueryFilter filter = {}) const;
-  std::vector<Collider*> OverlapBoxAll(Vec2 center, Vec2 size, float angleDegrees = 0,
-                                       QueryFilter filter = {}) const;
+  std::vector<Collider*> OverlapBoxAll(Vec2 center, Vec2 size, float angleDegrees = 0, QueryFilter filter = {}) const;
   Collider* OverlapPoint(Vec2 point, QueryFilter filter = {}) const;
   std::vector<Collider*> OverlapPointAll(Vec2 point, QueryFilter filter = {}) const;
 

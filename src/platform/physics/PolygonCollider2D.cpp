@@ -67,7 +67,7 @@ std::vector<std::vector<Vec2>> Triangulate(std::vector<Vec2> p) {
       Vec2 a = p[(i + n - 1) % n], b = p[i], c = p[(i + 1) % n];
       float turn = Cross(a, b, c);
       if (turn < 0) continue;  // reflex corner
-      if (turn == 0) {        // collinear: drop the middle point
+      if (turn == 0) {         // collinear: drop the middle point
         p.erase(p.begin() + static_cast<std::ptrdiff_t>(i));
         clipped = true;
         break;

@@ -121,7 +121,8 @@ void Rigidbody2D::SyncFromTransform() {
   float r = transform().rotation();
   if (p.x == lastPosition_.x && p.y == lastPosition_.y && r == lastRotation_) return;
   if (!Finite(p.xy()) || !std::isfinite(r)) {
-    log::Error("Rigidbody2D on \"", gameObject().name, "\": transform moved to a value that is not finite; kept the body");
+    log::Error("Rigidbody2D on \"", gameObject().name,
+               "\": transform moved to a value that is not finite; kept the body");
     b2Vec2 bp = body_->GetPosition();
     transform().SetPosition({bp.x, bp.y, std::isfinite(p.z) ? p.z : 0.0f});
     transform().SetRotation(body_->GetAngle() * math::kRad2Deg);

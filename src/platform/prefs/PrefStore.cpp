@@ -110,9 +110,9 @@ bool PrefStore::Parse(const std::string& text, std::string& error) {
 }
 
 void PrefStore::SetAside(const std::string& reason) {
-  const auto stamp = std::chrono::duration_cast<std::chrono::milliseconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
+  const auto stamp =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
   std::error_code ec;
   fs::path aside;
   for (int n = 0; n < 100; ++n) {

@@ -78,8 +78,8 @@ void ProtectedPrefs::LoadOrCreateSecret(const fs::path& keyFile) {
       fs::path aside = keyFile;
       aside += ".corrupt";
       fs::rename(keyFile, aside, ec);
-      log::Error("Key file '", keyFile.string(), "' is damaged (", error.empty() ? "wrong size" : error,
-                 "); kept as '", aside.string(), "', protected values are reset");
+      log::Error("Key file '", keyFile.string(), "' is damaged (", error.empty() ? "wrong size" : error, "); kept as '",
+                 aside.string(), "', protected values are reset");
     }
   }
   if (!have) {
@@ -113,8 +113,7 @@ void ProtectedPrefs::Write(std::string_view key, char type, std::string_view pay
   std::vector<unsigned char> box(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + plain.size());
   unsigned char* nonce = box.data();
   randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
-  crypto_secretbox_easy(box.data() + crypto_secretbox_NONCEBYTES, plain.data(), plain.size(), nonce,
-                        cipherKey_.data());
+  crypto_secretbox_easy(box.data() + crypto_secretbox_NONCEBYTES, plain.data(), plain.size(), nonce, cipherKey_.data());
   store_->SetString(stored, ToBase64(box));
 }
 

@@ -29,7 +29,8 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
   values_.clear();
   if (!controller_) return;
   for (auto& p : controller_->parameters) values_[p.name] = p.defaultValue;
-  const AnimatorState* start = controller_->defaultState.empty() ? nullptr : controller_->FindState(controller_->defaultState);
+  const AnimatorState* start =
+      controller_->defaultState.empty() ? nullptr : controller_->FindState(controller_->defaultState);
   if (!start && !controller_->states.empty()) start = &controller_->states.front();
   if (start) Enter(*start, 0);
 }

@@ -73,7 +73,7 @@ class Animator : public Component {
 
   std::shared_ptr<const AnimatorController> controller_;
   const AnimatorState* state_ = nullptr;
-  float time_ = 0;  // seconds into the state (not wrapped)
+  float time_ = 0;             // seconds into the state (not wrapped)
   std::uint64_t entries_ = 0;  // counts state entries, to notice a switch inside a callback
   std::map<std::string, float, std::less<>> values_;
   mutable std::set<std::string, std::less<>> reported_;

@@ -25,7 +25,9 @@ struct AnimationClip {
   std::vector<AnimationEvent> events;
 
   float length() const { return frames.empty() || fps <= 0 ? duration : static_cast<float>(frames.size()) / fps; }
-  float EventTime(const AnimationEvent& e) const { return fps > 0 && !frames.empty() ? static_cast<float>(e.frame) / fps : 0; }
+  float EventTime(const AnimationEvent& e) const {
+    return fps > 0 && !frames.empty() ? static_cast<float>(e.frame) / fps : 0;
+  }
 };
 
 enum class AnimatorParameterType { Bool, Float, Int, Trigger };

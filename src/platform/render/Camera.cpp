@@ -15,13 +15,9 @@ Camera* Camera::main(World& world) {
   return first;
 }
 
-float Camera::pixelWidth() const {
-  return static_cast<float>(context().Get<Screen>().width) * viewportSize.x;
-}
+float Camera::pixelWidth() const { return static_cast<float>(context().Get<Screen>().width) * viewportSize.x; }
 
-float Camera::pixelHeight() const {
-  return static_cast<float>(context().Get<Screen>().height) * viewportSize.y;
-}
+float Camera::pixelHeight() const { return static_cast<float>(context().Get<Screen>().height) * viewportSize.y; }
 
 float Camera::aspect() const {
   if (aspectOverride > 0) return aspectOverride;

@@ -16,9 +16,7 @@ struct Sprite {
   Vec2 pixelSize{};  // width and height in pixels when known, else 0
 
   bool empty() const { return path.empty(); }
-  Vec2 worldSize() const {
-    return pixelsPerUnit > 0 ? pixelSize / pixelsPerUnit : Vec2{};
-  }
+  Vec2 worldSize() const { return pixelsPerUnit > 0 ? pixelSize / pixelsPerUnit : Vec2{}; }
   bool operator==(const Sprite&) const = default;
 };
 

@@ -173,12 +173,9 @@ void SdlBackend::PumpEvents() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
-      case SDL_QUIT:
-        ctx_.RequestQuit(0);
-        break;
+      case SDL_QUIT: ctx_.RequestQuit(0); break;
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
-          SyncSize();
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) SyncSize();
         break;
       case SDL_RENDER_DEVICE_RESET:
         // The renderer lost its textures (a graphics device reset): load again.
@@ -187,15 +184,14 @@ void SdlBackend::PumpEvents() {
         texts_->ClearTextures();
         break;
       case SDL_KEYDOWN:
-        if (!e.key.repeat && (e.key.keysym.sym == SDLK_F11 ||
-                              ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
-                               (e.key.keysym.mod & KMOD_ALT)))) {
+        if (!e.key.repeat &&
+            (e.key.keysym.sym == SDLK_F11 || ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
+                                              (e.key.keysym.mod & KMOD_ALT)))) {
           SetFullscreen(!fullscreen_);
           continue;  // the toggle is not game input
         }
         break;
-      default:
-        break;
+      default: break;
     }
     input_->HandleEvent(e);
   }
@@ -207,7 +203,8 @@ void SdlBackend::Render() {
   std::vector<Camera*> cameras;
   for (Camera* c : world.FindObjectsOfType<Camera>())
     if (c->isActiveAndEnabled()) cameras.push_back(c);
-  std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  std::stable_sort(cameras.begin(), cameras.end(),
+                   [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
 
   SDL_RenderSetClipRect(renderer_, nullptr);
   Color bg = cameras.empty() ? Color{0, 0, 0, 1} : cameras.front()->backgroundColor;

@@ -120,9 +120,7 @@ bool SdlInputSource::HandleEvent(const SDL_Event& e) {
       if (k != Key::None) state_.keys[Index(k)] = false;
       return true;
     }
-    case SDL_TEXTINPUT:
-      state_.text += e.text.text;
-      return true;
+    case SDL_TEXTINPUT: state_.text += e.text.text; return true;
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID) return true;
       state_.mousePosition = ToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
@@ -159,9 +157,7 @@ bool SdlInputSource::HandleEvent(const SDL_Event& e) {
           f.up = true;
         }
       return true;
-    case SDL_CONTROLLERDEVICEADDED:
-      OpenControllers();
-      return true;
+    case SDL_CONTROLLERDEVICEADDED: OpenControllers(); return true;
     case SDL_CONTROLLERDEVICEREMOVED:
       for (auto it = controllers_.begin(); it != controllers_.end(); ++it) {
         if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) == e.cdevice.which) {
@@ -178,8 +174,7 @@ bool SdlInputSource::HandleEvent(const SDL_Event& e) {
         state_.mouseButtons.fill(false);
       }
       return false;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -189,12 +184,20 @@ void SdlInputSource::ReadController() {
   state_.gamepadAxes.fill(0);
   if (controllers_.empty()) return;
   SDL_GameController* c = controllers_.front();
-  static constexpr SDL_GameControllerButton kButtons[kGamepadButtonCount] = {
-      SDL_CONTROLLER_BUTTON_A,         SDL_CONTROLLER_BUTTON_B,          SDL_CONTROLLER_BUTTON_X,
-      SDL_CONTROLLER_BUTTON_Y,         SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
-      SDL_CONTROLLER_BUTTON_BACK,      SDL_CONTROLLER_BUTTON_START,      SDL_CONTROLLER_BUTTON_LEFTSTICK,
-      SDL_CONTROLLER_BUTTON_RIGHTSTICK, SDL_CONTROLLER_BUTTON_DPAD_UP,   SDL_CONTROLLER_BUTTON_DPAD_DOWN,
-      SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_DPAD_RIGHT};
+  static constexpr SDL_GameControllerButton kButtons[kGamepadButtonCount] = {SDL_CONTROLLER_BUTTON_A,
+                                                                             SDL_CONTROLLER_BUTTON_B,
+                                                                             SDL_CONTROLLER_BUTTON_X,
+                                                                             SDL_CONTROLLER_BUTTON_Y,
+                                                                             SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
+                                                                             SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
+                                                                             SDL_CONTROLLER_BUTTON_BACK,
+                                                                             SDL_CONTROLLER_BUTTON_START,
+                                                                             SDL_CONTROLLER_BUTTON_LEFTSTICK,
+                                                                             SDL_CONTROLLER_BUTTON_RIGHTSTICK,
+                                                                             SDL_CONTROLLER_BUTTON_DPAD_UP,
+                                                                             SDL_CONTROLLER_BUTTON_DPAD_DOWN,
+                                                                             SDL_CONTROLLER_BUTTON_DPAD_LEFT,
+                                                                             SDL_CONTROLLER_BUTTON_DPAD_RIGHT};
   for (std::size_t i = 0; i < kGamepadButtonCount; ++i)
     state_.gamepadButtons[i] = SDL_GameControllerGetButton(c, kButtons[i]) != 0;
   auto axis = [&](SDL_GameControllerAxis a) { return Stick(SDL_GameControllerGetAxis(c, a)); };

@@ -9,8 +9,7 @@
 
 namespace platform {
 
-std::vector<SpriteDrawCommand> BuildSpriteDrawList(World& world, const Camera& camera,
-                                                   const PictureSize& pictureSize) {
+std::vector<SpriteDrawCommand> BuildSpriteDrawList(World& world, const Camera& camera, const PictureSize& pictureSize) {
   std::vector<SpriteDrawCommand> out;
   const Screen& screen = world.context().Get<Screen>();
   const float screenH = static_cast<float>(screen.height);

@@ -19,11 +19,11 @@ class World;
 struct SpriteDrawCommand {
   const SpriteRenderer* renderer = nullptr;
   std::string path;
-  Vec2 pixelSize;           // the sprite's nominal pixel size (for SVG rasterisation)
-  float x = 0, y = 0;       // top-left corner of the unrotated rectangle
+  Vec2 pixelSize;      // the sprite's nominal pixel size (for SVG rasterisation)
+  float x = 0, y = 0;  // top-left corner of the unrotated rectangle
   float w = 0, h = 0;
-  Vec2 center;              // rotation centre (the pivot), relative to (x, y)
-  float angle = 0;          // degrees clockwise on screen
+  Vec2 center;      // rotation centre (the pivot), relative to (x, y)
+  float angle = 0;  // degrees clockwise on screen
   bool flipX = false, flipY = false;
   Color color;
 };

@@ -109,7 +109,8 @@ TextRenderer::TextRenderer(SDL_Renderer* renderer, std::string defaultFont)
   if (TTF_Init() != 0) log::Error("sdl: cannot start the font engine: ", TTF_GetError());
   if (defaultFont_.empty()) log::Warn("sdl: no default font found; texts without a font are not drawn");
   // Shaping comes with a HarfBuzz build of SDL_ttf: direction setting fails without it.
-  if (TTF_Font* probe = Font("", 16, false, false, false)) shaping_ = TTF_SetFontDirection(probe, TTF_DIRECTION_LTR) == 0;
+  if (TTF_Font* probe = Font("", 16, false, false, false))
+    shaping_ = TTF_SetFontDirection(probe, TTF_DIRECTION_LTR) == 0;
 }
 
 TextRenderer::~TextRenderer() {
@@ -123,8 +124,8 @@ TextRenderer::~TextRenderer() {
 TTF_Font* TextRenderer::Font(const std::string& font, int pixelSize, bool bold, bool italic, bool rightToLeft) {
   const std::string& fontName = font.empty() ? defaultFont_ : font;
   if (fontName.empty()) return nullptr;
-  std::string key = fontName + '|' + std::to_string(pixelSize) + (bold ? "b" : "") + (italic ? "i" : "") +
-                    (rightToLeft ? "r" : "");
+  std::string key =
+      fontName + '|' + std::to_string(pixelSize) + (bold ? "b" : "") + (italic ? "i" : "") + (rightToLeft ? "r" : "");
   if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
   auto [file, face] = SplitFace(fontName);
   TTF_Font* f = TTF_OpenFontIndex(file.c_str(), pixelSize, face);
@@ -199,8 +200,8 @@ TextLayout TextRenderer::Layout(const std::vector<TextRun>& runs, const std::str
     std::vector<TextPiece> pieces;
     std::vector<TTF_Font*> fonts;
     for (const Token& t : lines[li]) {
-      if (!pieces.empty() && pieces.back().rightToLeft == t.rightToLeft &&
-          fonts.back() == fontOf(t, t.rightToLeft) && pieces.back().color == runs[t.run].color) {
+      if (!pieces.empty() && pieces.back().rightToLeft == t.rightToLeft && fonts.back() == fontOf(t, t.rightToLeft) &&
+          pieces.back().color == runs[t.run].color) {
         pieces.back().text += t.text;
         continue;
       }
@@ -256,8 +257,8 @@ TextLayout TextRenderer::Layout(const std::vector<TextRun>& runs, const std::str
 }
 
 SDL_Texture* TextRenderer::PieceTexture(const TextPiece& piece, const std::string& font, int* w, int* h) {
-  std::string key = font + '|' + std::to_string(piece.pixelSize) + (piece.bold ? "b" : "") +
-                    (piece.italic ? "i" : "") + (piece.rightToLeft ? "r" : "") + '|' + piece.text;
+  std::string key = font + '|' + std::to_string(piece.pixelSize) + (piece.bold ? "b" : "") + (piece.italic ? "i" : "") +
+                    (piece.rightToLeft ? "r" : "") + '|' + piece.text;
   auto it = pieces_.find(key);
   if (it == pieces_.end()) {
     CachedPiece c;

@@ -106,8 +106,8 @@ void UiPainter::DrawSubtree(Transform& t, float scale, Clip clip, double seconds
   if (rt) {
     if (auto* mask = o.GetComponent<RectMask>(); mask && mask->isActiveAndEnabled()) {
       SDL_FRect f = ToSdl(rt->ScreenRect(), screenHeight_);
-      SDL_Rect r{static_cast<int>(std::floor(f.x)), static_cast<int>(std::floor(f.y)),
-                 static_cast<int>(std::ceil(f.w)), static_cast<int>(std::ceil(f.h))};
+      SDL_Rect r{static_cast<int>(std::floor(f.x)), static_cast<int>(std::floor(f.y)), static_cast<int>(std::ceil(f.w)),
+                 static_cast<int>(std::ceil(f.h))};
       if (clip.active) {
         SDL_Rect both;
         if (!SDL_IntersectRect(&clip.rect, &r, &both)) return;
@@ -129,7 +129,8 @@ void UiPainter::DrawSubtree(Transform& t, float scale, Clip clip, double seconds
       const TextureCache::Entry* tex = nullptr;
       if (!image->sprite.empty()) {
         tex = &textures_.Get(image->sprite.path, image->sprite.pixelSize);
-        if (tex->nominalSize.x > 0) tex = &textures_.Get(image->sprite.path, image->sprite.pixelSize, rect.w / tex->nominalSize.x);
+        if (tex->nominalSize.x > 0)
+          tex = &textures_.Get(image->sprite.path, image->sprite.pixelSize, rect.w / tex->nominalSize.x);
       }
       SDL_FRect dst = rect;
       if (tex && tex->texture && image->preserveAspect && tex->width > 0 && tex->height > 0) {
@@ -157,7 +158,8 @@ void UiPainter::DrawSubtree(Transform& t, float scale, Clip clip, double seconds
                          std::max(1, static_cast<int>(std::lround(part.h / dst.h * static_cast<float>(tex->height))))};
             SDL_SetTextureColorMod(tex->texture, sc.r, sc.g, sc.b);
             SDL_SetTextureAlphaMod(tex->texture, sc.a);
-            SDL_SetTextureBlendMode(tex->texture, tex->opaque && sc.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_SetTextureBlendMode(tex->texture,
+                                    tex->opaque && sc.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             SDL_RenderCopyF(renderer_, tex->texture, &src, &part);
           } else if (!tex) {
             SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);

@@ -99,7 +99,8 @@ bool Settings::Set(std::string_view name, std::string_view text, std::string* er
     case 1: {
       int v = 0;
       auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-      if (ec != std::errc() || p != text.data() + text.size()) return fail("expected an integer, got \"" + std::string(text) + "\"");
+      if (ec != std::errc() || p != text.data() + text.size())
+        return fail("expected an integer, got \"" + std::string(text) + "\"");
       if (v < def->min || v > def->max) return fail("out of range");
       value = v;
       break;
@@ -107,7 +108,8 @@ bool Settings::Set(std::string_view name, std::string_view text, std::string* er
     case 2: {
       float v = 0;
       auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-      if (ec != std::errc() || p != text.data() + text.size()) return fail("expected a number, got \"" + std::string(text) + "\"");
+      if (ec != std::errc() || p != text.data() + text.size())
+        return fail("expected a number, got \"" + std::string(text) + "\"");
       if (v < def->min || v > def->max) return fail("out of range");
       value = v;
       break;

@@ -44,8 +44,7 @@ void LayoutGroup::LayoutNow() {
   }
 
   const Vec2 size = self->size();
-  const float crossInner =
-      vertical ? size.x - padding.left - padding.right : size.y - padding.top - padding.bottom;
+  const float crossInner = vertical ? size.x - padding.left - padding.right : size.y - padding.top - padding.bottom;
   float cursor = vertical ? padding.top : padding.left;
   for (std::size_t i = 0; i < children.size(); ++i) {
     RectTransform* rt = children[i];

@@ -45,19 +45,33 @@ std::optional<Color> ParseHtmlColor(std::string_view s) {
     if (hex.size() != 3 && hex.size() != 6 && hex.size() != 8) return std::nullopt;
     for (char c : hex)
       if (HexDigit(c) < 0) return std::nullopt;
-    auto byte = [&](std::size_t i) { return static_cast<float>(HexDigit(hex[i]) * 16 + HexDigit(hex[i + 1])) / 255.0f; };
+    auto byte = [&](std::size_t i) {
+      return static_cast<float>(HexDigit(hex[i]) * 16 + HexDigit(hex[i + 1])) / 255.0f;
+    };
     if (hex.size() == 3) {
       auto nib = [&](std::size_t i) { return static_cast<float>(HexDigit(hex[i]) * 17) / 255.0f; };
       return Color{nib(0), nib(1), nib(2), 1};
     }
     return Color{byte(0), byte(2), byte(4), hex.size() == 8 ? byte(6) : 1.0f};
   }
-  static const struct { const char* name; Color c; } kNamed[] = {
-      {"red", {1, 0, 0, 1}},        {"green", {0, 1, 0, 1}},          {"blue", {0, 0, 1, 1}},
-      {"white", {1, 1, 1, 1}},      {"black", {0, 0, 0, 1}},          {"yellow", {1, 0.92f, 0.016f, 1}},
-      {"cyan", {0, 1, 1, 1}},       {"magenta", {1, 0, 1, 1}},        {"grey", {0.5f, 0.5f, 0.5f, 1}},
-      {"gray", {0.5f, 0.5f, 0.5f, 1}}, {"orange", {1, 0.65f, 0, 1}},  {"purple", {0.5f, 0, 0.5f, 1}},
-      {"brown", {0.65f, 0.16f, 0.16f, 1}}, {"lightblue", {0.68f, 0.85f, 0.9f, 1}},
+  static const struct {
+    const char* name;
+    Color c;
+  } kNamed[] = {
+      {"red", {1, 0, 0, 1}},
+      {"green", {0, 1, 0, 1}},
+      {"blue", {0, 0, 1, 1}},
+      {"white", {1, 1, 1, 1}},
+      {"black", {0, 0, 0, 1}},
+      {"yellow", {1, 0.92f, 0.016f, 1}},
+      {"cyan", {0, 1, 1, 1}},
+      {"magenta", {1, 0, 1, 1}},
+      {"grey", {0.5f, 0.5f, 0.5f, 1}},
+      {"gray", {0.5f, 0.5f, 0.5f, 1}},
+      {"orange", {1, 0.65f, 0, 1}},
+      {"purple", {0.5f, 0, 0.5f, 1}},
+      {"brown", {0.65f, 0.16f, 0.16f, 1}},
+      {"lightblue", {0.68f, 0.85f, 0.9f, 1}},
   };
   std::string lower = Lower(s);
   for (auto& n : kNamed)
@@ -90,7 +104,10 @@ std::vector<TextRun> ParseRichText(std::string_view text, Color baseColor) {
     Style s = style();
     if (!runs.empty()) {
       TextRun& last = runs.back();
-      if (Style{last.color, last.bold, last.italic, last.size} == s) { last.text += piece; return; }
+      if (Style{last.color, last.bold, last.italic, last.size} == s) {
+        last.text += piece;
+        return;
+      }
     }
     runs.push_back(TextRun{std::string(piece), s.color, s.bold, s.italic, s.size});
   };
@@ -98,12 +115,34 @@ std::vector<TextRun> ParseRichText(std::string_view text, Color baseColor) {
   // well-formed tag.
   auto apply = [&](std::string_view body) {
     std::string lower = Lower(body);
-    if (lower == "b") { ++open.bold; return true; }
-    if (lower == "i") { ++open.italic; return true; }
-    if (lower == "/b") { if (open.bold == 0) return false; --open.bold; return true; }
-    if (lower == "/i") { if (open.italic == 0) return false; --open.italic; return true; }
-    if (lower == "/color") { if (open.colors.empty()) return false; open.colors.pop_back(); return true; }
-    if (lower == "/size") { if (open.sizes.empty()) return false; open.sizes.pop_back(); return true; }
+    if (lower == "b") {
+      ++open.bold;
+      return true;
+    }
+    if (lower == "i") {
+      ++open.italic;
+      return true;
+    }
+    if (lower == "/b") {
+      if (open.bold == 0) return false;
+      --open.bold;
+      return true;
+    }
+    if (lower == "/i") {
+      if (open.italic == 0) return false;
+      --open.italic;
+      return true;
+    }
+    if (lower == "/color") {
+      if (open.colors.empty()) return false;
+      open.colors.pop_back();
+      return true;
+    }
+    if (lower == "/size") {
+      if (open.sizes.empty()) return false;
+      open.sizes.pop_back();
+      return true;
+    }
     if (lower.rfind("color=", 0) == 0) {
       auto c = ParseHtmlColor(body.substr(6));
       if (!c) return false;
@@ -123,11 +162,17 @@ std::vector<TextRun> ParseRichText(std::string_view text, Color baseColor) {
 
   std::size_t i = 0, start = 0;
   while (i < text.size()) {
-    if (text[i] != '<') { ++i; continue; }
+    if (text[i] != '<') {
+      ++i;
+      continue;
+    }
     std::size_t close = text.find('>', i + 1);
     if (close == std::string_view::npos) break;
     std::string_view body = text.substr(i + 1, close - i - 1);
-    if (body.find('<') != std::string_view::npos) { ++i; continue; }  // "a < b <b>": the first '<' is text
+    if (body.find('<') != std::string_view::npos) {
+      ++i;
+      continue;
+    }  // "a < b <b>": the first '<' is text
     emit(text.substr(start, i - start));
     if (apply(body)) {
       start = i = close + 1;

@@ -18,7 +18,9 @@ class Selectable : public Component, public PointerHandler {
   // A pointer pressed it and has not been released yet.
   bool isPressed() const { return pressed_; }
 
-  void OnPointerDown(const PointerEventData&) override { if (IsInteractable()) pressed_ = true; }
+  void OnPointerDown(const PointerEventData&) override {
+    if (IsInteractable()) pressed_ = true;
+  }
   void OnPointerUp(const PointerEventData&) override { pressed_ = false; }
   void OnDisable() override { pressed_ = false; }
 

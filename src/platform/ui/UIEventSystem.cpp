@@ -151,9 +151,11 @@ void UIEventSystem::Move(int id, Vec2 pos) {
       p.pressTarget.Reset();
       Deliver(pressed, [&](PointerHandler& h) { h.OnPointerUp(e); });
     }
-    Deliver(target, [&](PointerHandler& h) { h.OnBeginDrag(e); }, Drags);
+    Deliver(
+        target, [&](PointerHandler& h) { h.OnBeginDrag(e); }, Drags);
   }
-  Deliver(p.dragTarget.Get(), [&](PointerHandler& h) { h.OnDrag(e); }, Drags);
+  Deliver(
+      p.dragTarget.Get(), [&](PointerHandler& h) { h.OnDrag(e); }, Drags);
 }
 
 void UIEventSystem::Release(int id, Vec2 pos) {
@@ -163,14 +165,17 @@ void UIEventSystem::Release(int id, Vec2 pos) {
   pointers_.erase(it);
   PointerEventData e{id, pos, pos - p.lastPosition, p.pressPosition, p.button, p.pressTarget.Get(), 0};
   if (GameObject* target = p.pressTarget.Get()) Deliver(target, [&](PointerHandler& h) { h.OnPointerUp(e); });
-  if (p.dragging) Deliver(p.dragTarget.Get(), [&](PointerHandler& h) { h.OnEndDrag(e); }, Drags);
+  if (p.dragging)
+    Deliver(
+        p.dragTarget.Get(), [&](PointerHandler& h) { h.OnEndDrag(e); }, Drags);
   if (p.pressTarget && HandlerObject(Raycast(pos)) == p.pressTarget.Get())
     Deliver(p.pressTarget.Get(), [&](PointerHandler& h) { h.OnPointerClick(e); });
 }
 
 void UIEventSystem::Scroll(Vec2 pos, float steps) {
   PointerEventData e{kMousePointerId, pos, {}, pos, MouseButton::Middle, nullptr, steps};
-  Deliver(HandlerObject(Raycast(pos), Scrolls), [&](PointerHandler& h) { h.OnScroll(e); }, Scrolls);
+  Deliver(
+      HandlerObject(Raycast(pos), Scrolls), [&](PointerHandler& h) { h.OnScroll(e); }, Scrolls);
 }
 
 void UIEventSystem::Type() {

@@ -8,8 +8,8 @@
 // wheel steps to the nearest that wants them (see PointerEvents.h); the
 // pressed element keeps receiving drag and release even when the pointer
 // leaves it. When a drag starts on another element than the pressed one
-// (a list dragged over its buttons), the press is released without a click. Pressing selects the pressed Selectable (and deselects the
-// previous one); the selected InputField receives typed text.
+// (a list dragged over its buttons), the press is released without a click. Pressing selects the pressed Selectable
+// (and deselects the previous one); the selected InputField receives typed text.
 #include <map>
 #include <vector>
 

@@ -16,7 +16,9 @@ struct AudioSourceTest : ::testing::Test {
   Context ctx{ContextOptions{"test", 1, std::make_shared<VirtualClock>()}};
   AudioSource* src = ctx.world().CreateObject("speaker")->AddComponent<AudioSource>();
   AudioClipPtr beep = AudioClip::Make("sfx/beep.wav", 0.5f);
-  void Frames(int n, float dt = 0.1f) { for (int i = 0; i < n; ++i) ctx.Tick(dt); }
+  void Frames(int n, float dt = 0.1f) {
+    for (int i = 0; i < n; ++i) ctx.Tick(dt);
+  }
 };
 
 TEST_F(AudioSourceTest, KnownLengthEndsAPlayUnlessLooping) {

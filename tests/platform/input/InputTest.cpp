@@ -32,7 +32,10 @@ TEST_F(InputTest, ButtonsGoDownHeldUpAcrossFramesFromEveryDevice) {
   auto key = [](Key k) {
     return ButtonCase{"", [k](ScriptedInputSource& s) { s.Press(k); }, [k](ScriptedInputSource& s) { s.Release(k); }};
   };
-  auto named = [](const char* name, ButtonCase c) { c.button = name; return c; };
+  auto named = [](const char* name, ButtonCase c) {
+    c.button = name;
+    return c;
+  };
   std::vector<ButtonCase> cases = {
       named("Jump", key(Key::Space)),
       named("Jump", key(Key::W)),
@@ -103,13 +106,17 @@ TEST_F(InputTest, KeyboardAxisIsSmoothedAndRawIsImmediate) {
 }
 
 TEST_F(InputTest, GamepadSticksHaveDeadZoneAndNoSmoothing) {
-  struct Case { GamepadAxis axis; float stick; const char* name; float expected; };
+  struct Case {
+    GamepadAxis axis;
+    float stick;
+    const char* name;
+    float expected;
+  };
   const Case cases[] = {
-      {GamepadAxis::LeftX, 0.1f, "Horizontal", 0.0f},     // inside the dead zone
-      {GamepadAxis::LeftX, 1.0f, "Horizontal", 1.0f},     // full at once, no ramp
-      {GamepadAxis::LeftX, -0.595f, "Horizontal", -0.5f}, // rescaled past the dead zone
-      {GamepadAxis::LeftY, 1.0f, "Vertical", 1.0f},
-      {GamepadAxis::RightX, -1.0f, "AimX", -1.0f},
+      {GamepadAxis::LeftX, 0.1f, "Horizontal", 0.0f},      // inside the dead zone
+      {GamepadAxis::LeftX, 1.0f, "Horizontal", 1.0f},      // full at once, no ramp
+      {GamepadAxis::LeftX, -0.595f, "Horizontal", -0.5f},  // rescaled past the dead zone
+      {GamepadAxis::LeftY, 1.0f, "Vertical", 1.0f},       {GamepadAxis::RightX, -1.0f, "AimX", -1.0f},
       {GamepadAxis::RightY, 0.595f, "AimY", 0.5f},
   };
   for (const Case& c : cases) {
@@ -217,7 +224,10 @@ class JumpReader : public Component {
 
 TEST_F(InputTest, ScriptedFramesReachComponentsInTheSameFrame) {
   auto* reader = ctx.world().CreateObject("reader")->AddComponent<JumpReader>();
-  src->At(2, [](ScriptedInputSource& s) { s.Press(Key::Space); s.Type("hé"); });
+  src->At(2, [](ScriptedInputSource& s) {
+    s.Press(Key::Space);
+    s.Type("hé");
+  });
   src->At(3, [](ScriptedInputSource& s) { s.Release(Key::Space); });
   src->At(4, [](ScriptedInputSource& s) { s.Press(Key::Space); });
   for (int i = 0; i < 5; ++i) Frame();

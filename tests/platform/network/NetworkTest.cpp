@@ -150,9 +150,8 @@ TEST_F(NetworkTest, RoomObjectsFollowTheMasterClient) {
 TEST_F(NetworkTest, MembersAndLateJoinersFollowTheMastersSceneLoad) {
   EXPECT_FALSE(net(b).LoadLevel("Game"));  // not the master client
   ASSERT_TRUE(net(a).LoadLevel("Game"));
-  ASSERT_TRUE(h.RunUntil([&] {
-    return a->context->scenes().activeScene() == "Game" && b->context->scenes().activeScene() == "Game";
-  }));
+  ASSERT_TRUE(h.RunUntil(
+      [&] { return a->context->scenes().activeScene() == "Game" && b->context->scenes().activeScene() == "Game"; }));
   // Objects made in the new scene are kept, also for someone who joins now.
   GameObject* mine = net(a).Instantiate("Mover", {2, 0, 0});
   const std::uint32_t id = mine->GetComponent<NetworkView>()->viewId();

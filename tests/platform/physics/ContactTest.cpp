@@ -84,9 +84,8 @@ TEST_F(ContactTest, ExitReachesTheOtherSideWhenOneSideGoes) {
     bool ballHearsExit;
   } cases[] = {
       {"destroy ball", [](Rigidbody2D& b, BoxCollider2D&) { b.world().Destroy(&b.gameObject()); }, false},
-      {"disable ball collider", [](Rigidbody2D& b, BoxCollider2D&) {
-         b.GetComponent<CircleCollider2D>()->SetEnabled(false);
-       }, true},
+      {"disable ball collider",
+       [](Rigidbody2D& b, BoxCollider2D&) { b.GetComponent<CircleCollider2D>()->SetEnabled(false); }, true},
       {"deactivate ball", [](Rigidbody2D& b, BoxCollider2D&) { b.gameObject().SetActive(false); }, false},
       {"destroy zone", [](Rigidbody2D&, BoxCollider2D& z) { z.world().Destroy(&z.gameObject()); }, true},
   };
@@ -154,7 +153,7 @@ TEST_F(ContactTest, CollisionEnterReachesBothSidesOnceWithNormalsFacingEachSide)
   const Collision& onBall = ballLog->collisions[0];
   EXPECT_EQ(onBall.otherCollider, ball->GetComponent<Collider>());
   EXPECT_EQ(onBall.rigidbody, nullptr);
-  EXPECT_NEAR(onBall.normal.y, 1, 1e-3);  // from the ground up into the ball
+  EXPECT_NEAR(onBall.normal.y, 1, 1e-3);    // from the ground up into the ball
   EXPECT_GT(onBall.relativeVelocity.y, 1);  // the ground comes up at the falling ball
   ASSERT_FALSE(onBall.points.empty());
   EXPECT_NEAR(onBall.points[0].y, 0, 0.05f);
@@ -172,7 +171,8 @@ TEST_F(ContactTest, DestroyingOrRemovingInsideAContactCallbackIsSafe) {
       {"destroy self", [](Rigidbody2D& b, const Collision&) { b.world().Destroy(&b.gameObject()); }},
       {"destroy other", [](Rigidbody2D& b, const Collision& c) { b.world().Destroy(&c.gameObject()); }},
       {"disable own body", [](Rigidbody2D& b, const Collision&) { b.SetEnabled(false); }},
-      {"spawn a body", [](Rigidbody2D& b, const Collision&) {
+      {"spawn a body",
+       [](Rigidbody2D& b, const Collision&) {
          GameObject* o = b.world().CreateObject("Spawned");
          o->transform().localPosition = {0, 5};
          o->AddComponent<Rigidbody2D>();

@@ -18,8 +18,8 @@ struct Level {
   Context ctx{ContextOptions{"physics", 1, std::make_shared<VirtualClock>()}};
   World& world = ctx.world();
   PhysicsWorld& physics = ctx.Get<PhysicsWorld>();
-  BoxCollider2D* groundLeft = nullptr;   // x -10..-8
-  BoxCollider2D* ground = nullptr;       // x -6..10
+  BoxCollider2D* groundLeft = nullptr;  // x -10..-8
+  BoxCollider2D* ground = nullptr;      // x -6..10
   BoxCollider2D* wall = nullptr;
   BoxCollider2D* platform = nullptr;
 

@@ -130,8 +130,7 @@ TEST_F(QueryTest, OverlapsTestTheShapesNotJustTheirBoundingBoxes) {
     float radius;
     const char* expected;
   } circles[] = {{{2.4f, 3.4f}, 0.5f, "none"}, {{2.4f, 3.4f}, 0.6f, "Platform"}, {{1, 3.2f}, 0.3f, "Platform"}};
-  for (const Circle& c : circles)
-    EXPECT_EQ(NameOf(physics.OverlapCircle(c.center, c.radius)), c.expected) << c.radius;
+  for (const Circle& c : circles) EXPECT_EQ(NameOf(physics.OverlapCircle(c.center, c.radius)), c.expected) << c.radius;
 
   struct Box {
     float angle;
@@ -161,8 +160,7 @@ TEST_F(QueryTest, ConcavePolygonIsSplitAndKeepsItsNotchEmpty) {
   // An L: a 3x3 square without its top-right 2x2 corner.
   GameObject* o = level.world.CreateObject("L");
   o->transform().localPosition = {0, 10};
-  auto* poly = o->AddComponent<PolygonCollider2D>(
-      std::vector<Vec2>{{0, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 3}, {0, 3}});
+  auto* poly = o->AddComponent<PolygonCollider2D>(std::vector<Vec2>{{0, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 3}, {0, 3}});
   EXPECT_GT(poly->fixtures().size(), 1u);
   EXPECT_TRUE(poly->OverlapPoint({2.5f, 10.5f}));
   EXPECT_TRUE(poly->OverlapPoint({0.5f, 12.5f}));

@@ -11,7 +11,6 @@
 #include "platform/prefs/PrefStore.h"
 #include "platform/prefs/TempDir.h"
 
-
 namespace {
 namespace fs = std::filesystem;
 

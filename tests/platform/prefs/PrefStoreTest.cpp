@@ -83,12 +83,12 @@ TEST(PrefStore, InMemoryStoreWritesNothing) {
 // Files that are not a store the program wrote: each is set aside, never lost.
 TEST(PrefStore, CorruptFileIsKeptAsideAndStoreStartsEmpty) {
   const std::string cases[] = {
-      "",                                                   // empty (e.g. a truncated write elsewhere)
-      "{\"version\":1,\"entries\":{\"COINS\":{\"int\":5}",  // cut off mid-document
-      "[1,2,3]",                                            // not an object
-      "{\"version\":1}",                                    // no entries
-      "{\"version\":1,\"entries\":{\"COINS\":{\"int\":\"5\"}}}",          // wrong value type
-      "{\"version\":1,\"entries\":{\"COINS\":{\"int\":99999999999}}}",    // out of range
+      "",                                                               // empty (e.g. a truncated write elsewhere)
+      "{\"version\":1,\"entries\":{\"COINS\":{\"int\":5}",              // cut off mid-document
+      "[1,2,3]",                                                        // not an object
+      "{\"version\":1}",                                                // no entries
+      "{\"version\":1,\"entries\":{\"COINS\":{\"int\":\"5\"}}}",        // wrong value type
+      "{\"version\":1,\"entries\":{\"COINS\":{\"int\":99999999999}}}",  // out of range
       std::string("\x00\xff\xfe garbage", 12),
   };
   for (const auto& content : cases) {

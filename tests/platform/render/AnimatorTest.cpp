@@ -30,7 +30,9 @@ std::shared_ptr<AnimatorController> CharacterController() {
   c->parameters = {{"Moving", T::Bool}, {"Dead", T::Bool}, {"Attack", T::Trigger}, {"Speed", T::Float}};
   c->states = {
       {"Idle", Clip("idle", 2, 10, true), 1, {{"Run", {{"Moving", ConditionMode::If}}}}},
-      {"Run", Clip("run", 4, 8, true, {{2, "Step"}}), 1,
+      {"Run",
+       Clip("run", 4, 8, true, {{2, "Step"}}),
+       1,
        {{"Idle", {{"Moving", ConditionMode::IfNot}}}, {"Sprint", {{"Speed", ConditionMode::Greater, 2}}}}},
       {"Sprint", Clip("sprint", 2, 10, true), 1, {}},
       {"Attack", Clip("attack", 3, 8, false, {{1, "Hit"}, {3, "End"}}), 1, {{"Idle", {}, true, 1}}},
@@ -75,7 +77,7 @@ TEST_F(AnimatorTest, TriggerIsConsumedAndExitTimeReturnsAfterOneCycle) {
   anim->SetTrigger("Attack");
   anim->Advance(0.01f);
   EXPECT_EQ(anim->currentState(), "Attack");
-  anim->Advance(0.25f);  // a new state starts at 0: the 0.01 s are not carried over
+  anim->Advance(0.25f);                       // a new state starts at 0: the 0.01 s are not carried over
   EXPECT_EQ(anim->currentState(), "Attack");  // the trigger did not fire again
   EXPECT_NEAR(anim->normalizedTime(), 2.0f / 3.0f, 1e-4f);
   anim->Advance(0.125f);
@@ -93,7 +95,7 @@ TEST_F(AnimatorTest, AnyStateTransitionDoesNotRestartItsOwnTarget) {
 
 TEST_F(AnimatorTest, EventsFireOncePerPassIncludingLoopsAndClipEnd) {
   anim->SetBool("Moving", true);
-  anim->Play("Run");  // Step at 0.25 s of a 0.5 s loop
+  anim->Play("Run");                                  // Step at 0.25 s of a 0.5 s loop
   for (int i = 0; i < 8; ++i) anim->Advance(0.125f);  // to 1.0 s: 0.25, 0.75
   EXPECT_EQ(events, (std::vector<std::string>{"Step", "Step"}));
   events.clear();
@@ -117,7 +119,9 @@ TEST_F(AnimatorTest, EndEventOfAOneShotClipFiresExactlyAtItsEnd) {
 }
 
 TEST_F(AnimatorTest, SwitchingStateInsideAnEventStopsTheRestOfThatPass) {
-  anim->onAnimationEvent.Add([this](const std::string& e) { if (e == "Hit") anim->Play("Dead"); });
+  anim->onAnimationEvent.Add([this](const std::string& e) {
+    if (e == "Hit") anim->Play("Dead");
+  });
   anim->Play("Attack");
   anim->Advance(1.0f);
   EXPECT_EQ(events, (std::vector<std::string>{"Hit"}));
@@ -142,8 +146,8 @@ TEST_F(AnimatorTest, BadNamesAreLoggedAndIgnored) {
   std::vector<std::string> lines;
   auto old = log::SetSink([&](LogLevel, std::string_view l) { lines.emplace_back(l); });
   anim->SetBool("Flying", true);
-  anim->SetBool("Flying", true);      // reported once
-  anim->SetBool("Attack", true);      // a trigger, not a bool
+  anim->SetBool("Flying", true);  // reported once
+  anim->SetBool("Attack", true);  // a trigger, not a bool
   EXPECT_FALSE(anim->GetBool("Attack"));
   EXPECT_EQ(anim->GetInteger("Moving"), 0);
   anim->Play("Swim");

@@ -32,8 +32,8 @@ TEST_F(CameraTest, MapsTheVisibleRectangleOntoThePixels) {
   EXPECT_FLOAT_EQ(cam->aspect(), 2.0f);
   EXPECT_FLOAT_EQ(cam->worldWidth(), 20.0f);
   ExpectNear(cam->WorldToScreenPoint({10, -2, 0}), {400, 200, 10});  // centre, 10 in front
-  ExpectNear(cam->WorldToScreenPoint({0, -7, 0}), {0, 0, 10});      // bottom-left corner
-  ExpectNear(cam->WorldToScreenPoint({20, 3, 0}), {800, 400, 10});  // top-right corner
+  ExpectNear(cam->WorldToScreenPoint({0, -7, 0}), {0, 0, 10});       // bottom-left corner
+  ExpectNear(cam->WorldToScreenPoint({20, 3, 0}), {800, 400, 10});   // top-right corner
   ExpectNear(cam->ScreenToWorldPoint({0, 400, 10}), {0, 3, 0});
   EXPECT_TRUE(cam->IsVisible({19, 2.9f, 0}));
   EXPECT_FALSE(cam->IsVisible({21, 0, 0}));
@@ -51,7 +51,7 @@ TEST_F(CameraTest, ScreenAndWorldRoundTripUnderRotationViewportAndResize) {
   cam->viewportSize = {0.5f, 1};
   roundTrip();
   ExpectNear(cam->WorldToScreenPoint({10, -2, 0}), {600, 200, 10});  // centre of the right half
-  ctx.Get<Screen>().Resize(0, 0);  // clamps to 1x1 instead of dividing by zero
+  ctx.Get<Screen>().Resize(0, 0);                                    // clamps to 1x1 instead of dividing by zero
   roundTrip();
 }
 

@@ -29,7 +29,8 @@ struct SoftwareTarget {
   SDL_Color At(int x, int y) const {
     const auto* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
     Uint32 p = reinterpret_cast<const Uint32*>(row)[x];
-    return {static_cast<Uint8>(p >> 16), static_cast<Uint8>(p >> 8), static_cast<Uint8>(p), static_cast<Uint8>(p >> 24)};
+    return {static_cast<Uint8>(p >> 16), static_cast<Uint8>(p >> 8), static_cast<Uint8>(p),
+            static_cast<Uint8>(p >> 24)};
   }
   bool Dark(int x, int y) const {
     SDL_Color c = At(x, y);

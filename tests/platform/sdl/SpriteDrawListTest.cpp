@@ -64,8 +64,8 @@ TEST_F(SpriteDrawListTest, FlipsMirrorAboutThePivotAndRotationTurnsClockwiseOnSc
       {false, false, {1, 1, 1}, 0, false, false, {30, 60}, 0},
       {true, false, {1, 1, 1}, 0, true, false, {90, 60}, 0},
       {false, true, {1, 1, 1}, 0, false, true, {30, 0}, 0},
-      {false, false, {-1, 1, 1}, 0, true, false, {90, 60}, 0},   // negative scale flips
-      {true, false, {-1, 1, 1}, 0, false, false, {30, 60}, 0},   // and two flips cancel
+      {false, false, {-1, 1, 1}, 0, true, false, {90, 60}, 0},     // negative scale flips
+      {true, false, {-1, 1, 1}, 0, false, false, {30, 60}, 0},     // and two flips cancel
       {false, false, {1, 1, 1}, 90, false, false, {30, 60}, -90},  // counter-clockwise in the world
   };
   for (const Case& k : cases) {
@@ -79,7 +79,8 @@ TEST_F(SpriteDrawListTest, FlipsMirrorAboutThePivotAndRotationTurnsClockwiseOnSc
     auto list = Build();
     ASSERT_EQ(list.size(), 1u);
     const SpriteDrawCommand& c = list[0];
-    SCOPED_TRACE(testing::Message() << "flip " << k.flipX << k.flipY << " scale.x " << k.scale.x << " rot " << k.rotation);
+    SCOPED_TRACE(testing::Message() << "flip " << k.flipX << k.flipY << " scale.x " << k.scale.x << " rot "
+                                    << k.rotation);
     EXPECT_EQ(c.flipX, k.wantFlipX);
     EXPECT_EQ(c.flipY, k.wantFlipY);
     EXPECT_FLOAT_EQ(c.center.x, k.wantCenter.x);

@@ -27,12 +27,10 @@ class TextureCacheTest : public ::testing::Test {
     SDL_FillRect(red, nullptr, SDL_MapRGBA(red->format, 255, 0, 0, 255));
     IMG_SavePNG(red, (root / "sprites/red.png").string().c_str());
     SDL_FreeSurface(red);
-    std::ofstream(root / "sprites/tall.svg")
-        << "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='20'>"
-           "<rect width='10' height='20' fill='#00ff00'/></svg>";
-    std::ofstream(root / "sprites/half.svg")
-        << "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='20'>"
-           "<rect width='5' height='20' fill='#00ff00'/></svg>";
+    std::ofstream(root / "sprites/tall.svg") << "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='20'>"
+                                                "<rect width='10' height='20' fill='#00ff00'/></svg>";
+    std::ofstream(root / "sprites/half.svg") << "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='20'>"
+                                                "<rect width='5' height='20' fill='#00ff00'/></svg>";
     std::ofstream(root / "sprites/broken.png") << "not a picture";
     previous = log::SetSink([this](LogLevel, std::string_view line) { logged.emplace_back(line); });
   }

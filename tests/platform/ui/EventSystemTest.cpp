@@ -164,8 +164,8 @@ TEST_F(EventSystemTest, DragKeepsGoingToThePressedElementOutsideIt) {
   Frame();
   src->Lift(7);
   Frame();
-  EXPECT_EQ(pad->journal, (std::vector<std::string>{"down(10,0)", "begin(300,40)", "drag(300,40)", "up(300,40)",
-                                                    "end(300,40)"}));
+  EXPECT_EQ(pad->journal,
+            (std::vector<std::string>{"down(10,0)", "begin(300,40)", "drag(300,40)", "up(300,40)", "end(300,40)"}));
 }
 
 TEST_F(EventSystemTest, HandlerMayDestroyItsOwnObject) {

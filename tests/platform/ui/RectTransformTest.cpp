@@ -75,7 +75,8 @@ TEST_F(RectTransformTest, ScreenPointsMapToLocalSpaceUnderScale) {
   Vec2 local = child->ScreenPointToLocalPoint(onPivot);
   EXPECT_NEAR(local.x, 0, 1e-3f);
   EXPECT_NEAR(local.y, 0, 1e-3f);
-  local = child->ScreenPointToLocalPoint(onPivot + Vec2{8, -4});  // 4 and -2 canvas units = 2 and -1 units inside the doubled parent
+  local = child->ScreenPointToLocalPoint(
+      onPivot + Vec2{8, -4});  // 4 and -2 canvas units = 2 and -1 units inside the doubled parent
   EXPECT_NEAR(local.x, 2, 1e-3f);
   EXPECT_NEAR(local.y, -1, 1e-3f);
 

@@ -45,10 +45,24 @@ struct UiFixture {
   }
 
   void Frame() { ctx.Tick(0.016f); }
-  void MouseDown(Vec2 p) { src->MoveMouse(p); src->Press(MouseButton::Left); Frame(); }
-  void MouseTo(Vec2 p) { src->MoveMouse(p); Frame(); }
-  void MouseUp(Vec2 p) { src->MoveMouse(p); src->Release(MouseButton::Left); Frame(); }
-  void Click(Vec2 p) { MouseDown(p); MouseUp(p); }
+  void MouseDown(Vec2 p) {
+    src->MoveMouse(p);
+    src->Press(MouseButton::Left);
+    Frame();
+  }
+  void MouseTo(Vec2 p) {
+    src->MoveMouse(p);
+    Frame();
+  }
+  void MouseUp(Vec2 p) {
+    src->MoveMouse(p);
+    src->Release(MouseButton::Left);
+    Frame();
+  }
+  void Click(Vec2 p) {
+    MouseDown(p);
+    MouseUp(p);
+  }
 };
 
 }  // namespace platform::testing

@@ -48,7 +48,7 @@ TEST_F(WidgetsTest, SliderFollowsThePointerWithinItsRange) {
 
   MouseDown({540, 360});  // a quarter: 2.5 rounds to 3
   EXPECT_EQ(slider->value(), 3);
-  MouseTo({542, 300});  // still 3 (and off the slider vertically): no event
+  MouseTo({542, 300});   // still 3 (and off the slider vertically): no event
   MouseTo({2000, 300});  // far past the end: clamped
   MouseUp({2000, 300});
   EXPECT_EQ(slider->value(), 10);
@@ -88,7 +88,10 @@ struct InputFieldTest : WidgetsTest {
     field->onValueChanged.Add([&](const std::string& s) { changes.push_back(s); });
     field->onEndEdit.Add([&](const std::string& s) { ends.push_back(s); });
   }
-  void Type(const std::string& s) { src->Type(s); Frame(); }
+  void Type(const std::string& s) {
+    src->Type(s);
+    Frame();
+  }
 };
 
 TEST_F(InputFieldTest, TypingNeedsFocusAndStopsAtTheCharacterLimit) {
