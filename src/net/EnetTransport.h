@@ -14,7 +14,15 @@ struct EnetServerOptions {
   std::uint16_t port = 7777;    // 0: any free port (see BoundPort)
   std::size_t maxPeers = 1024;  // the peer table; ENet allows at most 4095
   int socketBufferBytes = 4 * 1024 * 1024;
+  // The largest packet sent or taken (ENet applies one limit both ways: it
+  // must hold the largest join message), and the bytes a peer may have
+  // waiting in reassembly and delivery.
+  std::size_t maxPacketBytes = 320 * 1024;
+  std::size_t maxWaitingBytes = 1024 * 1024;
 };
+
+// The largest packet a client takes from the server.
+inline constexpr std::size_t kClientMaxPacketBytes = 1024 * 1024;
 
 class EnetServerTransport : public ServerTransport {
  public:

@@ -14,6 +14,8 @@ namespace net {
 
 struct ServerStats {
   std::size_t peers = 0, rooms = 0;
+  std::size_t roomBytes = 0;  // room content held, in wire bytes (see RoomBudget.h)
+  std::size_t chatChannels = 0, chatBytes = 0;
   std::uint64_t messages = 0, streamFrames = 0, recordsRelayed = 0, refusals = 0, disconnectsForAbuse = 0;
 };
 
