@@ -21,6 +21,12 @@ struct TransportEvent {
   std::vector<std::uint8_t> data;
 };
 
+// What a transport has moved, its own framing included ("wire"): UDP payload
+// bytes and datagrams for ENet. Zero where the transport does not know it.
+struct WireCounters {
+  std::uint64_t bytesIn = 0, bytesOut = 0, datagramsIn = 0, datagramsOut = 0;
+};
+
 // The listening side. Peer ids are never reused while the transport lives.
 class ServerTransport {
  public:
@@ -35,6 +41,7 @@ class ServerTransport {
   virtual std::string Describe(PeerId peer) const = 0;
   // The peer's network address without its port (per-address quotas).
   virtual std::string Address(PeerId peer) const { return Describe(peer); }
+  virtual WireCounters Wire() const { return {}; }
 };
 
 // The connecting side; the connection attempt starts at construction and ends
@@ -50,6 +57,8 @@ class ClientTransport {
   virtual double RoundTripMs() const { return -1; }
   // Bytes received so far, transport framing included where the transport knows it.
   virtual std::uint64_t BytesReceived() const { return 0; }
+  // Bytes sent so far, likewise.
+  virtual std::uint64_t BytesSent() const { return 0; }
 };
 
 }  // namespace net
