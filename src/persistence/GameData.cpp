@@ -64,7 +64,6 @@ int ArraySize(const Json& obj, const char* key) {
   return a.is_array() ? static_cast<int>(a.size()) : 0;
 }
 
-
 // An element's field as a string for comparing ("" when absent).
 std::string FieldText(const Json& element, const char* key) {
   return element.is_object() ? ReadString(element, key) : std::string();

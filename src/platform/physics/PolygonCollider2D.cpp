@@ -11,7 +11,6 @@ constexpr float kWeld = 1e-4f;
 
 float Cross(Vec2 o, Vec2 a, Vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
 
-
 // Drops repeated points (also a closing copy of the first one).
 std::vector<Vec2> Cleaned(const std::vector<Vec2>& in) {
   std::vector<Vec2> out;

@@ -38,7 +38,6 @@ std::vector<std::string> SplitList(const std::string& text) {
   return out;
 }
 
-
 float Cross(Vec2 o, Vec2 a, Vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
 
 // True when two edges of the closed outline that are not neighbours meet.
