@@ -167,8 +167,11 @@ int main(int argc, char** argv) {
       nextStats += o.statsInterval;
       const net::ServerStats s = server.Stats();
       log::Info("arena-server: ", s.peers, " peers, ", s.rooms, " rooms, ", s.messages - last.messages, " messages, ",
-                s.recordsRelayed - last.recordsRelayed, " stream records relayed, ", s.refusals - last.refusals,
-                " refusals in the last ", o.statsInterval, " s");
+                s.recordsRelayed - last.recordsRelayed, " stream records relayed (",
+                s.recordsReplaced - last.recordsReplaced, " replaced by newer), ", s.refusals - last.refusals,
+                " refusals, bytes in ", s.bytesIn - last.bytesIn, " payload / ", s.wire.bytesIn - last.wire.bytesIn,
+                " wire, bytes out ", s.bytesOut - last.bytesOut, " payload / ", s.wire.bytesOut - last.wire.bytesOut,
+                " wire in the last ", o.statsInterval, " s");
       last = s;
     }
   }

@@ -58,6 +58,7 @@ template <class M>
 void Client::Send(const M& m) {
   if (!transport_) return;
   const Bytes b = Encode(m);
+  counters_.reliableBytesOut += b.size();
   transport_->Send(Channel::Reliable, b);
 }
 
@@ -99,6 +100,10 @@ void Client::Disconnect() {
 }
 
 void Client::Closed(DisconnectCause cause, const std::string& message) {
+  if (transport_) {
+    wireInBefore_ += transport_->BytesReceived();
+    wireOutBefore_ += transport_->BytesSent();
+  }
   transport_.reset();
   redirecting_ = false;
   redirectTicket_.clear();
@@ -126,7 +131,8 @@ double Client::PingMs() const {
 
 double Client::NetworkTime() const { return clock_() + offset_; }
 
-std::uint64_t Client::BytesReceived() const { return transport_ ? transport_->BytesReceived() : 0; }
+std::uint64_t Client::BytesReceived() const { return wireInBefore_ + (transport_ ? transport_->BytesReceived() : 0); }
+std::uint64_t Client::BytesSent() const { return wireOutBefore_ + (transport_ ? transport_->BytesSent() : 0); }
 
 // ---- frame hook ----
 
@@ -632,7 +638,10 @@ void Client::SendStreams(double now) {
     PutVarint(frame, static_cast<std::uint32_t>(w.Data().size()));
     frame.insert(frame.end(), w.Data().begin(), w.Data().end());
   }
-  if (frame.size() > 1) transport_->Send(Channel::Unreliable, frame);
+  if (frame.size() <= 1) return;
+  counters_.streamFramesOut++;
+  counters_.streamBytesOut += frame.size();
+  transport_->Send(Channel::Unreliable, frame);
 }
 
 void Client::HandleStreamFrame(std::span<const std::uint8_t> frame) {

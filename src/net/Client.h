@@ -93,10 +93,13 @@ class Client {
   double PingMs() const;
   // The server's clock in seconds, as estimated here.
   double NetworkTime() const;
+  // Bytes on the wire so far (transport framing included), over all connections.
   std::uint64_t BytesReceived() const;
-  // Service-level traffic counters (transport framing excluded).
+  std::uint64_t BytesSent() const;
+  // Service-level traffic counters (transport framing excluded), over all connections.
   struct Counters {
     std::uint64_t streamFramesIn = 0, streamBytesIn = 0, recordsIn = 0, reliableBytesIn = 0;
+    std::uint64_t streamFramesOut = 0, streamBytesOut = 0, reliableBytesOut = 0;
   };
   const Counters& TrafficCounters() const { return counters_; }
 
@@ -225,6 +228,7 @@ class Client {
   std::string pendingMessage_;
   std::vector<StreamGroupView> groups_;
   Counters counters_;
+  std::uint64_t wireInBefore_ = 0, wireOutBefore_ = 0;  // of transports already closed
   std::uint32_t objectSeq_ = 0;
   std::deque<std::uint32_t> unconfirmed_;  // own creations the server has not confirmed yet
   // A join the service answered with a redirect to the room's node: the

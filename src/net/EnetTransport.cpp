@@ -41,20 +41,42 @@ TransportEvent::Kind KindOf(ENetEventType t) {
   }
 }
 
+// Sums ENet's 32-bit traffic counters into 64-bit ones (ENet leaves the reset to its user).
+void TakeWireCounters(ENetHost* host, WireCounters& c) {
+  c.bytesIn += host->totalReceivedData;
+  c.bytesOut += host->totalSentData;
+  c.datagramsIn += host->totalReceivedPackets;
+  c.datagramsOut += host->totalSentPackets;
+  host->totalReceivedData = host->totalSentData = host->totalReceivedPackets = host->totalSentPackets = 0;
+}
+
+// One pass of ENet's service reads at most this many datagrams (its own bound).
+constexpr enet_uint32 kDatagramsPerPass = 256;
+// Passes per step while the socket still holds datagrams: the socket is read
+// well ahead of sending, so that its buffer does not overflow under load, yet
+// sending is never put off for long.
+constexpr int kMaxPassesPerStep = 32;
+
 class EnetServer final : public EnetServerTransport {
  public:
-  explicit EnetServer(ENetHost* host) : host_(host) {}
+  EnetServer(ENetHost* host, std::size_t minWindow) : host_(host), allocated_(host->peerCount) {
+    window_ = std::min(allocated_, minWindow);
+    minWindow_ = window_;
+    host_->peerCount = window_;
+  }
   ~EnetServer() override {
     for (auto& [id, peer] : peers_) enet_peer_disconnect_now(peer, 0);
     enet_host_flush(host_);
+    host_->peerCount = allocated_;  // ENet resets every allocated slot
     enet_host_destroy(host_);
   }
 
   std::uint16_t BoundPort() const override { return host_->address.port; }
 
   // Events already received are handed out first; the socket is read (and
-  // queued traffic sent) once per service step, not once per event, because
-  // every pass of ENet's service walks the whole peer table.
+  // queued traffic sent) in service passes once per step, not once per event,
+  // because every pass of ENet's service walks the peer table. A pass that
+  // read ENet's full batch leaves more on the socket: it is read at once.
   bool Poll(TransportEvent& event, int waitMs) override {
     ENetEvent e;
     while (NextEvent(e, waitMs)) {
@@ -112,7 +134,9 @@ class EnetServer final : public EnetServerTransport {
 
   void Flush() override {
     enet_host_flush(host_);
-    serviced_ = false;
+    passes_ = 0;
+    moreToRead_ = false;
+    FitWindow();
   }
 
   std::string Describe(PeerId peer) const override {
@@ -123,16 +147,55 @@ class EnetServer final : public EnetServerTransport {
     return std::string(ip) + ":" + std::to_string(it->second->address.port) + "#" + std::to_string(peer);
   }
 
+  WireCounters Wire() const override {
+    TakeWireCounters(host_, wire_);
+    return wire_;
+  }
+
  private:
   static PeerId IdOf(ENetPeer* p) { return static_cast<PeerId>(reinterpret_cast<std::uintptr_t>(p->data)); }
+
   bool NextEvent(ENetEvent& e, int waitMs) {
     if (enet_host_check_events(host_, &e) > 0) return true;
-    if (serviced_) return false;
-    serviced_ = true;
-    return enet_host_service(host_, &e, static_cast<enet_uint32>(waitMs)) > 0;
+    if (passes_ > 0 && (!moreToRead_ || passes_ >= kMaxPassesPerStep)) return false;
+    ++passes_;
+    const enet_uint32 before = host_->totalReceivedPackets;
+    const int r = enet_host_service(host_, &e, passes_ == 1 ? static_cast<enet_uint32>(waitMs) : 0);
+    // A pass that stops early for an event may have left datagrams behind too.
+    moreToRead_ =
+        host_->totalReceivedPackets - before >= kDatagramsPerPass || (r > 0 && e.type != ENET_EVENT_TYPE_RECEIVE);
+    if (host_->totalReceivedPackets > (1u << 30)) TakeWireCounters(host_, wire_);
+    return r > 0;
   }
+
+  // The peer table's slots in use are the first `window_`: every ENet pass
+  // walks them all, so a table sized for the peak would cost its empty slots on
+  // each pass. The window grows ahead of the connections (a connection attempt
+  // that finds it full is retried by its client) and shrinks once its tail is
+  // free again.
+  void FitWindow() {
+    const std::size_t busy = host_->connectedPeers + kWindowSlack;
+    if (busy > window_ && window_ < allocated_) {
+      window_ = std::min(allocated_, std::max(window_ * 2, busy));
+      host_->peerCount = window_;
+    }
+    if (++flushes_ % 1024 != 0 || window_ <= minWindow_) return;
+    std::size_t used = window_;
+    while (used > 0 && host_->peers[used - 1].state == ENET_PEER_STATE_DISCONNECTED) --used;
+    const std::size_t fit = std::max({minWindow_, used, 2 * busy});
+    if (fit < window_) {
+      window_ = fit;
+      host_->peerCount = window_;
+    }
+  }
+
+  static constexpr std::size_t kWindowSlack = 32;
   ENetHost* host_;
-  bool serviced_ = false;
+  std::size_t allocated_, window_ = 0, minWindow_ = 0;
+  std::uint64_t flushes_ = 0;
+  int passes_ = 0;
+  bool moreToRead_ = false;
+  mutable WireCounters wire_;
   PeerId nextId_ = 1;
   std::unordered_map<PeerId, ENetPeer*> peers_;
 };
@@ -180,11 +243,19 @@ class EnetClient final : public ClientTransport {
 
   void Flush() override { enet_host_flush(host_); }
   double RoundTripMs() const override { return peer_ ? static_cast<double>(peer_->roundTripTime) : -1; }
-  std::uint64_t BytesReceived() const override { return host_->totalReceivedData; }
+  std::uint64_t BytesReceived() const override {
+    TakeWireCounters(host_, wire_);
+    return wire_.bytesIn;
+  }
+  std::uint64_t BytesSent() const override {
+    TakeWireCounters(host_, wire_);
+    return wire_.bytesOut;
+  }
 
  private:
   ENetHost* host_;
   ENetPeer* peer_;
+  mutable WireCounters wire_;
 };
 
 }  // namespace
@@ -209,7 +280,7 @@ std::unique_ptr<EnetServerTransport> ListenEnet(const EnetServerOptions& o, std:
   // With port 0 the system picked one; read it back.
   ENetAddress bound{};
   if (enet_socket_get_address(host->socket, &bound) == 0) host->address.port = bound.port;
-  return std::make_unique<EnetServer>(host);
+  return std::make_unique<EnetServer>(host, o.minPeerWindow);
 }
 
 std::unique_ptr<ClientTransport> ConnectEnet(const std::string& hostName, std::uint16_t port) {

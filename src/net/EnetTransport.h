@@ -13,6 +13,9 @@ struct EnetServerOptions {
   std::string bindAddress;      // empty: all interfaces
   std::uint16_t port = 7777;    // 0: any free port (see BoundPort)
   std::size_t maxPeers = 1024;  // the peer table; ENet allows at most 4095
+  // Slots in use while few are connected; the rest join as connections grow
+  // (every ENet pass walks the slots in use). maxPeers turns this off.
+  std::size_t minPeerWindow = 64;
   int socketBufferBytes = 4 * 1024 * 1024;
 };
 

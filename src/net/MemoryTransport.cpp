@@ -20,7 +20,7 @@ struct Link {
   double lastReliableToClient = 0, lastReliableToServer = 0;
   std::uint64_t sentToClient = 0, sentToServer = 0;  // unreliable sequence counters
   std::uint64_t deliveredToClient = 0, deliveredToServer = 0;
-  std::uint64_t bytesToClient = 0;
+  std::uint64_t bytesToClient = 0, bytesToServer = 0;
 };
 
 struct MemoryNetwork::State {
@@ -167,7 +167,9 @@ class MemoryClient final : public ClientTransport {
   void Send(Channel channel, std::span<const std::uint8_t> data) override {
     std::lock_guard lock(s_->mutex);
     Link& link = s_->links[id_];
-    if (link.clientClosed || link.serverClosed || s_->Lost(channel)) return;
+    if (link.clientClosed || link.serverClosed) return;
+    link.bytesToServer += data.size();
+    if (s_->Lost(channel)) return;
     TransportEvent ev{TransportEvent::Kind::Received, id_, channel, {data.begin(), data.end()}};
     const std::uint64_t seq = channel == Channel::Unreliable ? ++link.sentToServer : 0;
     s_->Enqueue(s_->toServer, s_->DeliveryTime(link.lastReliableToServer, channel), std::move(ev), seq);
@@ -188,6 +190,10 @@ class MemoryClient final : public ClientTransport {
   std::uint64_t BytesReceived() const override {
     std::lock_guard lock(s_->mutex);
     return s_->links[id_].bytesToClient;
+  }
+  std::uint64_t BytesSent() const override {
+    std::lock_guard lock(s_->mutex);
+    return s_->links[id_].bytesToServer;
   }
 
  private:

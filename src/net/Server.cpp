@@ -10,6 +10,7 @@
 #include "net/ClusterLink.h"
 #include "net/Protocol.h"
 #include "net/StreamFrame.h"
+#include "net/StreamQueue.h"
 #include "platform/core/Log.h"
 
 namespace net {
@@ -53,6 +54,7 @@ struct Room {
   std::map<std::uint32_t, ObjectInfo> objects;
   std::vector<CallInfo> buffered;
   std::string scene;
+  StreamQueue streams;  // records waiting for the next stream flush
 
   Member* Find(std::int32_t number) {
     for (auto& m : members)
@@ -74,7 +76,6 @@ struct Peer {
   std::int32_t number = 0;
   TokenBucket messages, streams;
   int violations = 0;
-  Bytes streamOut;  // pending downstream stream frame
 };
 
 std::size_t ArraySize(const Value& v) {
@@ -132,6 +133,7 @@ class Server::Impl {
     if (it == peers_.end()) return;
     Peer& peer = it->second;
     const double now = Now();
+    stats_.bytesIn += data.size();
     if (!data.empty() && data[0] == kStreamUp) {
       ++stats_.streamFrames;
       if (!peer.streams.Take(now, config_.limits.streamsPerSecond, config_.limits.streamBurst)) return;
@@ -170,12 +172,16 @@ class Server::Impl {
     ServerStats s = stats_;
     s.peers = peers_.size();
     s.rooms = rooms_.size();
+    s.wire = transport_.Wire();
     return s;
   }
 
  private:
   // ---- sending ----
-  void SendBytes(PeerId p, std::span<const std::uint8_t> b) { transport_.Send(p, Channel::Reliable, b); }
+  void SendBytes(PeerId p, std::span<const std::uint8_t> b) {
+    stats_.bytesOut += b.size();
+    transport_.Send(p, Channel::Reliable, b);
+  }
   template <class M>
   void Send(const Peer& p, const M& m) {
     SendBytes(p.id, Encode(m));
@@ -601,6 +607,9 @@ class Server::Impl {
 
   void LeaveRoomInternal(Peer& p, LeaveReason reason, bool notifyLeaver) {
     Room& r = *p.room;
+    // What waits goes out now: no room leaves the list of rooms with queued
+    // records while it may still be removed.
+    FlushRoomStreams(r, true);
     const std::int32_t number = p.number;
     p.room = nullptr;
     p.number = 0;
@@ -700,50 +709,33 @@ class Server::Impl {
     if (!ParseStreamUp(frame, config_.limits.maxRecordBytes, config_.limits.maxRecordsPerPacket, records_))
       return Violation(p, "malformed stream frame");
     Room& r = *p.room;
-    // Only records of objects this participant drives travel on.
-    group_.clear();
     const std::uint32_t ms = static_cast<std::uint32_t>(Now() * 1000.0);
-    group_.resize(4);
-    std::memcpy(group_.data(), &ms, 4);
-    std::uint32_t count = 0;
-    body_.clear();
     for (const auto& rec : records_) {
+      // Only records of objects this participant drives travel on.
       auto it = r.objects.find(rec.objectId);
       if (it == r.objects.end() || r.Controller(it->second) != p.number) continue;
-      PutVarint(body_, rec.objectId);
-      PutVarint(body_, static_cast<std::uint32_t>(rec.data.size()));
-      body_.insert(body_.end(), rec.data.begin(), rec.data.end());
-      ++count;
-    }
-    if (count == 0) return;
-    PutVarint(group_, count);
-    group_.insert(group_.end(), body_.begin(), body_.end());
-    for (auto& m : r.members) {
-      if (m.number == p.number) continue;
-      auto it = peers_.find(m.peer);
-      if (it == peers_.end()) continue;
-      Bytes& out = it->second.streamOut;
-      if (!out.empty() && out.size() + group_.size() > kStreamMtu) {
-        transport_.Send(m.peer, Channel::Unreliable, out);
-        out.resize(1);  // still listed as pending
-      }
-      if (out.empty()) {
-        out.push_back(kStreamDown);
-        streamPending_.push_back(m.peer);
-      }
-      out.insert(out.end(), group_.begin(), group_.end());
-      stats_.recordsRelayed += count;
+      if (r.streams.Empty()) streamRooms_.push_back(&r);
+      if (r.streams.Add(rec.objectId, p.number, ms, rec.data)) ++stats_.recordsReplaced;
     }
   }
 
   void FlushStreams() {
-    for (PeerId id : streamPending_) {
-      auto it = peers_.find(id);
-      if (it == peers_.end() || it->second.streamOut.empty()) continue;
-      transport_.Send(id, Channel::Unreliable, it->second.streamOut);
-      it->second.streamOut.clear();
+    for (Room* r : streamRooms_) FlushRoomStreams(*r, false);
+    streamRooms_.clear();
+  }
+
+  // Sends each member the waiting records it did not send, in as few
+  // datagrams as the packet size allows.
+  void FlushRoomStreams(Room& r, bool unlist) {
+    if (r.streams.Empty()) return;
+    for (const Member& m : r.members) {
+      stats_.recordsRelayed += r.streams.FramesFor(m.number, kStreamMtu, frame_, [&](const Bytes& f, std::size_t) {
+        stats_.bytesOut += f.size();
+        transport_.Send(m.peer, Channel::Unreliable, f);
+      });
     }
-    streamPending_.clear();
+    r.streams.Clear();
+    if (unlist) streamRooms_.erase(std::remove(streamRooms_.begin(), streamRooms_.end(), &r), streamRooms_.end());
   }
 
   // ---- cluster (see ClusterLink.h) ----
@@ -943,8 +935,8 @@ class Server::Impl {
   double lastListSent_ = -1e9, lastStreamFlush_ = -1e9;
   ServerStats stats_;
   std::vector<StreamRecordView> records_;
-  Bytes group_, body_;
-  std::vector<PeerId> streamPending_;  // peers with a stream frame waiting
+  Bytes frame_;
+  std::vector<Room*> streamRooms_;  // rooms with records waiting
 };
 
 Server::Server(ServerTransport& transport, ServerConfig config, std::function<double()> clock)

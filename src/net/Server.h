@@ -17,6 +17,11 @@ class ClusterLink;
 struct ServerStats {
   std::size_t peers = 0, rooms = 0;
   std::uint64_t messages = 0, streamFrames = 0, recordsRelayed = 0, refusals = 0, disconnectsForAbuse = 0;
+  // Records that a newer one of the same object replaced before they went out.
+  std::uint64_t recordsReplaced = 0;
+  // Service payload (messages and stream frames, both directions) and what the transport put on the wire.
+  std::uint64_t bytesIn = 0, bytesOut = 0;
+  WireCounters wire;
 };
 
 // Network time at the moment the server starts, in seconds.

@@ -41,7 +41,8 @@ struct ServerConfig {
   double maxEmptyRoomTtl = 300;
   double roomListInterval = 0.25;  // lobby updates are coalesced to at most one per interval
   // Relayed stream records wait at most this long to share a packet with
-  // others for the same receiver (fewer bytes, more latency); 0 sends every step.
+  // others for the same receiver (fewer bytes, more latency); 0 sends every
+  // step. A newer record of an object replaces its older one still waiting.
   double streamFlushInterval = 0;
 };
 

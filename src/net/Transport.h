@@ -21,6 +21,12 @@ struct TransportEvent {
   std::vector<std::uint8_t> data;
 };
 
+// What a transport has moved, its own framing included ("wire"): UDP payload
+// bytes and datagrams for ENet. Zero where the transport does not know it.
+struct WireCounters {
+  std::uint64_t bytesIn = 0, bytesOut = 0, datagramsIn = 0, datagramsOut = 0;
+};
+
 // The listening side. Peer ids are never reused while the transport lives.
 class ServerTransport {
  public:
@@ -33,6 +39,7 @@ class ServerTransport {
   // Pushes queued packets onto the wire.
   virtual void Flush() = 0;
   virtual std::string Describe(PeerId peer) const = 0;
+  virtual WireCounters Wire() const { return {}; }
 };
 
 // The connecting side; the connection attempt starts at construction and ends
@@ -48,6 +55,8 @@ class ClientTransport {
   virtual double RoundTripMs() const { return -1; }
   // Bytes received so far, transport framing included where the transport knows it.
   virtual std::uint64_t BytesReceived() const { return 0; }
+  // Bytes sent so far, likewise.
+  virtual std::uint64_t BytesSent() const { return 0; }
 };
 
 }  // namespace net
