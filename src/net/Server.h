@@ -12,6 +12,8 @@
 
 namespace net {
 
+class ClusterLink;
+
 struct ServerStats {
   std::size_t peers = 0, rooms = 0;
   std::size_t roomBytes = 0;  // room content held, in wire bytes (see RoomBudget.h)
@@ -41,6 +43,9 @@ class Server {
   void Step(int waitMs = 0);
   // Says goodbye to every peer (clean shutdown).
   void DisconnectAll();
+  // Makes this server a node of a cluster (before the first Step); the link
+  // stays alive as long as the server steps.
+  void AttachCluster(ClusterLink* cluster);
 
   double Now() const;
   ServerStats Stats() const;
