@@ -1,8 +1,8 @@
 #include "Autopilot.h"
 
-#include "combat/AIController.h"
 #include "platform/core/Log.h"
-#include "player/PlayerController.h"
+#include "sim/bots/AIController.h"
+#include "sim/character/PlayerController.h"
 
 namespace arena {
 

@@ -6,13 +6,13 @@
 
 #include "SandboxScene.h"
 #include "ShowcaseScene.h"
-#include "frontend/MainMenuScene.h"
 #include "localization/ClientStartup.h"
-#include "match/MatchScene.h"
-#include "online/OnlineSettings.h"
 #include "platform/core/Log.h"
 #include "platform/resources/Resources.h"
 #include "platform/settings/Settings.h"
+#include "scenes/MainMenuScene.h"
+#include "scenes/MatchScene.h"
+#include "sim/online/OnlineSettings.h"
 
 namespace arena {
 

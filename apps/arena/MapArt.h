@@ -7,7 +7,7 @@
 // thin platform pieces along each segment.
 #include <string>
 
-#include "match/GameMapData.h"
+#include "sim/match/GameMapData.h"
 
 namespace platform {
 class Transform;

@@ -4,11 +4,11 @@
 
 #include "MapArt.h"
 #include "SpriteManifest.h"
-#include "match/GameMap.h"
-#include "match/MapCatalog.h"
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/resources/Resources.h"
+#include "sim/match/GameMap.h"
+#include "sim/match/MapCatalog.h"
 
 namespace arena {
 

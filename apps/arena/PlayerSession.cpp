@@ -6,12 +6,6 @@
 #include <nlohmann/json.hpp>
 
 #include "Autopilot.h"
-#include "frontend/MainMenuScene.h"
-#include "hud/UIManager.h"
-#include "match/GameManager.h"
-#include "match/MatchScene.h"
-#include "match/RoomKeys.h"
-#include "online/Connector.h"
 #include "persistence/LoadingScreenManager.h"
 #include "persistence/PreferenceKeys.h"
 #include "platform/core/Context.h"
@@ -19,8 +13,14 @@
 #include "platform/network/Network.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/settings/Settings.h"
-#include "player/CharacterBlueprint.h"
-#include "player/PlayerController.h"
+#include "scenes/CharacterBlueprint.h"
+#include "scenes/MainMenuScene.h"
+#include "scenes/MatchScene.h"
+#include "sim/character/PlayerController.h"
+#include "sim/match/GameManager.h"
+#include "sim/match/RoomKeys.h"
+#include "sim/online/Connector.h"
+#include "view/hud/UIManager.h"
 
 namespace arena {
 namespace {

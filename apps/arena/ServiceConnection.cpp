@@ -6,13 +6,13 @@
 #include "GameSetup.h"
 #include "net/EnetTransport.h"
 #include "net/ServerThread.h"
-#include "online/Connector.h"
 #include "persistence/PreferenceKeys.h"
 #include "platform/core/Context.h"
 #include "platform/core/Log.h"
 #include "platform/network/Network.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/settings/Settings.h"
+#include "sim/online/Connector.h"
 
 namespace arena {
 namespace {

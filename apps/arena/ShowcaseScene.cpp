@@ -5,8 +5,6 @@
 
 #include "MapArt.h"
 #include "SpriteManifest.h"
-#include "match/GameMapBuilder.h"
-#include "match/MapCatalog.h"
 #include "persistence/DataCarrier.h"
 #include "platform/core/Context.h"
 #include "platform/core/Log.h"
@@ -21,6 +19,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "sim/match/GameMapBuilder.h"
+#include "sim/match/MapCatalog.h"
 
 namespace arena {
 namespace {

@@ -4,13 +4,13 @@
 
 #include <SDL.h>
 
-#include "frontend/DisplaySettings.h"
-#include "hud/Platform.h"
 #include "persistence/DataCarrier.h"
 #include "platform/app/FrameLoop.h"
 #include "platform/core/Context.h"
 #include "platform/core/Log.h"
 #include "platform/sdl/SdlBackend.h"
+#include "view/device/DisplaySettings.h"
+#include "view/device/Platform.h"
 
 namespace arena {
 

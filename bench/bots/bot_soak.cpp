@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "bots/BotTracks.h"
 #include "platform/core/Log.h"
+#include "sim/bots/BotTracks.h"
 
 int main(int argc, char** argv) {
   const double minutes = argc > 1 ? std::atof(argv[1]) : 10.0;

@@ -5,8 +5,8 @@
 #include <chrono>
 #include <thread>
 
-#include "match/MatchRoom.h"
 #include "net/EnetTransport.h"
+#include "sim/match/MatchRoom.h"
 #include "support/ServerProcess.h"
 
 namespace {

@@ -1,0 +1,165 @@
+#include "content/ContentSprites.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Context.h"
+#include "platform/core/Log.h"
+#include "platform/resources/Resources.h"
+
+namespace Morvet {
+namespace {
+
+constexpr const char* kManifest = "sprites/manifest.json";
+constexpr const char* kEmpty = "empty";
+
+std::vector<std::string> Names(const nlohmann::json& list) {
+  std::vector<std::string> out;
+  if (!list.is_array()) return out;
+  for (const auto& n : list) out.push_back(n.is_string() ? n.get<std::string>() : std::string());
+  return out;
+}
+
+}  // namespace
+
+const ContentSprites& ContentSprites::Of(platform::Context& ctx) {
+  struct Slot {
+    bool loaded = false;
+    ContentSprites sprites;
+  };
+  Slot& slot = ctx.Get<Slot>();
+  if (!slot.loaded) {
+    slot.sprites = Load(ctx.Get<platform::Resources>());
+    slot.loaded = true;
+  }
+  return slot.sprites;
+}
+
+ContentSprites ContentSprites::Load(const platform::Resources& resources) {
+  ContentSprites m;
+  auto text = resources.LoadText(kManifest);
+  if (!text) return m;
+  auto doc = nlohmann::json::parse(*text, nullptr, false);
+  if (doc.is_discarded() || !doc.is_object()) {
+    platform::log::Error("sprites: ", kManifest, " is not valid JSON");
+    return m;
+  }
+  try {
+    if (auto it = doc.find("sprites"); it != doc.end() && it->is_object()) {
+      for (auto& [name, e] : it->items()) {
+        if (!e.is_object()) continue;
+        platform::Sprite s;
+        s.path = e.value("file", std::string());
+        s.pixelsPerUnit = e.value("ppu", 100.0f);
+        auto size = e.value("size", std::vector<float>{});
+        auto pivot = e.value("pivot", std::vector<float>{});
+        if (size.size() == 2) s.pixelSize = {size[0], size[1]};
+        // The manifest's pivot is in pixels from the top-left corner.
+        if (pivot.size() == 2 && s.pixelSize.x > 0 && s.pixelSize.y > 0)
+          s.pivot = {pivot[0] / s.pixelSize.x, 1 - pivot[1] / s.pixelSize.y};
+        m.sprites_[name] = s;
+      }
+    }
+    if (auto it = doc.find("animations"); it != doc.end() && it->is_object()) {
+      for (auto& [name, a] : it->items()) {
+        if (!a.is_object() || !a.contains("frames") || !a["frames"].is_array()) continue;
+        const float fps = a.value("fps", 0.0f);
+        if (fps > 0) m.animationSeconds_[name] = static_cast<float>(a["frames"].size()) / fps;
+      }
+    }
+    if (auto it = doc.find("cosmetics"); it != doc.end() && it->is_object()) {
+      for (auto& [name, list] : it->items())
+        if (list.is_array() && name != "pupil_anchors" && name != "layer_order") m.cosmeticLists_[name] = Names(list);
+      m.layerOrder_ = Names(it->value("layer_order", nlohmann::json::array()));
+      for (const auto& a : it->value("pupil_anchors", nlohmann::json::array()))
+        if (a.is_array() && a.size() == 2 && a[0].is_number() && a[1].is_number())
+          m.pupilAnchors_.push_back({a[0].get<float>(), a[1].get<float>()});
+    }
+    if (auto it = doc.find("characters"); it != doc.end() && it->is_array()) {
+      for (const auto& c : *it) {
+        if (!c.is_object() || !c.contains("name") || !c["name"].is_string()) continue;
+        const std::string name = c["name"].get<std::string>();
+        for (auto& [key, v] : c.items()) {
+          if (v.is_array()) m.characterLists_[name][key] = Names(v);
+          if (v.is_string()) m.characterPieces_[name][key] = v.get<std::string>();
+          if (v.is_object())
+            for (auto& [sub, sv] : v.items())
+              if (sv.is_string()) m.characterPieces_[name][key + "/" + sub] = sv.get<std::string>();
+        }
+        // The first idle frame of the rig gives the resting legs.
+        if (auto rig = c.find("rig"); rig != c.end() && rig->is_object()) {
+          const auto& idle = rig->value("idle", nlohmann::json::object());
+          const auto& frames = idle.value("frames", nlohmann::json::array());
+          if (!frames.empty() && frames[0].is_object()) {
+            for (auto& [key, v] : frames[0].items()) {
+              if (v.is_string()) m.characterPieces_[name][key] = v.get<std::string>();
+              if (v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number())
+                m.restingPoints_[name][key] = {v[0].get<float>(), v[1].get<float>()};
+            }
+          }
+        }
+      }
+    }
+  } catch (const nlohmann::json::exception& e) {
+    platform::log::Error("sprites: ", kManifest, ": ", e.what());
+  }
+  return m;
+}
+
+platform::Sprite ContentSprites::Get(const std::string& name) const {
+  if (name == kEmpty) return {};
+  auto it = sprites_.find(name);
+  return it == sprites_.end() ? platform::Sprite{} : it->second;
+}
+
+float ContentSprites::AnimationSeconds(const std::string& animation, float fallback) const {
+  auto it = animationSeconds_.find(animation);
+  return it == animationSeconds_.end() ? fallback : it->second;
+}
+
+std::vector<platform::Sprite> ContentSprites::CosmeticList(const std::string& list) const {
+  std::vector<platform::Sprite> out;
+  if (auto it = cosmeticLists_.find(list); it != cosmeticLists_.end())
+    for (const auto& n : it->second) out.push_back(Get(n));
+  return out;
+}
+
+std::vector<platform::Sprite> ContentSprites::CharacterList(const std::string& character,
+                                                            const std::string& list) const {
+  std::vector<platform::Sprite> out;
+  auto c = characterLists_.find(character);
+  if (c == characterLists_.end()) return out;
+  if (auto it = c->second.find(list); it != c->second.end())
+    for (const auto& n : it->second) out.push_back(Get(n));
+  return out;
+}
+
+std::optional<platform::Vec2> ContentSprites::RestingPoint(const std::string& character,
+                                                           const std::string& point) const {
+  auto c = restingPoints_.find(character);
+  if (c == restingPoints_.end()) return std::nullopt;
+  auto it = c->second.find(point);
+  if (it == c->second.end()) return std::nullopt;
+  return it->second;
+}
+
+std::string ContentSprites::CharacterPiece(const std::string& character, const std::string& path) const {
+  auto c = characterPieces_.find(character);
+  if (c == characterPieces_.end()) return {};
+  auto it = c->second.find(path);
+  return it == c->second.end() ? std::string() : it->second;
+}
+
+std::vector<std::string> ContentSprites::DrawingLayerOrder() const {
+  if (!layerOrder_.empty()) return layerOrder_;
+  return {"cosmetic", "hairback", "hand_back", "legs",   "body", "eye",      "pupil",  "pupiltwo",
+          "mouth",    "mask",     "glasses",   "hairup", "hat",  "extrahat", "weapon", "hand_front"};
+}
+
+int HeldItemSortingOrder(const ContentSprites& sprites, int baseSortingOrder) {
+  const auto order = sprites.DrawingLayerOrder();
+  for (std::size_t i = 0; i < order.size(); ++i)
+    if (order[i] == "weapon") return baseSortingOrder + static_cast<int>(i);
+  return baseSortingOrder + static_cast<int>(order.size());
+}
+
+}  // namespace Morvet

@@ -1,0 +1,376 @@
+#include "scenes/MatchHudBuilder.h"
+
+#include <string>
+
+#include "content/HudSprites.h"
+#include "localization/Localize.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Context.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/LayoutGroup.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+#include "sim/match/GameManager.h"
+#include "view/camera/CameraController.h"
+#include "view/device/Platform.h"
+#include "view/effects/EmotePopup.h"
+#include "view/hud/ControlsManager.h"
+#include "view/hud/EmoteMenu.h"
+#include "view/hud/FloatingBar.h"
+#include "view/hud/Joystick.h"
+#include "view/hud/ScoreboardItem.h"
+#include "view/hud/UIManager.h"
+
+namespace Morvet {
+
+using platform::Color;
+using platform::GameObject;
+using platform::Vec2;
+
+namespace {
+
+// ---- small widget helpers ----
+
+GameObject* Panel(platform::World& w, const std::string& name, platform::Transform* parent, Vec2 anchorMin,
+                  Vec2 anchorMax, Vec2 position = {}, Vec2 size = {0, 0}) {
+  GameObject* o = platform::CreateUIObject(w, name, parent);
+  auto* r = o->GetComponent<platform::RectTransform>();
+  r->anchorMin = anchorMin;
+  r->anchorMax = anchorMax;
+  r->pivot = {(anchorMin.x + anchorMax.x) / 2, (anchorMin.y + anchorMax.y) / 2};
+  r->anchoredPosition = position;
+  r->sizeDelta = size;
+  return o;
+}
+
+GameObject* Full(platform::World& w, const std::string& name, platform::Transform* parent) {
+  GameObject* o = platform::CreateUIObject(w, name, parent);
+  o->GetComponent<platform::RectTransform>()->Stretch();
+  return o;
+}
+
+platform::Image* Picture(GameObject* o, const std::string& sprite, Color color = Color::White(), bool catches = false) {
+  auto* image = o->AddComponent<platform::Image>();
+  if (!sprite.empty()) image->sprite = HudSprite(sprite);
+  image->color = color;
+  image->raycastTarget = catches;
+  return image;
+}
+
+platform::Text* Label(GameObject* o, const std::string& text, int size = 24, Color color = Color::White()) {
+  auto* t = o->AddComponent<platform::Text>();
+  t->text = text;
+  t->fontSize = size;
+  t->color = color;
+  t->raycastTarget = false;
+  return t;
+}
+
+platform::Text* LocalizedLabel(GameObject* o, const std::string& key, int size = 24) {
+  platform::Text* t = Label(o, key, size);
+  o->AddComponent<Localization::Localize>()->localizationKey = key;
+  return t;
+}
+
+platform::Button* ButtonAt(platform::World& w, const std::string& name, platform::Transform* parent, Vec2 anchor,
+                           Vec2 position, Vec2 size, const std::string& sprite) {
+  GameObject* o = Panel(w, name, parent, anchor, anchor, position, size);
+  Picture(o, sprite, Color::White(), true);
+  return o->AddComponent<platform::Button>();
+}
+
+Joystick* Stick(platform::World& w, const std::string& name, platform::Transform* parent, Vec2 anchor, Vec2 position,
+                bool snapsBack) {
+  GameObject* area = Panel(w, name, parent, anchor, anchor, position, {220, 220});
+  Picture(area, "ui/joystick_base", Color{1, 1, 1, 0.6f}, true);
+  auto* stick = area->AddComponent<Joystick>();
+  stick->restriction = 80;
+  stick->snapsBack = snapsBack;
+  GameObject* knob = Panel(w, "Knob", &area->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {90, 90});
+  Picture(knob, "ui/joystick_knob");
+  stick->stick = knob->GetComponent<platform::RectTransform>();
+  return stick;
+}
+
+platform::AudioClipPtr Sfx(const std::string& name) { return platform::AudioClip::Make("sounds/sfx/" + name + ".wav"); }
+
+}  // namespace
+
+void RegisterHudBlueprints(platform::World& world) {
+  if (!world.HasBlueprint(kCountdownTextBlueprint))
+    world.RegisterBlueprint(kCountdownTextBlueprint, [](platform::World& w) {
+      GameObject* o = Panel(w, "Countdown", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {600, 160});
+      Label(o, "", 120, Color{1, 0.9f, 0.3f, 1});
+      w.Destroy(o, 0.9f);  // each number shows for a little under a second
+      return o;
+    });
+  if (!world.HasBlueprint(kMessageTextBlueprint))
+    world.RegisterBlueprint(kMessageTextBlueprint, [](platform::World& w) {
+      GameObject* o = Panel(w, "Message", nullptr, {0, 1}, {0, 1}, {}, {520, 30});
+      Label(o, "", 20)->alignment = platform::TextAlignment::MiddleLeft;
+      w.Destroy(o, 5.0f);  // a line stays five seconds
+      return o;
+    });
+  if (!world.HasBlueprint(kScoreboardRowBlueprint))
+    world.RegisterBlueprint(kScoreboardRowBlueprint, [](platform::World& w) {
+      GameObject* o = Panel(w, "Row", nullptr, {0, 1}, {0, 1}, {}, {560, 36});
+      auto* row = o->AddComponent<ScoreboardItem>();
+      row->bgPanel = Picture(o, "ui/killfeed_row", Color{1, 1, 1, 0.5f});
+      auto cell = [&](const char* name, float x, float width) {
+        GameObject* c = Panel(w, name, &o->transform(), {0, 0.5f}, {0, 0.5f}, {x, 0}, {width, 32});
+        c->GetComponent<platform::RectTransform>()->pivot = {0, 0.5f};
+        return Label(c, "", 20);
+      };
+      row->nameText = cell("Name", 10, 280);
+      row->nameText->alignment = platform::TextAlignment::MiddleLeft;
+      row->killsText = cell("Kills", 300, 80);
+      row->deathsText = cell("Deaths", 390, 80);
+      row->scoreText = cell("Score", 480, 80);
+      return o;
+    });
+  if (!world.HasBlueprint(kFloatingBarBlueprint))
+    world.RegisterBlueprint(kFloatingBarBlueprint, [](platform::World& w) {
+      GameObject* o = Panel(w, "FloatingBar", nullptr, {0, 0}, {0, 0}, {}, {120, 40});
+      auto* bar = o->AddComponent<FloatingBar>();
+      bar->nameTextColorOwner = Color{1, 0.9f, 0.3f, 1};
+      GameObject* name = Panel(w, "Name", &o->transform(), {0.5f, 1}, {0.5f, 1}, {0, 0}, {200, 22});
+      bar->playerNameText = Label(name, "", 16);
+      auto bar2 = [&](const char* objectName, float y, const char* fill) {
+        GameObject* frame = Panel(w, objectName, &o->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, y}, {100, 10});
+        Picture(frame, "ui/bar_frame");
+        GameObject* f = Full(w, "Fill", &frame->transform());
+        platform::Image* image = Picture(f, fill);
+        image->type = platform::ImageType::Filled;
+        return std::pair{frame, image};
+      };
+      auto [hp, hpFill] = bar2("Health", 0, "ui/bar_fill_health");
+      auto [shield, shieldFill] = bar2("Shield", -12, "ui/bar_fill_shield");
+      bar->hpBarObj = hp;
+      bar->hpFill = hpFill;
+      bar->shieldBarObj = shield;
+      bar->shieldFill = shieldFill;
+      GameObject* gauge = Panel(w, "RateOfFire", &o->transform(), {0.5f, 0}, {0.5f, 0}, {0, -4}, {100, 6});
+      Picture(gauge, "ui/bar_fill_yellow");
+      bar->rateOfFireIndicator = gauge->AddComponent<platform::Slider>();
+      gauge->SetActive(false);
+      return o;
+    });
+  RegisterEmotePopupBlueprint(world);
+}
+
+UIManager* BuildMatchHud(platform::World& world, GameManager& gm) {
+  platform::Context& ctx = world.context();
+  RegisterHudBlueprints(world);
+  gm.touchDevice = Platform::IsMobileBrowser(ctx);
+  const platform::Ref<GameManager> manager = &gm;
+
+  // Camera rig: the rig follows, the camera under it shakes.
+  GameObject* rig = world.CreateObject("CameraRig");
+  rig->transform().localPosition = {0, 0, -10};
+  GameObject* camObject = world.CreateObject("Main Camera", &rig->transform());
+  camObject->tag = "MainCamera";
+  auto* camera = camObject->AddComponent<platform::Camera>();
+  auto* cam = rig->AddComponent<CameraController>();
+  cam->theCamera = camera;
+  cam->gm = &gm;
+  camera->orthographicSize = cam->noPlayerZoom;
+
+  GameObject* canvasObject = platform::CreateCanvas(world, "HUD");
+  canvasObject->GetComponent<platform::Canvas>()->sortingOrder = 10;
+  platform::Transform* canvas = &canvasObject->transform();
+
+  GameObject* hudObject = world.CreateObject("UIManager");
+  auto* controls = hudObject->AddComponent<ControlsManager>();
+  controls->gm = &gm;
+  auto* ui = hudObject->AddComponent<UIManager>();
+  ui->gm = &gm;
+  ui->controls = controls;
+  ui->gameCam = cam;
+  ui->mainAus = hudObject->AddComponent<platform::AudioSource>();
+  ui->killAus = hudObject->AddComponent<platform::AudioSource>();
+  ui->countDownSFX = Sfx("countdown_beep");
+  ui->killSFX = Sfx("kill");
+  ui->dieSFX = Sfx("die");
+  ui->timeTickSFX = Sfx("timer_tick");
+  ui->soundsIcons = {HudSprite("ui/sound_on"), HudSprite("ui/sound_off")};
+  ui->countdownTextPrefab = kCountdownTextBlueprint;
+  ui->messageTextPrefab = kMessageTextBlueprint;
+  ui->scoreboardItem = kScoreboardRowBlueprint;
+  ui->floatingHPBarPrefab = kFloatingBarBlueprint;
+
+  // Floating bars lie under every panel.
+  GameObject* floating = Full(world, "FloatingUI", canvas);
+  ui->floatingUIPanel = floating;
+
+  GameObject* root = Full(world, "RootPanel", canvas);
+  ui->rootPanel = root;
+  platform::Transform* r = &root->transform();
+
+  GameObject* overlay = Full(world, "HurtOverlay", r);
+  ui->hurtOverlay = Picture(overlay, "", Color::Clear());
+
+  GameObject* waiting = Panel(world, "WaitingForPlayers", r, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 120}, {700, 60});
+  LocalizedLabel(waiting, "hud_waiting_for_players", 36);
+  ui->waitingForPlayersPanel = waiting;
+
+  // ---- play-time HUD ----
+  GameObject* main = Full(world, "MainPanel", r);
+  ui->mainPanel = main;
+  platform::Transform* m = &main->transform();
+  GameObject* timer = Panel(world, "Timer", m, {0.5f, 1}, {0.5f, 1}, {0, -40}, {200, 60});
+  ui->gameTimerText = Label(timer, "0:00", 40);
+
+  GameObject* board = Panel(world, "Leaderboard", m, {1, 1}, {1, 1}, {-150, -80}, {280, 120});
+  for (int i = 0; i < 3; ++i) {
+    const float y = 40 - 36.0f * static_cast<float>(i);
+    GameObject* name =
+        Panel(world, "Name" + std::to_string(i), &board->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {-40, y}, {200, 32});
+    GameObject* score =
+        Panel(world, "Score" + std::to_string(i), &board->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {100, y}, {60, 32});
+    ui->leaderboardItems.push_back({Label(name, "---", 20), Label(score, "0", 20)});
+  }
+
+  GameObject* weaponPanel = Panel(world, "WeaponHud", m, {0, 0}, {0, 0}, {140, 60}, {240, 80});
+  Picture(weaponPanel, "ui/panel_dark", Color{1, 1, 1, 0.7f});
+  GameObject* icon = Panel(world, "Icon", &weaponPanel->transform(), {0, 0.5f}, {0, 0.5f}, {50, 0}, {80, 50});
+  ui->weaponIconImage = Picture(icon, "");
+  ui->weaponIconImage->preserveAspect = true;
+  GameObject* ammo = Panel(world, "Ammo", &weaponPanel->transform(), {1, 0.5f}, {1, 0.5f}, {-60, 0}, {100, 40});
+  ui->weaponAmmoText = Label(ammo, "0", 30);
+  ui->weaponHudPanel = weaponPanel;
+  GameObject* grenades = Panel(world, "Grenades", m, {0, 0}, {0, 0}, {320, 60}, {80, 40});
+  Picture(Panel(world, "GrenadeIcon", &grenades->transform(), {0, 0.5f}, {0, 0.5f}, {0, 0}, {36, 36}), "ui/grenade");
+  ui->grenadeCountText = Label(grenades, "0", 28);
+
+  // Touch controls: two sticks and the action buttons.
+  GameObject* touch = Full(world, "MobileControls", m);
+  ui->mobileControlsPanel = touch;
+  platform::Transform* t = &touch->transform();
+  Joystick* moveStick = Stick(world, "MoveStick", t, {0, 0}, {200, 200}, true);
+  Joystick* aimStick = Stick(world, "AimStick", t, {1, 0}, {-200, 200}, true);
+  controls->moveStick = moveStick;
+  controls->shotButton = aimStick;
+  gm.moveJoy = &moveStick->gameObject();
+  gm.mobile = touch;
+  ButtonAt(world, "Jump", t, {1, 0}, {-380, 100}, {110, 110}, "ui/btn_jump")->onClick.Add([controls] {
+    controls->Jump();
+  });
+  ButtonAt(world, "Melee", t, {1, 0}, {-380, 240}, {100, 100}, "ui/btn_melee")->onClick.Add([ui] {
+    ui->MeleeAttack();
+  });
+  ButtonAt(world, "Grenade", t, {1, 0}, {-240, 380}, {100, 100}, "ui/btn_grenade")->onClick.Add([ui] {
+    ui->ThrowGrenade();
+  });
+  platform::Button* scoreButton =
+      ButtonAt(world, "Scoreboard", t, {0, 1}, {80, -170}, {90, 60}, "ui/button_grey_normal");
+  scoreButton->onClick.Add([controls] { controls->ShowScoreBoard(!controls->showScoreboard); });
+
+  // The touch emote menu lists the pictures of a bubble template.
+  GameObject* emoteSource = world.Instantiate(kEmotePopupBlueprint);
+  emoteSource->SetActive(false);
+  auto* menu = touch->AddComponent<SampleEmoteMobileMenu>();
+  GameObject* emoteList = Panel(world, "EmoteList", t, {1, 0.5f}, {1, 0.5f}, {-80, 60}, {90, 360});
+  auto* listLayout = emoteList->AddComponent<platform::LayoutGroup>(platform::LayoutAxis::Vertical);
+  listLayout->spacing = 6;
+  GameObject* templ = Panel(world, "EmoteItem", &emoteList->transform(), {0.5f, 1}, {0.5f, 1}, {}, {64, 64});
+  auto* item = templ->AddComponent<SampleEmoteMobileItem>();
+  item->spriteImage = Picture(templ, "", Color::White(), true);
+  menu->list = emoteList;
+  menu->emoteSource = emoteSource->GetComponent<EmotePopup>();
+  menu->templateEmoteItem = item;
+  menu->content = emoteList;
+  emoteList->SetActive(false);
+  ButtonAt(world, "Emotes", t, {1, 0.5f}, {-80, -180}, {80, 80}, "ui/btn_emote")->onClick.Add([menu] {
+    menu->ToggleMenu();
+  });
+
+  ButtonAt(world, "Menu", m, {0, 1}, {60, -50}, {70, 70}, "ui/button_grey_normal")->onClick.Add([ui] {
+    ui->ShowMenu(true);
+  });
+
+  // ---- messages, popups, death ----
+  GameObject* messages = Panel(world, "Messages", r, {0, 1}, {0, 1}, {300, -200}, {540, 220});
+  auto* messageLayout = messages->AddComponent<platform::LayoutGroup>(platform::LayoutAxis::Vertical);
+  messageLayout->spacing = 2;
+  ui->messagePanel = messages;
+
+  GameObject* multikill = Panel(world, "MultikillPopup", r, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 200}, {600, 80});
+  ui->multikillText = Label(multikill, "", 44, Color{1, 0.6f, 0.1f, 1});
+  multikill->SetActive(false);
+  ui->multikillPopup = multikill;
+
+  GameObject* dead = Panel(world, "DeadPanel", r, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {500, 200});
+  Picture(dead, "ui/panel_dark", Color{1, 1, 1, 0.8f});
+  LocalizedLabel(Panel(world, "YouDied", &dead->transform(), {0.5f, 1}, {0.5f, 1}, {0, -50}, {460, 60}), "hud_you_died",
+                 40);
+  LocalizedLabel(Panel(world, "RespawnIn", &dead->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {-40, -30}, {300, 40}),
+                 "hud_respawn_in", 26);
+  ui->respawnTimeText =
+      Label(Panel(world, "Seconds", &dead->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {140, -30}, {80, 40}), "", 32);
+  dead->SetActive(false);
+  ui->deadPanel = dead;
+
+  // ---- full scoreboard ----
+  GameObject* scoreboard = Panel(world, "Scoreboard", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {600, 480});
+  Picture(scoreboard, "ui/panel", Color{1, 1, 1, 0.9f});
+  LocalizedLabel(Panel(world, "Title", &scoreboard->transform(), {0.5f, 1}, {0.5f, 1}, {0, -30}, {500, 40}),
+                 "hud_scoreboard", 30);
+  GameObject* rows = Panel(world, "Rows", &scoreboard->transform(), {0, 0}, {1, 1}, {0, -30}, {-40, -100});
+  auto* rowLayout = rows->AddComponent<platform::LayoutGroup>(platform::LayoutAxis::Vertical);
+  rowLayout->spacing = 4;
+  ui->scoreboardContent = rows;
+  ui->scoreboardObj = scoreboard;
+  scoreboard->SetActive(false);
+
+  // ---- in-match menu ----
+  GameObject* menuPanel = Panel(world, "MenuPanel", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {420, 380});
+  Picture(menuPanel, "ui/panel", Color::White(), true);
+  platform::Transform* mp = &menuPanel->transform();
+  platform::Button* leave = ButtonAt(world, "Leave", mp, {0.5f, 0.5f}, {0, 90}, {300, 70}, "ui/button_red_normal");
+  LocalizedLabel(Full(world, "Label", &leave->transform()), "hud_leave_match", 26);
+  leave->onClick.Add([manager] {
+    if (manager) manager->QuitMatch();
+  });
+  platform::Button* mode = ButtonAt(world, "Controls", mp, {0.5f, 0.5f}, {0, 0}, {300, 70}, "ui/button_blue_normal");
+  gm.mobileText = Label(Full(world, "Label", &mode->transform()), gm.touchDevice ? "Joystick" : "Keybord", 26);
+  mode->onClick.Add([manager] {
+    if (manager) manager->ChangeControlls();
+  });
+  platform::Button* sound = ButtonAt(world, "Sound", mp, {0.5f, 0.5f}, {-60, -100}, {80, 80}, "ui/sound_on");
+  ui->soundsImage = sound->GetComponent<platform::Image>();
+  sound->onClick.Add([ui] { ui->muteSounds(); });
+  ButtonAt(world, "Close", mp, {0.5f, 0.5f}, {60, -100}, {80, 80}, "ui/close")->onClick.Add([ui] {
+    ui->ShowMenu(false);
+  });
+  menuPanel->SetActive(false);
+  ui->menuPanel = menuPanel;
+
+  // ---- game over ----
+  GameObject* over = Panel(world, "GameOver", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 150}, {700, 300});
+  Picture(over, "ui/game_over_panel");
+  platform::Transform* o = &over->transform();
+  LocalizedLabel(Panel(world, "Title", o, {0.5f, 1}, {0.5f, 1}, {0, -40}, {600, 50}), "hud_game_over", 40);
+  ui->winningPlayerText = Label(Panel(world, "Winner", o, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 30}, {600, 60}), "", 48);
+  GameObject* sub = Panel(world, "WinnerLine", o, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -20}, {600, 36});
+  LocalizedLabel(sub, "hud_winner", 26);
+  ui->subTextObject = sub;
+  ui->earnedText = Label(Panel(world, "Earned", o, {0.5f, 0}, {0.5f, 0}, {0, 60}, {600, 40}), "", 28);
+  platform::Button* back = ButtonAt(world, "ReturnToMenu", o, {0.5f, 0}, {0, -60}, {340, 80}, "ui/button_green_normal");
+  LocalizedLabel(Full(world, "Label", &back->transform()), "hud_return_to_menu", 28);
+  back->onClick.Add([manager] {
+    if (manager) manager->QuitMatch();
+  });
+  ui->returnToMenuButton = back;
+  over->SetActive(false);
+  ui->gameOverPanel = over;
+  return ui;
+}
+
+}  // namespace Morvet

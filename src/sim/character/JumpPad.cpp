@@ -1,0 +1,59 @@
+#include "sim/character/JumpPad.h"
+
+#include "net/Protocol.h"
+#include "persistence/DataCarrier.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Context.h"
+#include "platform/core/Log.h"
+#include "platform/network/NetworkView.h"
+#include "platform/physics/Collider.h"
+#include "sim/character/MovementController.h"
+#include "sim/character/PlayerController.h"
+
+namespace Morvet {
+
+namespace {
+
+PlayerController* OwnCharacterOf(platform::Collider& c) {
+  if (!c.CompareTag("Player")) return nullptr;
+  PlayerController* player = c.gameObject().GetComponentInParent<PlayerController>();
+  return player && player->isMine() ? player : nullptr;
+}
+
+}  // namespace
+
+void JumpPad::Link(platform::NetworkView& view) {
+  view_ = &view;
+  view.RegisterRpc(*this, "Jumped", [this](const net::Values& args, const platform::RpcInfo&) {
+    if (!args.empty()) {
+      platform::log::Warn("JumpPad: \"Jumped\" with arguments ignored");
+      return;
+    }
+    Jumped();
+  });
+}
+
+platform::NetworkView* JumpPad::view() const { return view_.Get(); }
+
+void JumpPad::OnTriggerStay(platform::Collider& other) {
+  PlayerController* player = OwnCharacterOf(other);
+  if (!player || player->isOnJumpPad) return;
+  MovementController* mc = player->movementController.Get();
+  player->isOnJumpPad = true;
+  if (mc) mc->SetVelocity({mc->velocity().x, force});
+  if (platform::NetworkView* v = view_.Get()) v->Rpc("Jumped", net::Target::All);
+}
+
+void JumpPad::OnTriggerExit(platform::Collider& other) {
+  if (PlayerController* player = OwnCharacterOf(other)) player->isOnJumpPad = false;
+}
+
+void JumpPad::Jumped() {
+  platform::AudioSource* source = aus.Get();
+  if (!source || !launch) return;
+  source->volume = DataCarrier::Of(context()).SfxVolume;
+  source->clip = launch;
+  source->Play();
+}
+
+}  // namespace Morvet

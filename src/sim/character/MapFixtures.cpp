@@ -1,0 +1,125 @@
+#include "sim/character/MapFixtures.h"
+
+#include <map>
+
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Context.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/network/Network.h"
+#include "platform/network/NetworkView.h"
+#include "platform/render/SpriteRenderer.h"
+#include "sim/character/JumpPad.h"
+#include "sim/character/Portal.h"
+#include "sim/match/GameManager.h"
+#include "sim/match/GameMap.h"
+
+namespace Morvet {
+
+using platform::GameObject;
+
+namespace {
+
+constexpr const char* kJumpPadSound = "sounds/sfx/jump_pad.wav";
+
+GameObject* Graphic(GameObject& parent, const char* name, const char* sprite, platform::Color tint) {
+  GameObject* g = parent.world().CreateObject(name, &parent.transform());
+  auto* r = g->AddComponent<platform::SpriteRenderer>();
+  r->sprite = platform::Sprite{sprite, 100, {0.5f, 0.5f}, {}};
+  r->color = tint;
+  return g;
+}
+
+}  // namespace
+
+void AttachMapFixtures(GameMap& map, int mapIndex) {
+  std::map<std::string, Portal*> byName;
+  std::vector<std::pair<Portal*, const PortalData*>> portals;
+  for (auto& slot : map.portals) {
+    GameObject* o = slot.object.Get();
+    if (!o) continue;
+    auto* p = o->AddComponent<Portal>();
+    p->exitPoint = slot.data.exitPoint;
+    p->normal = Graphic(*o, "Normal", "sprites/effects/portal_0", platform::Color::White());
+    p->exitOnly = Graphic(*o, "ExitOnly", "sprites/effects/portal_0", {0.6f, 0.6f, 0.6f, 0.8f});
+    byName[slot.data.name] = p;
+    portals.push_back({p, &slot.data});
+  }
+  for (auto& [portal, data] : portals) {
+    for (const std::string& name : data->exit) {
+      auto it = byName.find(name);
+      if (it == byName.end()) {
+        platform::log::Error("GameMap: portal \"", data->name, "\" leads to \"", name, "\", which is not on the map");
+        continue;
+      }
+      portal->exit.emplace_back(it->second);
+    }
+    portal->RefreshGraphics();
+  }
+  for (auto& slot : map.jumpPads) {
+    GameObject* o = slot.object.Get();
+    if (!o) continue;
+    auto* pad = o->AddComponent<JumpPad>();
+    pad->force = slot.data.force;
+    pad->launch = platform::AudioClip::Make(kJumpPadSound);
+    pad->aus = o->AddComponent<platform::AudioSource>();
+    Graphic(*o, "Pad", "sprites/effects/jump_pad_idle", platform::Color::White());
+  }
+  map.gameObject().AddComponent<MapFixtureSpawner>()->mapIndex = mapIndex;
+}
+
+void RegisterMapFixtureBlueprint(platform::World& world) {
+  world.RegisterBlueprint(kMapFixtureBlueprint, [](platform::World& w) {
+    GameObject* o = w.CreateObject("MapFixture");
+    o->AddComponent<platform::NetworkView>();
+    o->AddComponent<MapFixtureLink>();
+    return o;
+  });
+}
+
+void MapFixtureSpawner::Start() {
+  auto& network = context().Get<platform::Network>();
+  if (!network.IsMasterClient()) return;
+  GameMap* map = GetComponent<GameMap>();
+  if (!map) return;
+  auto spawn = [&](MapFixtureKind kind, int index, GameObject* fixture) {
+    if (!fixture) return;
+    network.InstantiateRoomObject(kMapFixtureBlueprint, fixture->transform().position(), 0, 0,
+                                  {std::int32_t{static_cast<int>(kind)}, std::int32_t{mapIndex}, std::int32_t{index}});
+  };
+  for (int i = 0; i < static_cast<int>(map->portals.size()); ++i)
+    spawn(MapFixtureKind::Portal, i, map->portals[i].object.Get());
+  for (int i = 0; i < static_cast<int>(map->jumpPads.size()); ++i)
+    spawn(MapFixtureKind::JumpPad, i, map->jumpPads[i].object.Get());
+}
+
+void MapFixtureLink::Awake() {
+  platform::NetworkView* view = GetComponent<platform::NetworkView>();
+  const net::Values& data = view ? view->instantiationData() : net::Values{};
+  auto at = [&](std::size_t i) -> const std::int32_t* {
+    return i < data.size() ? std::get_if<std::int32_t>(&data[i]) : nullptr;
+  };
+  const std::int32_t *kind = at(0), *mapIndex = at(1), *index = at(2);
+  GameManager* gm = GameManager::instance(context());
+  if (!view || !kind || !mapIndex || !index || !gm || *mapIndex < 0 || *mapIndex >= static_cast<int>(gm->maps.size()) ||
+      !gm->maps[*mapIndex]) {
+    platform::log::Warn("MapFixture: creation data does not name a fixture of this scene; ignored");
+    return;
+  }
+  GameMap& map = *gm->maps[*mapIndex];
+  GameObject* fixture = nullptr;
+  if (*kind == static_cast<int>(MapFixtureKind::Portal) && *index >= 0 && *index < static_cast<int>(map.portals.size()))
+    fixture = map.portals[*index].object.Get();
+  if (*kind == static_cast<int>(MapFixtureKind::JumpPad) && *index >= 0 &&
+      *index < static_cast<int>(map.jumpPads.size()))
+    fixture = map.jumpPads[*index].object.Get();
+  if (Portal* p = fixture ? fixture->GetComponent<Portal>() : nullptr) {
+    p->Link(*view);
+  } else if (JumpPad* j = fixture ? fixture->GetComponent<JumpPad>() : nullptr) {
+    j->Link(*view);
+  } else {
+    platform::log::Warn("MapFixture: no fixture ", *index, " of kind ", *kind, " on map ", *mapIndex, "; ignored");
+  }
+}
+
+}  // namespace Morvet

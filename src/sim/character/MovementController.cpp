@@ -1,0 +1,91 @@
+#include "sim/character/MovementController.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Time.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody2D.h"
+
+namespace Morvet {
+
+using platform::Vec2;
+
+namespace {
+// A remote copy's body is heavy and weightless: the state stream places it
+// and nothing it touches pushes it around.
+constexpr float kRemoteMass = 1000;
+}  // namespace
+
+void MovementController::Awake() {
+  if (!rg_) rg_ = GetComponent<platform::Rigidbody2D>();
+}
+
+platform::Rigidbody2D* MovementController::body() const { return rg_.Get(); }
+
+bool MovementController::hasRigidbody() const { return rg_.Get() != nullptr; }
+
+Vec2 MovementController::velocity() const {
+  platform::Rigidbody2D* rb = rg_.Get();
+  return rb ? rb->velocity() : Vec2{};
+}
+
+void MovementController::SetVelocity(Vec2 v) {
+  if (platform::Rigidbody2D* rb = rg_.Get()) rb->SetVelocity(v);
+}
+
+Vec2 MovementController::position() const {
+  platform::Rigidbody2D* rb = rg_.Get();
+  return rb ? rb->position() : Vec2{};
+}
+
+void MovementController::SetPosition(Vec2 p) {
+  if (platform::Rigidbody2D* rb = rg_.Get()) rb->SetPosition(p);
+}
+
+void MovementController::Jump() {
+  platform::Rigidbody2D* rb = rg_.Get();
+  if (!rb) return;
+  rb->SetVelocity({rb->velocity().x, jumpForce});
+  allowJump_ = false;
+}
+
+void MovementController::DestroyRigidbody() {
+  platform::Rigidbody2D* rb = rg_.Get();
+  world().Destroy(this);
+  if (rb) world().Destroy(rb);
+  rg_.Reset();
+}
+
+void MovementController::Update() {
+  const float dt = time().deltaTime;
+  if (isMine) {
+    if (isGrounded_) {
+      m_.x = inputX_;
+    } else {
+      // In the air the last input fades out at one unit per second.
+      const float from = inputX_ != 0 ? inputX_ : m_.x;
+      m_.x = platform::math::MoveTowards(from, 0, dt);
+    }
+  } else if (platform::Rigidbody2D* rb = rg_.Get()) {
+    rb->SetMass(kRemoteMass);
+    rb->SetGravityScale(0);
+  }
+
+  allowJump_ = true;
+  isGrounded_ = false;
+  const Vec2 centre = transform().position().xy() + groundCheckerOffset;
+  auto& physics = context().Get<platform::PhysicsWorld>();
+  for (platform::Collider* c : physics.OverlapCircleAll(centre, groundCheckerRadius)) {
+    if (c->CompareTag("JumpPad")) allowJump_ = false;
+    if (&c->gameObject() != &gameObject() && !c->isTrigger() && !c->CompareTag("Portal")) isGrounded_ = true;
+  }
+}
+
+void MovementController::FixedUpdate() {
+  if (!isMine) return;
+  platform::Rigidbody2D* rb = rg_.Get();
+  if (!rb) return;
+  rb->SetVelocity({m_.x * (moveSpeed / 10), rb->velocity().y});
+}
+
+}  // namespace Morvet

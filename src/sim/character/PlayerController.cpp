@@ -1,0 +1,402 @@
+#include "sim/character/PlayerController.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "persistence/DataCarrier.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Context.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/input/Keys.h"
+#include "platform/network/Network.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "platform/render/Animator.h"
+#include "platform/render/Camera.h"
+#include "platform/render/SpriteRenderer.h"
+#include "sim/bots/AIController.h"
+#include "sim/character/CharacterEvents.h"
+#include "sim/character/MovementController.h"
+#include "sim/character/PlayerControls.h"
+#include "sim/combat/Arming.h"
+#include "sim/combat/MeleeWeaponController.h"
+#include "sim/combat/ObjectPooler.h"
+#include "sim/match/GameManager.h"
+
+namespace Morvet {
+
+using platform::Vec2;
+using platform::Vec3;
+
+namespace {
+
+// Air time, in seconds, below which touching down again is not a landing.
+constexpr float kMinAirTimeForLanding = 0.1f;
+// State-stream records per second written by a character's owner.
+constexpr double kStreamRate = 16;
+
+}  // namespace
+
+// ---- properties ----------------------------------------------------------
+
+const PlayerController::Character* PlayerController::character() const {
+  if (curCharacterID < 0 || curCharacterID >= static_cast<int>(characters.size())) return nullptr;
+  return &characters[curCharacterID];
+}
+
+const CharacterData* PlayerController::characterData() const {
+  const Character* c = character();
+  return c ? c->data.get() : nullptr;
+}
+
+bool PlayerController::invulnerable() const {
+  const GameManager* g = gm.Get();
+  return g && curInvulnerability < g->invulnerabilityDuration;
+}
+
+bool PlayerController::isBot() const {
+  const platform::NetworkView* v = view_.Get();
+  return v && v->isRoomObject();
+}
+
+bool PlayerController::isMine() const {
+  const platform::NetworkView* v = view_.Get();
+  return !v || v->isMine();
+}
+
+int PlayerController::playerID() const { return playerInstance ? playerInstance->playerID : ParticipantId(); }
+
+int PlayerController::ParticipantId() const {
+  const platform::NetworkView* v = view_.Get();
+  if (!v) return 0;
+  if (v->isRoomObject()) {
+    const net::Values& data = v->instantiationData();
+    const auto* id = data.empty() ? nullptr : std::get_if<std::int32_t>(&data[0]);
+    return id ? *id : 0;
+  }
+  return v->ownerNumber();
+}
+
+// ---- creation and registration -------------------------------------------
+
+void PlayerController::Awake() {
+  view_ = GetComponent<platform::NetworkView>();
+  gm = GameManager::instance(context());
+  if (forPreview) return;
+  if (platform::NetworkView* v = view_.Get()) v->Observe(this);
+  RegisterCombatRpcs();
+  // The record is needed before the first frame: other characters and the
+  // HUD look characters up by their record as soon as they are listed.
+  RestartPlayer();
+}
+
+void PlayerController::OnEnable() {
+  if (GameManager* g = gm.Get()) g->playerControllers.emplace_back(this);
+}
+
+void PlayerController::OnDisable() {
+  if (jumpListener_) {
+    context().Get<PlayerControls>().jump.Remove(jumpListener_);
+    jumpListener_ = 0;
+  }
+  if (GameManager* g = gm.Get())
+    std::erase_if(g->playerControllers,
+                  [this](const platform::Ref<PlayerController>& r) { return !r || r.Get() == this; });
+}
+
+void PlayerController::OnDestroy() {
+  if (forPreview) return;
+  if (GameManager* g = gm.Get())
+    std::erase_if(g->playerControllers, [](const platform::Ref<PlayerController>& r) { return !r; });
+}
+
+void PlayerController::Start() {
+  if (forPreview) return;
+  if (!spawnVFX.empty() && world().HasBlueprint(spawnVFX))
+    world().Instantiate(spawnVFX, transform().position(), 0, &transform());
+  if (AIController* brain = ai.Get()) {
+    if (isBot()) {
+      brain->InitializeBot(ParticipantId());
+      brain->SetEnabled(true);
+    } else {
+      brain->SetEnabled(brain->drivesHuman);
+    }
+  }
+  RestartPlayer();
+  if (GameManager* g = gm.Get(); g && g->ui()) g->ui()->SpawnFloatingBar(*this);
+  if (const CharacterData* data = characterData()) {
+    if (MovementController* mc = movementController.Get()) {
+      mc->moveSpeed = data->moveSpeed;
+      mc->jumpForce = data->jumpForce;
+    }
+    curGrenadeCount = data->grenades;
+  }
+  CharacterEvents& events = CharacterEvents::Of(context());
+  events.started.Raise(this);
+  if (playerInstance && playerInstance->isMine) events.localCharacterChanged.Raise(this);
+  if (MovementController* mc = movementController.Get()) mc->isMine = isMine();
+  const int shopIndex = playerInstance ? playerInstance->weapon : 0;
+  if (shopIndex >= 0 && shopIndex < static_cast<int>(weapons.size())) {
+    originalWeapon = weapons[shopIndex];
+  } else {
+    platform::log::Warn("PlayerController: starting weapon ", shopIndex, " is not one of the ", weapons.size(),
+                        " weapons; the character starts with the first");
+    originalWeapon = weapons.empty() ? std::string() : weapons.front();
+  }
+  if (playerInstance && !playerInstance->isBot) platform::log::Debug("playerInstance.weapon = ", shopIndex);
+  EquipStartingWeapon();
+  if (isMine()) {
+    if (net::Client* c = context().Get<platform::Network>().client()) c->SetStreamRate(kStreamRate);
+  }
+}
+
+void PlayerController::BindRecord() {
+  const int id = ParticipantId();
+  GameManager* g = gm.Get();
+  if (!g) return;
+  for (auto* list : {&g->players, &g->bots})
+    for (auto& record : *list)
+      if (!playerInstance && record->playerID == id && (list == &g->players || g->hasBots())) playerInstance = record;
+}
+
+void PlayerController::RestartPlayer() {
+  playerInstance.reset();
+  BindRecord();
+  if (!playerInstance && gm) platform::log::Warn("PlayerController: no match record for participant ", ParticipantId());
+  if (isPlayerOurs() && !jumpListener_ && started())
+    jumpListener_ = context().Get<PlayerControls>().jump.Add([this] { Jump(); });
+  if (playerInstance) SelectBody(playerInstance->character);
+  ShowOnlyBody(curCharacterID);
+  if (const CharacterData* data = characterData()) health = data->maxHealth;
+  DisarmItem();
+}
+
+void PlayerController::SelectBody(int characterIndex) {
+  const auto& carried = PlayableCharacters(context());
+  if (characterIndex < 0 || characterIndex >= static_cast<int>(carried.size())) return;
+  const CharacterDataPtr& wanted = carried[characterIndex];
+  for (int i = 0; i < static_cast<int>(characters.size()); ++i)
+    if (characters[i].data == wanted) curCharacterID = i;  // the last match wins
+}
+
+void PlayerController::ShowOnlyBody(int index) {
+  for (int i = 0; i < static_cast<int>(characters.size()); ++i)
+    if (platform::Animator* a = characters[i].animator.Get()) a->gameObject().SetActive(i == index);
+  // The dressing takes that character's own body, hands and legs.
+  CharacterEvents::Of(context()).bodyShown.Raise(this);
+}
+
+void PlayerController::EquipStartingWeapon() {
+  const CharacterData* data = characterData();
+  if (!data || data->startingWeapon.empty()) return;
+  platform::log::Debug("Original  = ", originalWeapon);
+  if (ArmCharacter(*this, originalWeapon)) lastWeaponId = StartingWeaponCode(*this, originalWeapon);
+}
+
+void PlayerController::ChangeStartingWeapom(const std::string& another) {
+  const Character* c = character();
+  if (!c || !c->data) return;
+  c->data->startingWeapon = another;
+  EquipStartingWeapon();
+}
+
+void PlayerController::SetAsPreview() {
+  if (!forPreview) return;
+  if (platform::GameObject* ind = invulnerabilityIndicator.Get()) ind->SetActive(false);
+  if (MovementController* mc = movementController.Get()) mc->DestroyRigidbody();
+  if (platform::NetworkView* v = view_.Get()) world().Destroy(v);
+  SelectBody(DataCarrier::Of(context()).chosenCharacter);
+  ShowOnlyBody(curCharacterID);
+}
+
+void PlayerController::DisarmItem() { DisarmCharacter(*this); }
+
+// ---- per frame -----------------------------------------------------------
+
+void PlayerController::Update() {
+  if (forPreview) return;
+  GameManager* g = gm.Get();
+  // A character that started before its participant's record reached this
+  // client (a late joiner) takes the record once the roster has it.
+  if (!playerInstance && g) BindRecord();
+  MovementController* mc = movementController.Get();
+  const float dt = time().deltaTime;
+  if (!isDead) {
+    if (g && curInvulnerability < g->invulnerabilityDuration) {
+      if (g->gameStarted) curInvulnerability += dt;
+      if (platform::GameObject* ind = invulnerabilityIndicator.Get()) ind->SetActive(true);
+    } else if (platform::GameObject* ind = invulnerabilityIndicator.Get(); ind && ind->activeSelf()) {
+      ind->SetActive(false);
+    }
+    isFalling = mc && mc->velocity().y < 0;
+    if (isMine()) {
+      OwnerStep(dt);
+    } else {
+      InterpolateRemote(dt);
+    }
+    if (mc) {
+      mc->InputMovement(xInput);
+      const float now = static_cast<float>(time().time);
+      if (mc->isGrounded()) {
+        if (!lastFrameGrounded && now - lastGroundedTime > kMinAirTimeForLanding) Land();
+        lastFrameGrounded = true;
+        lastGroundedTime = now;
+      } else {
+        lastFrameGrounded = false;
+      }
+    }
+    // The gun disappears during a melee swing.
+    if (platform::GameObject* handler = weaponHandler.Get()) {
+      const bool show = !(meleeWeapon && meleeWeapon->isAttacking);
+      if (handler->activeSelf() != show) handler->SetActive(show);
+    }
+    FaceAndAim();
+  }
+  DetectDeath();
+  Animate();
+}
+
+void PlayerController::OwnerStep(float dt) {
+  GameManager* g = gm.Get();
+  if (g && g->deadZone && transform().position().y < g->deadZoneOffset && !doneDeadZone) {
+    const Vec2 body = movementController ? movementController->position() : transform().position().xy();
+    if (platform::NetworkView* v = view_.Get())
+      v->Rpc("TriggerDeadZone", net::Target::All, {net::Vec2{body.x, body.y}});
+    doneDeadZone = true;
+  }
+  // A bot, or the local character on autopilot, is driven by its brain.
+  const bool brainDriven = isBot() || (ai && ai->isActiveAndEnabled());
+  if (isPlayerOurs() && !brainDriven) {
+    HandleInputs();
+  } else if (brainDriven && !(g && g->isGameOver)) {
+    mousePos = nMousePos;
+    moving =
+        movementController && movementController->velocity().x != 0 && movementController->isGrounded() && xInput != 0;
+  }
+  if (MeleeWeaponController* melee = meleeWeapon.Get(); melee && curMeleeAttackRate < 1)
+    curMeleeAttackRate += dt * melee->attackSpeed;
+  if (curMultikillDelay > 0) curMultikillDelay -= dt;
+  else curMultikill = 0;
+}
+
+void PlayerController::FaceAndAim() {
+  platform::Transform& t = transform();
+  float sx = t.localScale.x;
+  const float x = t.position().x;
+  if (mousePos.x > x) sx = 1;
+  else if (mousePos.x < x) sx = -1;
+  t.localScale = {sx, 1, 1};
+  if (platform::GameObject* handler = weaponHandler.Get()) {
+    const Vec3 d = mousePos - handler->transform().position();
+    const float length = d.Length();
+    const Vec2 dir = length > 1e-6f ? Vec2{d.x / length, d.y / length} : Vec2{};
+    float angle = std::atan2(dir.y, dir.x) * 57.29578f;
+    if (sx == -1) angle += 180;
+    handler->transform().SetRotation(angle);
+  }
+}
+
+void PlayerController::DetectDeath() {
+  if (health > 0 || isDead) return;
+  isDead = true;
+  GameManager* g = gm.Get();
+  const bool over = g && g->isGameOver;
+  if (!over) DisarmItem();
+  if (isMine()) {
+    if (platform::NetworkView* v = view_.Get())
+      v->Rpc("UpdateOthers", net::Target::All, {std::int32_t{health}, std::int32_t{shield}});
+    if (isPlayerOurs() && g && !over) g->dead = true;
+  }
+  Die();
+}
+
+void PlayerController::Animate() {
+  const Character* c = character();
+  platform::Animator* a = c ? c->animator.Get() : nullptr;
+  if (!a) return;
+  MovementController* mc = movementController.Get();
+  a->SetBool("Moving", moving);
+  a->SetBool("Dead", isDead);
+  a->SetBool("Falling", isFalling);
+  a->speed = moving && mc && mc->isGrounded() ? std::fabs(xInput) : 1;
+}
+
+void PlayerController::FixedUpdate() {
+  if (forPreview || isMine()) return;
+  FollowNetworkPosition(time().deltaTime);
+}
+
+// ---- input and actions ---------------------------------------------------
+
+void PlayerController::HandleInputs() {
+  GameManager* g = gm.Get();
+  MovementController* mc = movementController.Get();
+  moving = mc && mc->velocity().x != 0 && mc->isGrounded() && xInput != 0;
+  if (g && g->ui() && g->ui()->isMenuShown()) {
+    xInput = 0;
+    return;
+  }
+  const auto& input = context().Get<platform::Input>();
+  static constexpr platform::Key kEmoteKeys[] = {platform::Key::Alpha1, platform::Key::Alpha2, platform::Key::Alpha3};
+  for (std::int32_t i = 0; i < 3; ++i)
+    if (input.GetKeyDown(kEmoteKeys[i]))
+      if (platform::NetworkView* v = view_.Get()) v->Rpc("Emote", net::Target::All, {i});
+  if (!g || !g->gameStarted || g->isGameOver) {
+    xInput = 0;
+    return;
+  }
+  const auto& controls = context().Get<PlayerControls>();
+  if (g->useMobileControls) {
+    const Vec2 d = Vec2{controls.aimX, controls.aimY}.Normalized();
+    const float handlerY = weaponHandler ? weaponHandler->transform().position().y : transform().position().y;
+    mousePos = {transform().position().x + d.x, handlerY + d.y, 0};
+    xInput = controls.horizontal;
+  } else {
+    if (platform::Camera* cam = platform::Camera::main(world())) {
+      const Vec2 pointer = input.mousePosition();
+      Vec3 w = cam->ScreenToWorldPoint({pointer.x, pointer.y, 0});
+      mousePos = {w.x, w.y, 0};
+    }
+    xInput = controls.horizontalRaw;
+  }
+  shooting = controls.shoot;
+  if (!g->useMobileControls) {
+    // On touch screens these are the HUD's melee and grenade buttons.
+    if (input.GetButtonDown("Fire2")) OwnerMeleeAttack();
+    if (input.GetButtonDown("Fire3")) OwnerThrowGrenade();
+  }
+}
+
+void PlayerController::Jump() {
+  GameManager* g = gm.Get();
+  MovementController* mc = movementController.Get();
+  if (!g || !g->gameStarted || g->isGameOver || isOnJumpPad || !mc) return;
+  if (!mc->isGrounded() || !mc->allowJump()) return;
+  mc->Jump();
+  if (const CharacterData* data = characterData()) PlayRandom(data->jumpSFX);
+}
+
+void PlayerController::Land() {
+  GameManager* g = gm.Get();
+  if (ObjectPooler* pooler = g ? g->pooler.Get() : nullptr) pooler->Spawn("LandDust", transform().position(), 0.0f);
+  if (const CharacterData* data = characterData()) PlayRandom(data->landingsSFX);
+}
+
+void PlayerController::Teleport(Vec3 newPos) {
+  networkPos = {newPos.x, newPos.y};
+  if (MovementController* mc = movementController.Get()) {
+    transform().SetPosition({newPos.x, newPos.y, 0});
+    mc->SetPosition({newPos.x, newPos.y});
+  }
+}
+
+void PlayerController::PlayRandom(const std::vector<platform::AudioClipPtr>& clips) {
+  platform::AudioSource* source = aus.Get();
+  if (!source || clips.empty()) return;
+  const int i = context().random().RangeExclusive(0, static_cast<int>(clips.size()));
+  source->PlayOneShot(clips[i], DataCarrier::Of(context()).SfxVolume);
+}
+
+}  // namespace Morvet

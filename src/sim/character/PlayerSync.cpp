@@ -1,0 +1,88 @@
+// The character's state stream: the owner writes its position, aim point,
+// walking and falling flags and horizontal input; a remote copy replays each
+// packet's movement over the interval between the last two packets, follows
+// that target in the physics step at a capped speed, and eases its aim
+// toward the received aim point.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Log.h"
+#include "sim/character/MovementController.h"
+#include "sim/character/PlayerController.h"
+
+namespace Morvet {
+
+using platform::Vec2;
+using platform::Vec3;
+
+namespace {
+
+// Highest speed, in units per second, at which a remote copy's body follows
+// its target position.
+constexpr float kFollowSpeed = 14;
+// Share of the remaining aim gap a copy closes per second of frame time.
+constexpr float kAimFollowRate = 25;
+
+template <class V>
+V MoveTowards(V current, V target, float maxDistance) {
+  V d = target - current;
+  float length = d.Length();
+  if (length <= maxDistance || length == 0) return target;
+  return current + d / length * maxDistance;
+}
+
+}  // namespace
+
+void PlayerController::OnStreamWrite(net::StreamWriter& out) {
+  if (forPreview) return;
+  MovementController* mc = movementController.Get();
+  Vec2 body = mc ? mc->position() : Vec2{};
+  out.Write(net::Vec2{body.x, body.y});
+  out.Write(net::Vec2{mousePos.x, mousePos.y});
+  out.Write(moving);
+  out.Write(isFalling);
+  out.Write(xInput);
+}
+
+void PlayerController::OnStreamRead(net::StreamReader& in, double sentTime) {
+  if (forPreview) return;
+  net::Vec2 body, aim;
+  bool walking = false, falling = false;
+  float input = 0;
+  if (!in.Read(body) || !in.Read(aim) || !in.Read(walking) || !in.Read(falling) || !in.Read(input) ||
+      !std::isfinite(body.x) || !std::isfinite(body.y) || !std::isfinite(aim.x) || !std::isfinite(aim.y) ||
+      !std::isfinite(input)) {
+    platform::log::Warn("PlayerController: malformed state record ignored");
+    return;
+  }
+  latestPos = {body.x, body.y};
+  nMousePos = {aim.x, aim.y, 0};
+  moving = walking;
+  isFalling = falling;
+  xInput = input;
+  currentTime = 0;
+  lastPacketTime = currentPacketTime;
+  currentPacketTime = sentTime;
+  MovementController* mc = movementController.Get();
+  positionAtLastPacket = mc ? mc->position() : transform().position().xy();
+}
+
+void PlayerController::InterpolateRemote(float dt) {
+  if (latestPos.SqrLength() >= 1e-10f) {
+    currentTime += dt;
+    const double interval = currentPacketTime - lastPacketTime;
+    // Two packets with the same send time: take the packet position at once.
+    const double t = interval > 0 ? std::clamp(static_cast<double>(currentTime) / interval, 0.0, 1.0) : 1.0;
+    networkPos = positionAtLastPacket + (latestPos - positionAtLastPacket) * static_cast<float>(t);
+  }
+  const float gap = (mousePos - nMousePos).Length();
+  mousePos = MoveTowards(mousePos, nMousePos, dt * gap * kAimFollowRate);
+}
+
+void PlayerController::FollowNetworkPosition(float fixedDt) {
+  MovementController* mc = movementController.Get();
+  if (!mc || !mc->hasRigidbody()) return;
+  mc->SetPosition(MoveTowards(mc->position(), networkPos, fixedDt * kFollowSpeed));
+}
+
+}  // namespace Morvet

@@ -1,0 +1,150 @@
+#include "sim/character/Portal.h"
+
+#include <algorithm>
+
+#include "platform/core/Context.h"
+#include "platform/core/Log.h"
+#include "platform/network/NetworkView.h"
+#include "platform/physics/Collider.h"
+#include "sim/character/PlayerController.h"
+#include "sim/combat/ObjectPooler.h"
+#include "sim/match/GameManager.h"
+
+namespace Morvet {
+
+namespace {
+
+PlayerController* CharacterOf(platform::Collider& c) {
+  if (!c.CompareTag("Player")) return nullptr;
+  return c.gameObject().GetComponentInParent<PlayerController>();
+}
+
+void SpawnPooled(platform::Context& ctx, const std::string& pool, platform::Vec3 at) {
+  if (pool.empty()) return;
+  GameManager* gm = GameManager::instance(ctx);
+  if (ObjectPooler* pooler = gm ? gm->pooler.Get() : nullptr) pooler->Spawn(pool, at, 0.0f);
+}
+
+// The live character of participant `id`. Matched by id rather than by
+// record: the roster makes new records when someone leaves, and a late
+// joiner may have none on older clients.
+PlayerController* CharacterWithId(platform::Context& ctx, int id) {
+  GameManager* gm = GameManager::instance(ctx);
+  if (!gm) return nullptr;
+  for (auto& ref : gm->playerControllers)
+    if (PlayerController* pc = ref.Get(); pc && !pc->isDead && pc->playerID() == id) return pc;
+  return nullptr;
+}
+
+// Only the client that drives a character (its owner, or the master client
+// for a bot) may send it through a portal.
+bool SentByDriver(platform::Context& ctx, const PlayerController& player, int sender) {
+  const platform::NetworkView* v = player.view();
+  GameManager* gm = GameManager::instance(ctx);
+  net::Client* c = gm ? gm->client() : nullptr;
+  const net::Player* master = c ? c->MasterClient() : nullptr;
+  const int driver = v && !v->isRoomObject() ? v->ownerNumber() : (master ? master->number : 0);
+  return driver == 0 || sender == driver;
+}
+
+}  // namespace
+
+void Portal::Awake() {
+  arriving.clear();
+  RefreshGraphics();
+}
+
+void Portal::RefreshGraphics() {
+  if (platform::GameObject* n = normal.Get()) n->SetActive(!exit.empty());
+  if (platform::GameObject* e = exitOnly.Get()) e->SetActive(exit.empty());
+}
+
+void Portal::Link(platform::NetworkView& view) {
+  view_ = &view;
+  view.RegisterRpc(*this, "TriggerPortal", [this](const net::Values& args, const platform::RpcInfo& info) {
+    const auto* id = args.size() == 1 ? std::get_if<std::int32_t>(&args[0]) : nullptr;
+    if (!id) {
+      platform::log::Warn("Portal: \"TriggerPortal\" with wrong arguments ignored");
+      return;
+    }
+    if (PlayerController* player = CharacterWithId(context(), *id);
+        player && !SentByDriver(context(), *player, info.sender)) {
+      platform::log::Warn("Portal: \"TriggerPortal\" for participant ", *id, " from participant ", info.sender,
+                          ", who does not drive that character; ignored");
+      return;
+    }
+    TriggerPortal(*id);
+  });
+}
+
+platform::NetworkView* Portal::view() const { return view_.Get(); }
+
+void Portal::OnTriggerEnter(platform::Collider& other) {
+  if (exit.empty()) return;
+  PlayerController* player = CharacterOf(other);
+  if (!player || !player->isMine() || player->isDead) return;
+  const int id = player->playerID();
+  if (std::find(arriving.begin(), arriving.end(), id) != arriving.end()) return;
+  platform::NetworkView* v = view_.Get();
+  if (!v) {
+    platform::log::Warn("Portal: ", gameObject().name, " has no network object yet; entry ignored");
+    return;
+  }
+  v->Rpc("TriggerPortal", net::Target::All, {std::int32_t{id}});
+}
+
+void Portal::OnTriggerExit(platform::Collider& other) {
+  if (!other.CompareTag("Player")) return;
+  if (PlayerController* player = CharacterOf(other)) std::erase(arriving, player->playerID());
+}
+
+void Portal::FixedUpdate() {
+  if (arriving.empty()) return;
+  platform::Collider* area = GetComponent<platform::Collider>();
+  std::erase_if(arriving, [&](int id) {
+    PlayerController* player = CharacterWithId(context(), id);
+    if (!player || !area) return true;
+    const platform::Bounds a = area->bounds();
+    for (platform::Collider* c : player->gameObject().GetComponentsInChildren<platform::Collider>()) {
+      if (!c->CompareTag("Player") || !c->hasShapes()) continue;
+      const platform::Bounds b = c->bounds();
+      if (a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y) return false;
+    }
+    return true;
+  });
+}
+
+void Portal::TriggerPortal(int playerID) {
+  PlayerController* player = CharacterWithId(context(), playerID);
+  if (!player) {
+    platform::log::Debug("Portal: no character of participant ", playerID, " here");
+    return;
+  }
+  DoEnterPortal(*player);
+}
+
+void Portal::DoEnterPortal(PlayerController& player) {
+  DoPortalEnterVFX();
+  std::vector<Portal*> exits;
+  for (auto& e : exit)
+    if (Portal* p = e.Get()) exits.push_back(p);
+  if (exits.empty()) return;
+  // Every client draws its own destination among several.
+  Portal* destination =
+      exits.size() == 1 ? exits.front() : exits[context().random().RangeExclusive(0, static_cast<int>(exits.size()))];
+  destination->DoPortalArrive(player);
+  onPlayerEnter.Raise(&player);
+}
+
+void Portal::DoPortalArrive(PlayerController& player) {
+  arriving.push_back(player.playerID());
+  player.Teleport(transform().position() + exitPoint);
+  DoPortalExitVFX();
+  onPlayerArrived.Raise(&player);
+}
+
+void Portal::DoPortalEnterVFX() { SpawnPooled(context(), portalEnterVFX, transform().position() + exitPoint); }
+
+void Portal::DoPortalExitVFX() { SpawnPooled(context(), portalExitVFX, transform().position() + exitPoint); }
+
+}  // namespace Morvet

@@ -1,0 +1,23 @@
+#include "sim/combat/Blast.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+
+namespace Morvet {
+
+float BlastHitDistance(const platform::PhysicsWorld& physics, platform::Vec2 centre, float radius,
+                       const platform::GameObject& target) {
+  const platform::Vec2 toward = target.transform().position().xy() - centre;
+  if (toward.SqrLength() < 1e-12f) {
+    // Centred on the object itself: full strength if a collider of it is here.
+    for (platform::Collider* c : physics.OverlapPointAll(centre))
+      if (&c->gameObject() == &target) return 0;
+    return -1;
+  }
+  for (const platform::RaycastHit& hit : physics.RaycastAll(centre, toward.Normalized(), radius))
+    if (hit.collider && &hit.collider->gameObject() == &target) return hit.distance;
+  return -1;
+}
+
+}  // namespace Morvet

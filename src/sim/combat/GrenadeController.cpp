@@ -1,0 +1,113 @@
+#include "sim/combat/GrenadeController.h"
+
+#include "net/Protocol.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Context.h"
+#include "platform/network/Network.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "sim/character/PlayerController.h"
+#include "sim/combat/Blast.h"
+#include "sim/combat/CombatData.h"
+#include "sim/combat/Records.h"
+#include "sim/combat/RpcArgs.h"
+#include "sim/match/GameManager.h"
+#include "sim/match/RoomKeys.h"
+
+namespace Morvet {
+
+bool GrenadeController::IsOwner() const {
+  const platform::NetworkView* v = view_.Get();
+  return !v || v->isMine();
+}
+
+void GrenadeController::Awake() {
+  view_ = GetComponent<platform::NetworkView>();
+  if (platform::NetworkView* v = view_.Get()) {
+    v->RegisterRpc(*this, "CollisionSound", [this](const net::Values&, const platform::RpcInfo&) { CollisionSound(); });
+    v->RegisterRpc(*this, "Explode", [this](const net::Values&, const platform::RpcInfo&) { Explode(); });
+    v->Observe(this);
+  }
+}
+
+void GrenadeController::Start() {
+  net::Vec2 impulse;
+  std::int32_t thrower = 0;
+  const net::Values& data = view_ ? view_->instantiationData() : net::Values{};
+  if (!ReadArgs(data, "grenade creation data", impulse, thrower)) return;
+  if (IsOwner()) {
+    if (platform::Rigidbody2D* body = rg.Get()) body->AddForce(ToVec2(impulse), platform::ForceMode::Impulse);
+    Invoke("ExplodeCallFromOwner", delay, [this] { ExplodeCallFromOwner(); });
+  }
+  if (GameManager* gm = GameManager::instance(context())) owner = RecordOf(*gm, thrower);
+}
+
+void GrenadeController::Update() {
+  if (!IsOwner())
+    if (platform::Rigidbody2D* body = rg.Get()) body->SetGravityScale(0);
+}
+
+void GrenadeController::OnCollisionEnter(const platform::Collision& collision) {
+  if (!IsOwner() || exploded_ || !collision.collider) return;
+  GameManager* gm = GameManager::instance(context());
+  PlayerController* ours = gm ? gm->ourPlayer.Get() : nullptr;
+  if (ours && collision.collider->transform().root() == &ours->transform()) return;
+  if (platform::NetworkView* v = view_.Get()) v->Rpc("CollisionSound", net::Target::All);
+}
+
+void GrenadeController::CollisionSound() {
+  if (platform::AudioSource* a = aus.Get(); a && !impactSound.empty())
+    a->PlayOneShot(platform::AudioClip::Make(SoundPath(impactSound)));
+}
+
+void GrenadeController::ExplodeCallFromOwner() {
+  if (platform::NetworkView* v = view_.Get(); v && v->viewId() != 0) v->Rpc("Explode", net::Target::All);
+  else Explode();
+}
+
+void GrenadeController::Explode() {
+  if (exploded_) return;
+  exploded_ = true;
+  const platform::Vec3 at = transform().position();
+  if (!explosionEffect.empty()) world().Instantiate(explosionEffect, {at.x, at.y, 0});
+  for (platform::Collider* c : gameObject().GetComponentsInChildren<platform::Collider>()) c->SetEnabled(false);
+  if (platform::GameObject* g = graphic.Get()) g->SetActive(false);
+  if (!IsOwner()) return;
+  GameManager* gm = GameManager::instance(context());
+  auto& physics = context().Get<platform::PhysicsWorld>();
+  const platform::Vec2 centre = at.xy();
+  for (platform::Collider* c : physics.OverlapCircleAll(centre, radius)) {
+    if (!c || !c->CompareTag("Player")) continue;
+    PlayerController* victim = c->GetComponent<PlayerController>();
+    if (!victim) continue;
+    // Self means the same owning client: with hurting-self off, a bot's
+    // grenade spares every bot and the master's own character.
+    if (victim->isMine() && !(gm && gm->allowHurtingSelf)) continue;
+    if (victim->invulnerable() || victim->isDead) continue;
+    const float dist = BlastHitDistance(physics, centre, radius, victim->gameObject());
+    if (dist < 0) continue;
+    const int amount = damage > 0 && radius > 0 ? RoundHalfEven((1 - dist / radius) * static_cast<float>(damage)) : 0;
+    if (owner) victim->ApplyDamage(owner->playerID, amount, false);
+  }
+  if (view_ && view_->viewId() != 0) context().Get<platform::Network>().Destroy(&gameObject());
+  else world().Destroy(&gameObject());
+}
+
+void GrenadeController::OnStreamWrite(net::StreamWriter& out) {
+  out.Write(ToNet(transform().position().xy()));
+  out.Write(ToNet(rg ? rg->velocity() : platform::Vec2{}));
+}
+
+void GrenadeController::OnStreamRead(net::StreamReader& in, double /*sentTime*/) {
+  net::Vec2 pos, vel;
+  if (!in.Read(pos) || !in.Read(vel)) return;
+  if (platform::Rigidbody2D* body = rg.Get()) {
+    body->SetPosition(ToVec2(pos));
+    body->SetVelocity(ToVec2(vel));
+  } else {
+    transform().SetPosition(ToVec2(pos));
+  }
+}
+
+}  // namespace Morvet

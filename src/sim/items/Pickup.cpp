@@ -1,0 +1,48 @@
+#include "sim/items/Pickup.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/network/NetworkView.h"
+#include "platform/physics/Collider.h"
+#include "platform/render/SpriteRenderer.h"
+#include "sim/character/PlayerController.h"
+#include "sim/combat/RpcArgs.h"
+#include "sim/match/GameManager.h"
+
+namespace Morvet {
+
+bool ReadPickupData(const net::Values& data, std::int32_t (&out)[3], std::size_t listSize, std::size_t pointCount,
+                    const char* what) {
+  if (!ReadArgs(data, what, out[0], out[1], out[2])) return false;
+  const bool ok = out[0] >= 0 && static_cast<std::size_t>(out[0]) < listSize && out[1] >= -1 &&
+                  out[1] < static_cast<int>(pointCount) && out[2] >= 0 && out[2] < static_cast<int>(pointCount);
+  if (!ok) platform::log::Warn(what, ": indexes out of range for this map; the pickup stays inert");
+  return ok;
+}
+
+void Pickup::Awake() {
+  gm_ = GameManager::instance(context());
+  view_ = GetComponent<platform::NetworkView>();
+  if (platform::NetworkView* v = view_.Get())
+    v->RegisterRpc(*this, "Picked", [this](const net::Values&, const platform::RpcInfo&) { Picked(); });
+  const GameMap* map = gm_ ? gm_->getActiveMap() : nullptr;
+  if (!map || !view_) return;
+  valid_ = ResolveItem(*map);
+}
+
+void Pickup::Update() {
+  if (platform::SpriteRenderer* r = itemGraphic.Get(); r && r->gameObject().activeSelf() != allowPickup_)
+    r->gameObject().SetActive(allowPickup_);
+}
+
+void Pickup::OnTriggerEnter(platform::Collider& other) {
+  if (!allowPickup_ || !valid_ || !other.CompareTag("Player")) return;
+  PlayerController* pc = other.GetComponent<PlayerController>();
+  if (!pc) return;
+  allowPickup_ = false;
+  if (const std::string& effect = PickUpEffect(); !effect.empty()) world().Instantiate(effect, transform().position());
+  GameManager* gm = gm_.Get();
+  if (gm && gm->IsMasterClient()) GiveTo(*pc);
+}
+
+}  // namespace Morvet

@@ -1,0 +1,47 @@
+#include "sim/items/PowerUpPickup.h"
+
+#include "net/Protocol.h"
+#include "platform/core/Context.h"
+#include "platform/core/Log.h"
+#include "platform/network/Network.h"
+#include "platform/network/NetworkView.h"
+#include "platform/render/SpriteRenderer.h"
+#include "sim/character/PlayerController.h"
+#include "sim/combat/CombatData.h"
+#include "sim/items/ItemSpawner.h"
+#include "sim/match/GameManager.h"
+
+namespace Morvet {
+
+bool PowerUpPickup::ResolveItem(const GameMap& map) {
+  if (!ReadPickupData(view_->instantiationData(), data_, map.spawnablePowerUps.size(), map.powerUpSpawnPoints.size(),
+                      "power-up pickup creation data"))
+    return false;
+  const std::string id = PickupItemId(map.spawnablePowerUps, map.powerUpSpawnPoints, data_);
+  itemHandled_ = CombatCatalog::Of(context()).FindPowerUp(id);
+  if (!itemHandled_) {
+    platform::log::Warn("power-up pickup: no power-up data for \"", id, "\"");
+    return false;
+  }
+  if (platform::SpriteRenderer* r = itemGraphic.Get()) r->sprite.path = itemHandled_->icon;
+  return true;
+}
+
+const std::string& PowerUpPickup::PickUpEffect() const {
+  static const std::string kNone;
+  return itemHandled_ ? itemHandled_->pickUpEffect : kNone;
+}
+
+void PowerUpPickup::GiveTo(PlayerController& taker) {
+  if (auto* target = taker.GetComponent<platform::NetworkView>())
+    target->Rpc("ReceivePowerUp", net::Target::AllViaServer, {std::int32_t{data_[0]}, std::int32_t{data_[1]}});
+  if (platform::NetworkView* v = view_.Get()) v->Rpc("Picked", net::Target::AllViaServer);
+}
+
+void PowerUpPickup::Picked() {
+  GameManager* gm = gm_.Get();
+  if (ItemSpawner* spawner = gm ? gm->itemSpawner.Get() : nullptr) spawner->PowerUpPickedUp(data_[2]);
+  if (gm && gm->IsMasterClient()) context().Get<platform::Network>().Destroy(&gameObject());
+}
+
+}  // namespace Morvet

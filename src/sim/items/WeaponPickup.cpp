@@ -1,0 +1,44 @@
+#include "sim/items/WeaponPickup.h"
+
+#include "net/Protocol.h"
+#include "platform/core/Context.h"
+#include "platform/core/Log.h"
+#include "platform/network/Network.h"
+#include "platform/network/NetworkView.h"
+#include "platform/render/SpriteRenderer.h"
+#include "sim/character/PlayerController.h"
+#include "sim/combat/CombatData.h"
+#include "sim/items/ItemSpawner.h"
+#include "sim/match/GameManager.h"
+
+namespace Morvet {
+
+bool WeaponPickup::ResolveItem(const GameMap& map) {
+  if (!ReadPickupData(view_->instantiationData(), data_, map.spawnableWeapons.size(), map.weaponSpawnPoints.size(),
+                      "weapon pickup creation data"))
+    return false;
+  const std::string id = PickupItemId(map.spawnableWeapons, map.weaponSpawnPoints, data_);
+  itemHandled_ = CombatCatalog::Of(context()).FindWeapon(id);
+  if (!itemHandled_) {
+    platform::log::Warn("weapon pickup: no weapon data for \"", id, "\"");
+    return false;
+  }
+  if (platform::SpriteRenderer* r = itemGraphic.Get()) r->sprite.path = itemHandled_->sprite;
+  return true;
+}
+
+void WeaponPickup::GiveTo(PlayerController& taker) {
+  if (auto* target = taker.GetComponent<platform::NetworkView>())
+    target->Rpc("GrabWeapon", net::Target::AllViaServer, {std::int32_t{data_[0]}, std::int32_t{data_[1]}});
+  // "Picked" for everyone: here at once, since the object goes right after.
+  if (platform::NetworkView* v = view_.Get()) v->Rpc("Picked", net::Target::Others);
+  Picked();
+  context().Get<platform::Network>().Destroy(&gameObject());
+}
+
+void WeaponPickup::Picked() {
+  GameManager* gm = gm_.Get();
+  if (ItemSpawner* spawner = gm ? gm->itemSpawner.Get() : nullptr) spawner->WeaponPickedUp(data_[2]);
+}
+
+}  // namespace Morvet

@@ -1,0 +1,529 @@
+#include "sim/match/GameManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "localization/Locale.h"
+#include "persistence/DataCarrier.h"
+#include "persistence/GameData.h"
+#include "platform/Helper.h"
+#include "platform/core/Context.h"
+#include "platform/core/Log.h"
+#include "platform/network/Network.h"
+#include "platform/ui/Text.h"
+#include "sim/character/PlayerController.h"
+#include "sim/match/PlayerSorter.h"
+#include "sim/match/RoomKeys.h"
+
+namespace Morvet {
+
+using platform::GameObject;
+
+namespace {
+
+// The per-client "static instance" of the match manager.
+struct GameManagerSlot {
+  platform::Ref<GameManager> current;
+};
+
+constexpr const char* kReadyCheck = "CheckIfAllPlayersReady";
+
+}  // namespace
+
+GameManager* GameManager::instance(platform::Context& ctx) {
+  auto* slot = ctx.Find<GameManagerSlot>();
+  return slot ? slot->current.Get() : nullptr;
+}
+
+GameManager* GameManager::instance() {
+  platform::Context* ctx = platform::Context::Current();
+  return ctx ? instance(*ctx) : nullptr;
+}
+
+net::Client* GameManager::client() const { return network().client(); }
+platform::Network& GameManager::network() const { return context().Get<platform::Network>(); }
+double GameManager::NetworkTime() const { return network().time(); }
+bool GameManager::IsMasterClient() const { return network().IsMasterClient(); }
+int GameManager::RoomMaxPlayers() const {
+  net::Client* c = client();
+  return c && c->CurrentRoom() ? c->CurrentRoom()->maxPlayers : 0;
+}
+
+float GameManager::countdown() const { return static_cast<float>(gameStartsIn - NetworkTime()); }
+
+GameMap* GameManager::getActiveMap() const {
+  for (auto& m : maps)
+    if (GameMap* map = m.Get(); map && map->gameObject().activeInHierarchy()) return map;
+  return nullptr;
+}
+
+// ---- creation --------------------------------------------------------------
+
+void GameManager::Awake() {
+  context().Get<GameManagerSlot>().current = this;
+  bots.clear();
+  players.clear();
+  TakeParticipantList();
+  net::Client* c = client();
+  const net::Properties empty;
+  const net::Properties& room = c && c->InRoom() ? c->RoomProperties() : empty;
+  hasBots_ = net::Has(room, RoomKeys::botNames);
+  if (hasBots_) {
+    CopyBotArrays(room);
+    bots = GenerateBotPlayerInstances();
+  }
+  players = GeneratePlayerInstances(true);
+}
+
+void GameManager::OnEnable() {
+  if (net::Client* c = client(); c && !listening_) {
+    c->AddListener(this);
+    listening_ = true;
+  }
+  if (!firstEnableDone_) {
+    firstEnableDone_ = true;
+    FirstEnable();
+  }
+}
+
+void GameManager::OnDisable() {
+  if (net::Client* c = client(); c && listening_) c->RemoveListener(this);
+  listening_ = false;
+}
+
+void GameManager::OnDestroy() {
+  auto* slot = context().Find<GameManagerSlot>();
+  if (slot && slot->current.Get() == this) slot->current.Reset();
+}
+
+void GameManager::FirstEnable() {
+  isDraw = false;
+  if (touchDevice) {
+    if (GameObject* m = mobile.Get()) m->SetActive(true);
+    if (GameObject* j = moveJoy.Get()) j->SetActive(true);
+    useMobileControls = true;
+    onControlsChanged.Raise(true);
+  }
+  net::Client* c = client();
+  chosenMap = c && c->InRoom() ? ReadInt(c->RoomProperties(), RoomKeys::map) : 0;
+  if (chosenMap < 0 || chosenMap >= static_cast<int>(maps.size()) || !maps[chosenMap]) {
+    Helper::LogError(*this, "the room's map " + std::to_string(chosenMap) + " is not one of the " +
+                                std::to_string(maps.size()) + " maps of this scene; using map 0");
+    chosenMap = 0;
+  }
+  for (std::size_t i = 0; i < maps.size(); ++i)
+    if (GameMap* map = maps[i].Get()) map->gameObject().SetActive(static_cast<int>(i) == chosenMap);
+  // The dead zone's height comes with the map: the top of its dead-zone area.
+  if (GameMap* map = maps.empty() ? nullptr : maps[chosenMap].Get(); map && map->deadZone.max.y > map->deadZone.min.y)
+    deadZoneOffset = map->deadZone.max.y;
+  Ready();
+  InvokeRepeating(kReadyCheck, 1.0f, 0.5f, [this] { CheckIfAllPlayersReady(); });
+}
+
+void GameManager::Ready() {
+  net::Client* c = client();
+  if (!c || !c->InRoom()) {
+    Helper::LogError(*this, "the match scene runs outside a room");
+    return;
+  }
+  c->SetLocalPlayerProperties({{PlayerKeys::score, std::int32_t{0}}});
+  Spawn();
+  if (IsMasterClient() && hasBots_) {
+    const int maxPlayers = RoomMaxPlayers();
+    for (std::size_t i = 0; i < bots.size(); ++i) SpawnBot(static_cast<int>(i) + maxPlayers);
+    if (GameData* data = GameData::Ins(context())) {
+      data->AddCoins(100);
+      data->SaveData();
+    }
+  }
+}
+
+// ---- timeline --------------------------------------------------------------
+
+void GameManager::CheckIfAllPlayersReady() {
+  if (isGameOver || startingCountdownStarted_) return;
+  net::Client* c = client();
+  if (!c || !c->InRoom()) return;
+  for (const net::Player* p : c->Players()) {
+    if (ReadInt(p->props, PlayerKeys::score, false) == -1) return;
+  }
+  if (IsMasterClient()) StartGamePrepare();
+}
+
+void GameManager::StartGamePrepare() {
+  if (net::Client* c = client())
+    c->SetRoomProperties({{RoomKeys::gameStartsIn, NetworkTime() + static_cast<double>(preparationTime)}});
+}
+
+void GameManager::StartGameTimer() {
+  if (net::Client* c = client()) c->SetRoomProperties({{RoomKeys::gameStartTime, NetworkTime()}});
+}
+
+void GameManager::CheckTime() {
+  elapsedTime = NetworkTime() - startTime;
+  remainingTime = static_cast<double>(gameLength) - std::fmod(elapsedTime, static_cast<double>(gameLength));
+  if (remainingTime == 2.0) {
+    if (GameData* data = GameData::Ins(context())) {
+      data->AddCoins(100);
+      data->SaveData();
+    }
+  }
+}
+
+void GameManager::Update() {
+  if (GameObject* j = moveJoy.Get()) j->SetActive(true);
+  if (isGameOver) return;
+  if (startingCountdownStarted_ && elapsedTime >= gameStartsIn - startTime && !gameStarted && !doneGameStart_) {
+    if (IsMasterClient()) {
+      doneGameStart_ = true;
+      client()->SetRoomProperties({{RoomKeys::started, true}});
+      StartGameTimer();
+    }
+    CancelInvoke(kReadyCheck);
+  }
+  RespawnStep();
+  CheckTime();
+  if (IsMasterClient() && elapsedTime + 1 >= gameLength && gameStarted && !isGameOver) {
+    auto ranked = SortPlayersByScore();
+    std::vector<std::string> names;
+    for (auto& p : ranked) names.push_back(p->playerName);
+    client()->SetRoomProperties({{RoomKeys::rankings, names}, {RoomKeys::draw, DrawFlag(ranked)}});
+    client()->SetRoomVisible(false);
+  }
+  if (!playerRankings.empty()) isGameOver = true;
+}
+
+bool GameManager::DrawFlag(const std::vector<PlayerInstancePtr>& ranked) const {
+  // A draw: the best score is shared by two or more participants.
+  return ranked.size() >= 2 && ranked[0]->Score() == ranked[1]->Score();
+}
+
+void GameManager::CheckPlayersLeft() {
+  if (GetPlayerList().size() <= 1 && RoomMaxPlayers() >= 2) {
+    platform::log::Info("GAME OVER!");
+    if (net::Client* c = client()) c->SetRoomProperties({{RoomKeys::gameStartTime, 0.0}});
+  }
+}
+
+void GameManager::ChangeControlls() {
+  const bool wasOn = useMobileControls;
+  useMobileControls = !useMobileControls;
+  if (platform::Text* t = mobileText.Get()) t->text = wasOn ? "Keybord" : "Joystick";
+  onControlsChanged.Raise(useMobileControls);
+  if (GameObject* m = mobile.Get()) m->SetActive(useMobileControls);
+}
+
+void GameManager::QuitMatch() {
+  if (net::Client* c = client(); c && c->InRoom()) {
+    c->LeaveRoom();
+  } else {
+    OnLeftRoom(net::LeaveReason::Requested);
+  }
+}
+
+// ---- room service ----------------------------------------------------------
+
+void GameManager::OnRoomPropertiesChanged(const net::Properties& changed) {
+  net::Client* c = client();
+  if (!c) return;
+  const net::Properties& room = c->RoomProperties();
+  if (net::Has(changed, RoomKeys::started)) gameStarted = ReadBool(room, RoomKeys::started);
+  if (net::Has(changed, RoomKeys::gameStartsIn)) {
+    startingCountdownStarted_ = true;
+    gameStartsIn = ReadDouble(changed, RoomKeys::gameStartsIn);
+  }
+  if (net::Has(changed, RoomKeys::gameStartTime)) {
+    startTime = ReadDouble(changed, RoomKeys::gameStartTime);
+    CheckTime();
+  }
+  if (net::Has(changed, RoomKeys::rankings)) {
+    playerRankings = ReadStrings(changed, RoomKeys::rankings);
+    isDraw = ReadBool(changed, RoomKeys::draw);
+  }
+  if (net::Has(changed, RoomKeys::botNames)) {
+    bNames_ = ReadStrings(room, RoomKeys::botNames);
+    bots = GenerateBotPlayerInstances();
+  }
+  if (net::Has(changed, RoomKeys::botScores)) {
+    bScores_ = ReadVec3s(room, RoomKeys::botScores);
+    bots = GenerateBotPlayerInstances();
+  }
+  if (net::Has(changed, RoomKeys::botCharacters)) {
+    bChars_ = ReadInts(room, RoomKeys::botCharacters);
+    bots = GenerateBotPlayerInstances();
+  }
+}
+
+void GameManager::OnPlayerPropertiesChanged(const net::Player& player, const net::Properties&) {
+  SetPlayerInstance(player);
+  if (hud_) hud_->UpdateBoards();
+}
+
+void GameManager::OnMasterClientSwitched(const net::Player&) {
+  net::Client* c = client();
+  if (c && !net::Has(c->RoomProperties(), RoomKeys::gameStartTime)) StartGameTimer();
+}
+
+void GameManager::OnPlayerEntered(const net::Player&) {
+  TakeParticipantList();
+  players = GeneratePlayerInstances(false);
+}
+
+void GameManager::OnPlayerLeft(const net::Player& player) {
+  TakeParticipantList();
+  players = GeneratePlayerInstances(true);
+  if (hud_) hud_->ShowMessage(player.nickname + " left the match", MessageType::PlayerLeft);
+  if (hasBots_) bots = GenerateBotPlayerInstances();
+  if (hud_) hud_->UpdateBoards();
+  CheckPlayersLeft();
+}
+
+void GameManager::OnLeftRoom(net::LeaveReason) {
+  DataCarrier& carrier = DataCarrier::Of(context());
+  carrier.message = "";
+  carrier.LoadScene("MainMenu");
+}
+
+void GameManager::OnDisconnected(net::DisconnectCause, const std::string&) {
+  DataCarrier& carrier = DataCarrier::Of(context());
+  carrier.message = Localization::Locale::Of(context()).Lookup("main_warning");
+  carrier.LoadScene("MainMenu");
+}
+
+// ---- roster ----------------------------------------------------------------
+
+void GameManager::TakeParticipantList() {
+  peerPlayersAll_.clear();
+  if (net::Client* c = client(); c && c->InRoom())
+    for (const net::Player* p : c->Players()) peerPlayersAll_.push_back(p->number);
+}
+
+void GameManager::CopyBotArrays(const net::Properties& room) {
+  bNames_ = ReadStrings(room, RoomKeys::botNames);
+  bScores_ = ReadVec3s(room, RoomKeys::botScores);
+  bChars_ = ReadInts(room, RoomKeys::botCharacters);
+  bHats_ = ReadInts(room, RoomKeys::botHats);
+  bWeapons_ = ReadInts(room, RoomKeys::botWeapons);
+}
+
+PlayerInstance* GameManager::GetPlayerInstance(int playerID) const {
+  for (auto& p : players)
+    if (p->playerID == playerID) return p.get();
+  if (hasBots_)
+    for (auto& b : bots)
+      if (b->playerID == playerID) return b.get();
+  return nullptr;
+}
+
+PlayerInstance* GameManager::GetPlayerInstance(const std::string& playerName) const {
+  for (auto& p : players)
+    if (p->playerName == playerName) return p.get();
+  if (hasBots_)
+    for (auto& b : bots)
+      if (b->playerName == playerName) return b.get();
+  return nullptr;
+}
+
+std::vector<PlayerInstancePtr> GameManager::GetPlayerList() const {
+  if (!hasBots_) return players;
+  std::vector<PlayerInstancePtr> all = players;
+  all.insert(all.end(), bots.begin(), bots.end());
+  return all;
+}
+
+std::vector<PlayerInstancePtr> GameManager::SortPlayersByScore() {
+  // Introspective sort, not stable: equal scores keep no defined order.
+  if (!hasBots_) {
+    std::sort(players.begin(), players.end(), PlayerSorter{});
+    return players;
+  }
+  auto all = GetPlayerList();
+  std::sort(all.begin(), all.end(), PlayerSorter{});
+  return all;
+}
+
+void GameManager::AddScore(PlayerInstance& player, bool kill, bool death, int others) {
+  player.AddStats(kill ? 1 : 0, death ? 1 : 0, others, true);
+}
+
+void GameManager::UpdateBotStats() {
+  bScores_.clear();
+  for (auto& b : bots)
+    bScores_.push_back(
+        net::Vec3{static_cast<float>(b->kills), static_cast<float>(b->deaths), static_cast<float>(b->otherScore)});
+  if (net::Client* c = client()) c->SetRoomProperties({{RoomKeys::botScores, bScores_}});
+}
+
+void GameManager::UploadHumanStats(const PlayerInstance& record) {
+  // All three stats are published, zeros included, so a stat that returns to
+  // 0 shows 0 on every board.
+  if (net::Client* c = client())
+    c->SetPlayerProperties(record.peerPlayer, {{PlayerKeys::kills, std::int32_t{record.kills}},
+                                               {PlayerKeys::deaths, std::int32_t{record.deaths}},
+                                               {PlayerKeys::otherScore, std::int32_t{record.otherScore}}});
+}
+
+void GameManager::SetPlayerInstance(const net::Player& forPlayer) {
+  PlayerInstance* record = GetPlayerInstance(forPlayer.nickname);
+  if (!record) return;
+  record->SetStats(ReadInt(forPlayer.props, PlayerKeys::kills), ReadInt(forPlayer.props, PlayerKeys::deaths),
+                   ReadInt(forPlayer.props, PlayerKeys::otherScore), false);
+}
+
+std::vector<PlayerInstancePtr> GameManager::GeneratePlayerInstances(bool fresh) {
+  net::Client* c = client();
+  if (!c || !c->InRoom()) return {};
+  if (!fresh && !players.empty()) {
+    for (std::size_t i = 0; i < players.size(); ++i) {
+      if (static_cast<std::ptrdiff_t>(i) >= static_cast<std::ptrdiff_t>(peerPlayersAll_.size()) - 1) break;
+      const net::Player* p = c->FindPlayer(peerPlayersAll_[i]);
+      if (!p) continue;
+      players[i]->SetStats(ReadInt(p->props, PlayerKeys::kills), ReadInt(p->props, PlayerKeys::deaths),
+                           ReadInt(p->props, PlayerKeys::otherScore), true);
+    }
+    return players;
+  }
+  const DataCarrier& carrier = DataCarrier::Of(context());
+  std::vector<PlayerInstancePtr> out;
+  for (int number : peerPlayersAll_) {
+    const net::Player* p = c->FindPlayer(number);
+    if (!p) continue;
+    std::vector<int> items = ReadInts(p->props, PlayerKeys::cosmetics);
+    std::vector<float> colours = ReadFloats(p->props, PlayerKeys::cosmeticsColor);
+    items.resize(5, -1);
+    colours.resize(9, 0.0f);
+    // Pupil, hair, mask and cosmetic item do not travel in the properties:
+    // every record takes the local player's own selections.
+    Cosmetics look(items[0], items[1], items[2], carrier.chosenPupil, items[3], carrier.chosenHairs, items[4],
+                   carrier.chosenMasks, carrier.chosenCosmetics, colours[0], colours[1], colours[2], colours[3],
+                   colours[4], colours[5], colours[6], colours[7], colours[8]);
+    auto record = std::make_shared<PlayerInstance>(
+        p->number, p->nickname, p->number == c->LocalNumber(), false, ReadInt(p->props, PlayerKeys::character), look,
+        ReadInt(p->props, PlayerKeys::kills), ReadInt(p->props, PlayerKeys::deaths),
+        ReadInt(p->props, PlayerKeys::otherScore), p->number, ReadInt(p->props, PlayerKeys::chosenWeapon));
+    record->gm = this;
+    out.push_back(std::move(record));
+  }
+  return out;
+}
+
+std::vector<PlayerInstancePtr> GameManager::GenerateBotPlayerInstances() {
+  if (!hasBots_) return bots;
+  if (!bots.empty()) {
+    for (std::size_t i = 0; i < bots.size(); ++i) {
+      net::Vec3 s = i < bScores_.size() ? bScores_[i] : net::Vec3{};
+      bots[i]->SetStats(RoundHalfEven(s.x), RoundHalfEven(s.y), RoundHalfEven(s.z), false);
+    }
+    return bots;
+  }
+  platform::Random& rnd = context().random();
+  const int maxPlayers = RoomMaxPlayers();
+  std::vector<PlayerInstancePtr> out;
+  for (std::size_t i = 0; i < bNames_.size(); ++i) {
+    auto at = [i](const std::vector<int>& v, int fallback) { return i < v.size() ? v[i] : fallback; };
+    // Every client draws a bot's look on its own: only the hat is shared.
+    int body = rnd.RangeInclusive(-1, 4);
+    int eye = rnd.RangeInclusive(-1, 5);
+    int mouth = rnd.RangeInclusive(-1, 5);
+    int glasses = rnd.RangeInclusive(-1, 5);
+    float colours[9];
+    for (float& f : colours) f = rnd.Range(0.0f, 1.0f);
+    Cosmetics look(at(bHats_, -1), body, eye, -1, mouth, -1, glasses, -1, -1, colours[0], colours[1], colours[2],
+                   colours[3], colours[4], colours[5], colours[6], colours[7], colours[8]);
+    net::Vec3 s = i < bScores_.size() ? bScores_[i] : net::Vec3{};
+    auto record = std::make_shared<PlayerInstance>(static_cast<int>(i) + maxPlayers, bNames_[i], false, true,
+                                                   at(bChars_, 0), look, RoundHalfEven(s.x), RoundHalfEven(s.y),
+                                                   RoundHalfEven(s.z), 0, at(bWeapons_, 0));
+    record->gm = this;
+    out.push_back(std::move(record));
+  }
+  return out;
+}
+
+PlayerController* GameManager::GetPlayerControllerOfPlayer(const std::string& name) const {
+  for (auto& ref : playerControllers)
+    if (PlayerController* pc = ref.Get(); pc && pc->playerInstance && pc->playerInstance->playerName == name) return pc;
+  return nullptr;
+}
+
+PlayerController* GameManager::GetPlayerControllerOfPlayer(const PlayerInstance* player) const {
+  // By participant id: a roster rebuilt after someone left holds new records,
+  // while the characters keep the ones they started with.
+  if (!player) return nullptr;
+  for (auto& ref : playerControllers)
+    if (PlayerController* pc = ref.Get(); pc && pc->playerInstance && pc->playerInstance->playerID == player->playerID)
+      return pc;
+  return nullptr;
+}
+
+// ---- spawning and death ----------------------------------------------------
+
+platform::Vec3 GameManager::RandomSpawnPosition(bool& ok) {
+  ok = false;
+  GameMap* map = chosenMap >= 0 && chosenMap < static_cast<int>(maps.size()) ? maps[chosenMap].Get() : nullptr;
+  if (!map || map->playerSpawnPoints.empty()) {
+    Helper::LogError(*this, "the map in play has no player spawn point; nobody can spawn");
+    return {};
+  }
+  int index = context().random().RangeExclusive(0, static_cast<int>(map->playerSpawnPoints.size()));
+  ok = true;
+  return map->PlayerSpawnPosition(index);
+}
+
+void GameManager::Spawn() {
+  bool ok = false;
+  platform::Vec3 at = RandomSpawnPosition(ok);
+  if (!ok) return;
+  const DataCarrier& d = DataCarrier::Of(context());
+  // The owner's full look: read by nobody, kept for the wire contract.
+  net::Values data{std::int32_t{0},
+                   std::int32_t{d.chosenHat},
+                   std::int32_t{d.chosenBody},
+                   std::int32_t{d.chosenEye},
+                   std::int32_t{d.chosenCosmetics},
+                   std::int32_t{d.chosenGlasses},
+                   std::int32_t{d.chosenMasks},
+                   std::int32_t{d.chosenHairs},
+                   std::int32_t{d.chosenMouths},
+                   std::int32_t{d.chosenPupil}};
+  GameObject* character = network().Instantiate(playerPrefab, at, 0, 0, data);
+  ourPlayer = character ? character->GetComponent<PlayerController>() : nullptr;
+}
+
+void GameManager::SpawnBot(int bot) {
+  if (!IsMasterClient()) return;
+  bool ok = false;
+  platform::Vec3 at = RandomSpawnPosition(ok);
+  if (!ok) return;
+  network().InstantiateRoomObject(playerPrefab, at, 0, 0, {std::int32_t{bot}});
+}
+
+void GameManager::SomeoneDied(int dying, int killer) {
+  PlayerInstance* dyingRecord = GetPlayerInstance(dying);
+  PlayerInstance* killerRecord = GetPlayerInstance(killer);
+  if (IsMasterClient()) {
+    if (killer != dying && killerRecord) killerRecord->AddStats(1, 0, 0, true);
+    if (dyingRecord) dyingRecord->AddStats(0, 1, killer == dying ? -1 : 0, true);
+  }
+  if (hud_) hud_->SomeoneKilledSomeone(dyingRecord, killerRecord);
+}
+
+void GameManager::RespawnStep() {
+  if (!dead) return;
+  const double now = NetworkTime();
+  if (deathTime_ == 0) deathTime_ = now + respawnTime;
+  curRespawnTime = static_cast<float>(deathTime_ - now);
+  if (curRespawnTime <= 0) {
+    dead = false;
+    deathTime_ = 0;
+    Spawn();
+  }
+}
+
+void GameManager::DoEmote(int id) {
+  PlayerController* pc = ourPlayer.Get();
+  if (!pc || pc->isDead) return;
+  if (auto* view = pc->GetComponent<platform::NetworkView>()) view->Rpc("Emote", net::Target::All, {std::int32_t{id}});
+}
+
+}  // namespace Morvet

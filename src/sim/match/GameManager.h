@@ -1,0 +1,172 @@
+#pragma once
+// Runs one match in the game scene on every client of the room: the roster
+// of people and bots with their stats, the timeline from readiness through
+// the countdown and play to the rankings, spawning and respawning, and the
+// reactions to the room service. The master client alone moves the match from
+// one state to the next; every client acts on the published room properties.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "net/Client.h"
+#include "platform/core/Component.h"
+#include "platform/core/Event.h"
+#include "sim/match/GameMap.h"
+#include "sim/match/KillData.h"
+#include "sim/match/MatchHud.h"
+#include "sim/match/PlayerInstance.h"
+
+namespace platform {
+class Network;
+class Text;
+}  // namespace platform
+
+namespace Morvet {
+
+class ItemSpawner;
+class ObjectPooler;
+class PlayerController;
+
+class GameManager : public platform::Component, public net::ClientListener {
+ public:
+  // The match manager of `ctx` while its scene runs, else nullptr.
+  static GameManager* instance(platform::Context& ctx);
+  static GameManager* instance();  // of the client whose frame is running
+
+  // ---- settings (editor values; the match scene sets them from the settings table) ----
+  std::string playerPrefab = "Player";
+  std::vector<platform::Ref<GameMap>> maps;
+  int chosenMap = -1;
+  bool useMobileControls = false;
+  platform::Ref<platform::Text> mobileText;
+  platform::Ref<platform::GameObject> mobile;
+  platform::Ref<platform::GameObject> tutorial;
+  platform::Ref<platform::GameObject> moveJoy;
+  int respawnTime = 5;
+  float invulnerabilityDuration = 3.0f;
+  int preparationTime = 3;
+  int gameLength = 120;
+  bool showEnemyHealth = false;
+  bool damagePopups = true;
+  std::vector<KillData> multiKillMessages;
+  float multikillDuration = 3.0f;
+  bool allowHurtingSelf = false;
+  bool deadZone = false;
+  float deadZoneOffset = 0;
+  bool doCamShakesOnDamage = false;
+  float camShakeAmount = 0.3f;
+  float camShakeDuration = 0.1f;
+  // True where the game runs with touch controls (set by the scene from the device).
+  bool touchDevice = false;
+  // The scene's pools of projectiles and effects, and its pickup spawner.
+  platform::Ref<ObjectPooler> pooler;
+  platform::Ref<ItemSpawner> itemSpawner;
+
+  // ---- state ----
+  bool gameStarted = false;
+  std::vector<std::string> playerRankings;
+  std::vector<PlayerInstancePtr> bots;
+  std::vector<PlayerInstancePtr> players;
+  bool isGameOver = false;
+  platform::Ref<PlayerController> ourPlayer;
+  std::vector<platform::Ref<PlayerController>> playerControllers;
+  bool dead = false;
+  float curRespawnTime = 0;
+  bool isDraw = false;
+  double startTime = 0;
+  double elapsedTime = 0;
+  double remainingTime = 0;
+  double gameStartsIn = 0;
+
+  // The in-match HUD, when the scene has one.
+  void SetHud(MatchHud* hud) { hud_ = hud; }
+  MatchHud* ui() const { return hud_; }
+  // Raised when the control mode changes (true: touch controls).
+  platform::Event<bool> onControlsChanged;
+
+  // ---- read-only properties ----
+  bool countdownStarted() const { return startingCountdownStarted_; }
+  float countdown() const;
+  float timeElapsed() const { return static_cast<float>(elapsedTime); }
+  int remainingGameTime() const { return static_cast<int>(remainingTime); }
+  GameMap* getActiveMap() const;
+
+  // ---- timeline ----
+  void Ready();
+  void CheckIfAllPlayersReady();
+  void StartGamePrepare();
+  void StartGameTimer();
+  void CheckTime();
+  void CheckPlayersLeft();
+  void ChangeControlls();
+  void QuitMatch();
+
+  // ---- roster ----
+  PlayerInstance* GetPlayerInstance(int playerID) const;
+  PlayerInstance* GetPlayerInstance(const std::string& playerName) const;
+  std::vector<PlayerInstancePtr> GetPlayerList() const;
+  // Sorted best first. Without bots this sorts `players` itself.
+  std::vector<PlayerInstancePtr> SortPlayersByScore();
+  void AddScore(PlayerInstance& player, bool kill, bool death, int others);
+  void UpdateBotStats();
+  void SetPlayerInstance(const net::Player& forPlayer);
+  std::vector<PlayerInstancePtr> GeneratePlayerInstances(bool fresh);
+  std::vector<PlayerInstancePtr> GenerateBotPlayerInstances();
+  PlayerController* GetPlayerControllerOfPlayer(const std::string& name) const;
+  PlayerController* GetPlayerControllerOfPlayer(const PlayerInstance* player) const;
+  bool hasBots() const { return hasBots_; }
+  // Publishes a human's stats (master client only).
+  void UploadHumanStats(const PlayerInstance& record);
+
+  // ---- spawning and death ----
+  void Spawn();
+  void SpawnBot(int bot);
+  void SomeoneDied(int dying, int killer);
+  void DoEmote(int id);
+
+  // ---- engine hooks ----
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+  void Update() override;
+
+  // ---- room service ----
+  void OnRoomPropertiesChanged(const net::Properties& changed) override;
+  void OnPlayerPropertiesChanged(const net::Player& player, const net::Properties& changed) override;
+  void OnMasterClientSwitched(const net::Player& newMaster) override;
+  void OnPlayerEntered(const net::Player& player) override;
+  void OnPlayerLeft(const net::Player& player) override;
+  void OnLeftRoom(net::LeaveReason reason) override;
+  void OnDisconnected(net::DisconnectCause cause, const std::string& message) override;
+
+  net::Client* client() const;
+  platform::Network& network() const;
+  double NetworkTime() const;
+  bool IsMasterClient() const;
+  int RoomMaxPlayers() const;
+
+ private:
+  void TakeParticipantList();
+  void CopyBotArrays(const net::Properties& room);
+  void RespawnStep();
+  void FirstEnable();
+  platform::Vec3 RandomSpawnPosition(bool& ok);
+  bool DrawFlag(const std::vector<PlayerInstancePtr>& ranked) const;
+
+  MatchHud* hud_ = nullptr;
+  bool hasBots_ = false;
+  std::vector<std::string> bNames_;
+  std::vector<net::Vec3> bScores_;
+  std::vector<int> bChars_;
+  std::vector<int> bHats_;
+  std::vector<int> bWeapons_;
+  std::vector<int> peerPlayersAll_;  // participant numbers, ascending
+  bool startingCountdownStarted_ = false;
+  bool doneGameStart_ = false;
+  double deathTime_ = 0;
+  bool firstEnableDone_ = false;
+  bool listening_ = false;
+};
+
+}  // namespace Morvet

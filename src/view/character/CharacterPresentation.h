@@ -1,0 +1,26 @@
+#pragma once
+// Presents the match's characters on this client: dresses each character
+// when it starts and when its body changes, gives it its emote bubble, shows
+// emotes, puts damage numbers over hits
+// and points the cameras at the local player's character. It listens to the
+// simulation's character events from its scene's start to its end; the match
+// scene puts one on the match manager's object.
+#include "platform/core/Component.h"
+#include "platform/core/Event.h"
+
+namespace Morvet {
+
+class GameManager;
+
+class CharacterPresentation : public platform::Component {
+ public:
+  platform::Ref<GameManager> gm;  // damage numbers follow its `damagePopups` and use its pooler
+
+  void Awake() override;
+  void OnDestroy() override;
+
+ private:
+  platform::ListenerId started_ = 0, bodyShown_ = 0, hurt_ = 0, emote_ = 0, local_ = 0;
+};
+
+}  // namespace Morvet

@@ -1,0 +1,380 @@
+#include "view/hud/UIManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "content/HudSprites.h"
+#include "localization/LanguageFont.h"
+#include "localization/Locale.h"
+#include "persistence/DataCarrier.h"
+#include "persistence/PreferenceKeys.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Context.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Time.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/network/Network.h"
+#include "platform/prefs/PrefStore.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "sim/character/PlayerController.h"
+#include "sim/combat/Weapon.h"
+#include "sim/match/GameManager.h"
+#include "sim/match/KillData.h"
+#include "sim/match/RoomKeys.h"
+#include "view/camera/CameraController.h"
+#include "view/hud/ControlsManager.h"
+#include "view/hud/FloatingBar.h"
+#include "view/hud/ScoreboardItem.h"
+
+namespace Morvet {
+
+using platform::Color;
+using platform::GameObject;
+
+namespace {
+void SetShown(const platform::Ref<GameObject>& object, bool shown) {
+  if (GameObject* o = object.Get(); o && o->activeSelf() != shown) o->SetActive(shown);
+}
+bool Shown(const platform::Ref<GameObject>& object) {
+  GameObject* o = object.Get();
+  return o && o->activeSelf();
+}
+}  // namespace
+
+// ---- rules ------------------------------------------------------------------
+
+std::string UIManager::TimerText(int remaining, double elapsed, int gameLength) {
+  if (!(elapsed < gameLength)) return "0:00";
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%d:%02d", remaining / 60, remaining % 60);
+  return buffer;
+}
+
+float UIManager::KillPitch(int multikill, int tableLength, float pitchFactor) {
+  if (multikill < 2) return 1;
+  const int n = std::min(multikill, tableLength);
+  return 1 + static_cast<float>(n * n) * pitchFactor / 10;
+}
+
+const KillData* UIManager::MultikillEntry(const std::vector<KillData>& table, int count) {
+  if (table.empty()) return nullptr;
+  const int last = static_cast<int>(table.size()) - 1;
+  return &table[static_cast<std::size_t>(std::clamp(count - 1, 0, last))];
+}
+
+std::string UIManager::MultikillText(const std::string& localizedMessage, int bonusScore) {
+  return localizedMessage + " (+" + std::to_string(bonusScore + 1) + ")";
+}
+
+UIManager::FeedLine UIManager::KillFeedLine(const PlayerInstance& dying, const PlayerInstance& killer,
+                                            const std::function<std::string(const std::string&)>& L) {
+  const bool suicide = &dying == &killer;
+  if (dying.isMine) {
+    if (suicide) return {L("game_chat_yv") + " " + L("game_chat_suicide") + "!", MessageType::Death};
+    return {L("game_chat_yv") + " " + L("game_chat_some_kill") + " " + killer.playerName, MessageType::Death};
+  }
+  if (killer.isMine)
+    return {L("game_chat_y") + " " + L("game_chat_kill") + " " + dying.playerName + "!", MessageType::Kill};
+  if (suicide) return {dying.playerName + " " + L("game_chat_suicide"), MessageType::Normal};
+  return {killer.playerName + " " + L("game_chat_kill") + " " + dying.playerName, MessageType::Normal};
+}
+
+// ---- lifecycle --------------------------------------------------------------
+
+void UIManager::Awake() {
+  gameStartMessage = L("game_start_fight");
+  if (!gm) gm = GameManager::instance(context());
+  if (GameManager* g = gm.Get()) g->SetHud(this);
+}
+
+void UIManager::OnDestroy() {
+  if (GameManager* g = gm.Get(); g && g->ui() == this) g->SetHud(nullptr);
+}
+
+void UIManager::OnEnable() {
+  if (firstEnableDone_) return;
+  firstEnableDone_ = true;
+  FirstEnable();
+}
+
+void UIManager::FirstEnable() {
+  GameManager* g = gm.Get();
+  curCountdown = g ? g->preparationTime : 0;
+  curRemainingTimeTick = tickWhenRemainingTimeIs;
+  UpdateBoards();
+  SetShown(gameOverPanel, false);
+  if (platform::Image* overlay = hurtOverlay.Get()) overlay->color = Color::Clear();
+  SetShown(mobileControlsPanel, g && g->useMobileControls);
+  const float volume = DataCarrier::Of(context()).SfxVolume;
+  for (platform::AudioSource* source : world().FindObjectsOfType<platform::AudioSource>(true)) {
+    source->mute = false;
+    source->volume = volume;
+  }
+}
+
+void UIManager::Update() {
+  GameManager* g = gm.Get();
+  if (!g) return;
+  SetShown(rootPanel, !g->isGameOver);
+  const auto& input = context().Get<platform::Input>();
+  if (input.GetKeyDown(platform::Key::Escape) && !g->useMobileControls) ShowMenu(true);
+  if (g->isGameOver) {
+    GameOverFrame();
+    return;
+  }
+  PlayingFrame(time().deltaTime);
+}
+
+void UIManager::GameOverFrame() {
+  GameManager* g = gm.Get();
+  if (g->playerRankings.empty()) return;
+  if (!Shown(gameOverPanel) && !rewardGiven_) {
+    rewardGiven_ = true;
+    SetShown(mainPanel, false);
+    SetShown(gameOverPanel, true);
+    if (platform::Text* winner = winningPlayerText.Get())
+      winner->text = g->isDraw ? "Draw!" : g->playerRankings.front();
+    SetShown(subTextObject, !g->isDraw);
+    const int reward = 12 * PublishedOwnKills();
+    if (platform::Text* earned = earnedText.Get()) {
+      earned->text = L("game_over_reward") + " " + std::to_string(reward) + " " + L("game_over_coins");
+      if (std::string font = LanguageFont(); !font.empty()) earned->font = font;
+    }
+    auto& store = context().Get<platform::PrefStore>();
+    store.SetInt(PreferenceKeys::Coins, store.GetInt(PreferenceKeys::Coins, 0) + reward);
+    coinsAwarded_ = reward;
+  }
+  platform::Button* back = returnToMenuButton.Get();
+  SetShown(scoreboardObj, back && back->gameObject().activeInHierarchy());
+}
+
+void UIManager::PlayingFrame(float dt) {
+  GameManager* g = gm.Get();
+  SetShown(waitingForPlayersPanel, !g->countdownStarted());
+
+  if (platform::Text* timer = gameTimerText.Get())
+    timer->text = TimerText(g->remainingGameTime(), g->elapsedTime, g->gameLength);
+
+  if (g->countdownStarted() && curCountdown >= 0 && g->countdown() <= static_cast<float>(curCountdown)) {
+    if (GameObject* root = rootPanel.Get(); root && !countdownTextPrefab.empty()) {
+      if (GameObject* number = world().Instantiate(countdownTextPrefab, {}, 0, &root->transform()))
+        if (auto* text = number->GetComponentInChildren<platform::Text>(true))
+          text->text = curCountdown == 0 ? gameStartMessage : std::to_string(curCountdown);
+    }
+    SetShown(mainPanel, curCountdown == 0);
+    if (curCountdown == 5) {
+      PlayOn(mainAus.Get(), countDownSFX);
+      UpdateBoards();
+    }
+    --curCountdown;
+  }
+
+  if (g->gameStarted) {
+    platform::Text* timer = gameTimerText.Get();
+    if (g->gameLength - g->elapsedTime < curRemainingTimeTick + 1 && g->startTime > 0) {
+      if (timer) {
+        timer->color = Color{1, 0, 0, 1};
+        timer->transform().localScale = {2, 2, 2};
+      }
+      if (curRemainingTimeTick == 5) PlayOn(mainAus.Get(), timeTickSFX);
+      --curRemainingTimeTick;
+    }
+    if (timer) {
+      platform::Vec3& s = timer->transform().localScale;
+      const float step = 5 * dt;
+      s = {platform::math::MoveTowards(s.x, 1, step), platform::math::MoveTowards(s.y, 1, step),
+           platform::math::MoveTowards(s.z, 1, step)};
+    }
+  }
+
+  PlayerController* ours = OurCharacter();
+  if (ours && ours->curMultikill != lastMultikillValue) {
+    const KillData* entry = MultikillEntry(g->multiKillMessages, ours->curMultikill);
+    if (entry && ours->curMultikill > lastMultikillValue && entry->notify) {
+      if (GameObject* popup = multikillPopup.Get()) {
+        popup->SetActive(false);
+        popup->SetActive(true);
+      }
+      if (platform::Text* text = multikillText.Get()) {
+        text->text = MultikillText(L(entry->message), entry->bonusScore);
+        if (std::string font = LanguageFont(); !font.empty()) text->font = font;
+      }
+    }
+    lastMultikillValue = ours->curMultikill;
+  }
+
+  if (platform::Image* overlay = hurtOverlay.Get()) {
+    const Color c = overlay->color;
+    const float t = platform::math::Clamp01(dt);
+    overlay->color = {c.r - c.r * t, c.g - c.g * t, c.b - c.b * t, c.a - c.a * t};
+  }
+
+  SetShown(deadPanel, g->dead);
+  if (g->dead)
+    if (platform::Text* text = respawnTimeText.Get())
+      text->text = std::to_string(static_cast<int>(std::floor(g->curRespawnTime + 1)));
+
+  SetShown(scoreboardObj, controls && controls->showScoreboard);
+
+  if (g->gameStarted && ours) {
+    const Weapon* weapon = ours->curWeapon.Get();
+    SetShown(weaponHudPanel, weapon != nullptr);
+    if (weapon) {
+      if (platform::Image* icon = weaponIconImage.Get()) icon->sprite = HudSprite(weapon->hudIcon);
+      if (platform::Text* ammo = weaponAmmoText.Get()) ammo->text = std::to_string(weapon->curAmmo);
+    }
+    if (platform::Text* grenades = grenadeCountText.Get()) grenades->text = std::to_string(ours->curGrenadeCount);
+  }
+}
+
+// ---- boards and messages ----------------------------------------------------
+
+void UIManager::UpdateBoards() {
+  GameManager* g = gm.Get();
+  if (!g || g->isGameOver) return;
+  const std::vector<PlayerInstancePtr> ranked = g->SortPlayersByScore();
+  if (GameObject* content = scoreboardContent.Get()) {
+    for (platform::Transform* row : content->transform().children()) world().Destroy(&row->gameObject());
+    if (!scoreboardItem.empty())
+      for (const PlayerInstancePtr& p : ranked) {
+        GameObject* object = world().Instantiate(scoreboardItem, {}, 0, &content->transform());
+        ScoreboardItem* row = object ? object->GetComponent<ScoreboardItem>() : nullptr;
+        if (!row) continue;
+        row->represented = p;
+        if (platform::Text* t = row->killsText.Get()) t->text = std::to_string(p->kills);
+        if (platform::Text* t = row->deathsText.Get()) t->text = std::to_string(p->deaths);
+        if (platform::Text* t = row->scoreText.Get()) t->text = std::to_string(p->kills + p->otherScore);
+      }
+  }
+  std::string nickname;
+  if (net::Client* c = g->client()) nickname = c->Nickname();
+  for (std::size_t i = 0; i < leaderboardItems.size(); ++i) {
+    platform::Text* name = leaderboardItems[i].playerName.Get();
+    if (i < ranked.size()) {
+      const PlayerInstance& p = *ranked[i];
+      if (name) {
+        name->text = p.playerName;
+        name->color = p.playerName == nickname ? Color{0, 1, 1, 1} : Color::White();
+      }
+      if (platform::Text* score = leaderboardItems[i].score.Get()) score->text = std::to_string(p.kills + p.otherScore);
+    } else if (name) {
+      name->color = Color{0.1f, 0.1f, 0.1f, 1};
+    }
+  }
+}
+
+void UIManager::SomeoneKilledSomeone(PlayerInstance* dying, PlayerInstance* killer) {
+  if (dying && killer) {
+    const FeedLine line = KillFeedLine(*dying, *killer, [this](const std::string& key) { return L(key); });
+    DisplayMessage(line.text, line.type);
+    const float volume = DataCarrier::Of(context()).SfxVolume;
+    if (line.type == MessageType::Death) {
+      if (platform::AudioSource* aus = mainAus.Get(); aus && dieSFX) aus->PlayOneShot(dieSFX, volume);
+    } else if (line.type == MessageType::Kill) {
+      GameManager* g = gm.Get();
+      const PlayerController* ours = OurCharacter();
+      const int count = ours ? ours->curMultikill : 0;
+      const int length = g ? static_cast<int>(g->multiKillMessages.size()) : 0;
+      if (platform::AudioSource* aus = killAus.Get()) {
+        aus->pitch = KillPitch(count, length, multikillSfxPitchFactor);
+        if (killSFX) aus->PlayOneShot(killSFX, volume);
+      }
+    }
+  }
+  UpdateBoards();
+}
+
+void UIManager::ShowMessage(const std::string& text, Morvet::MessageType type) {
+  DisplayMessage(text, type == Morvet::MessageType::PlayerLeft ? MessageType::LeftTheGame : MessageType::Normal);
+}
+
+Color UIManager::ColorOf(MessageType type) const {
+  switch (type) {
+    case MessageType::Death: return deathColor;
+    case MessageType::Kill: return killColor;
+    case MessageType::LeftTheGame: return playerLeftTheGameColor;
+    case MessageType::Normal: return normalColor;
+  }
+  return Color::White();
+}
+
+void UIManager::DisplayMessage(const std::string& message, MessageType typeOfMessage) {
+  GameObject* panel = messagePanel.Get();
+  if (!panel || messageTextPrefab.empty()) return;
+  GameObject* line = world().Instantiate(messageTextPrefab, {}, 0, &panel->transform());
+  platform::Text* text = line ? line->GetComponentInChildren<platform::Text>(true) : nullptr;
+  if (!text) return;
+  text->color = ColorOf(typeOfMessage);
+  text->text = message;
+  if (std::string font = LanguageFont(); !font.empty()) text->font = font;
+}
+
+// ---- character hooks and buttons --------------------------------------------
+
+void UIManager::Hurt() {
+  if (platform::Image* overlay = hurtOverlay.Get()) overlay->color = Color::White();
+  GameManager* g = gm.Get();
+  if (g && g->doCamShakesOnDamage)
+    if (CameraController* cam = gameCam.Get()) cam->DoShake(g->camShakeAmount, g->camShakeDuration);
+}
+
+void UIManager::SpawnFloatingBar(PlayerController& forPlayer) {
+  GameObject* panel = floatingUIPanel.Get();
+  if (!panel || floatingHPBarPrefab.empty()) return;
+  GameObject* object = world().Instantiate(floatingHPBarPrefab, {}, 0, &panel->transform());
+  if (FloatingBar* bar = object ? object->GetComponent<FloatingBar>() : nullptr) {
+    bar->owner = &forPlayer;
+    bar->gm = gm;
+  }
+}
+
+bool UIManager::isMenuShown() const { return Shown(menuPanel); }
+
+void UIManager::ShowMenu(bool show) { SetShown(menuPanel, show); }
+
+void UIManager::muteSounds() {
+  const auto sources = world().FindObjectsOfType<platform::AudioSource>(true);
+  if (sources.empty()) return;
+  const bool unmute = sources.front()->mute;
+  for (platform::AudioSource* s : sources) s->mute = !unmute;
+  const std::size_t icon = unmute ? 0 : 1;
+  if (platform::Image* image = soundsImage.Get(); image && icon < soundsIcons.size()) image->sprite = soundsIcons[icon];
+}
+
+void UIManager::MeleeAttack() {
+  if (PlayerController* ours = OurCharacter()) ours->OwnerMeleeAttack();
+}
+
+void UIManager::ThrowGrenade() {
+  if (PlayerController* ours = OurCharacter()) ours->OwnerThrowGrenade();
+}
+
+// ---- helpers ----------------------------------------------------------------
+
+void UIManager::PlayOn(platform::AudioSource* source, const platform::AudioClipPtr& clip) {
+  if (source && clip) source->PlayOneShot(clip, DataCarrier::Of(context()).SfxVolume);
+}
+
+std::string UIManager::L(const std::string& key) const { return Localization::Locale::Of(context()).Lookup(key); }
+
+std::string UIManager::LanguageFont() const { return Localization::CurrentFont(context()); }
+
+int UIManager::PublishedOwnKills() const {
+  GameManager* g = gm.Get();
+  net::Client* c = g ? g->client() : nullptr;
+  const net::Player* me = c ? c->LocalPlayer() : nullptr;
+  return me ? ReadInt(me->props, PlayerKeys::kills, false) : 0;
+}
+
+PlayerController* UIManager::OurCharacter() const {
+  GameManager* g = gm.Get();
+  PlayerController* ours = g ? g->ourPlayer.Get() : nullptr;
+  return ours;
+}
+
+}  // namespace Morvet

@@ -1,0 +1,165 @@
+#pragma once
+// The local player's view of a match: the waiting panel and the countdown
+// numbers, the match timer with its last-seconds warning, the scoreboard and
+// the short leaderboard, the kill feed and other messages, the multikill
+// popup, the hurt flash and camera shake, the death panel with the respawn
+// countdown, the weapon, ammunition and grenade display, the in-match menu,
+// the sound switch and the game-over screen with the winner and the coin
+// reward. It reads the match manager's state and changes nothing in the
+// match, except that its buttons forward strikes and throws to the local
+// character and the game-over screen adds the reward to the stored coins once.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/render/Sprite.h"
+#include "sim/match/MatchHud.h"
+
+namespace platform {
+class AudioSource;
+class Button;
+class Image;
+class Text;
+}  // namespace platform
+
+namespace Morvet {
+
+class CameraController;
+class ControlsManager;
+class GameManager;
+struct KillData;
+
+class UIManager : public platform::Component, public MatchHud {
+ public:
+  enum class MessageType : std::int32_t { Death = 0, Kill = 1, LeftTheGame = 2, Normal = 3 };
+
+  // One fixed row of the short leaderboard.
+  struct LeaderboardItem {
+    platform::Ref<platform::Text> playerName;
+    platform::Ref<platform::Text> score;
+  };
+
+  // ---- settings ----
+  std::string gameStartMessage;
+  platform::AudioClipPtr countDownSFX;
+  platform::AudioClipPtr killSFX;
+  float multikillSfxPitchFactor = 0.15f;
+  platform::AudioClipPtr dieSFX;
+  platform::AudioClipPtr timeTickSFX;
+  int tickWhenRemainingTimeIs = 10;
+  platform::Color deathColor{1, 0.3f, 0.3f, 1};
+  platform::Color killColor{0.4f, 1, 0.4f, 1};
+  platform::Color playerLeftTheGameColor{1, 0.8f, 0.3f, 1};
+  platform::Color normalColor = platform::Color::White();
+  platform::Ref<GameManager> gm;
+  platform::Ref<platform::AudioSource> mainAus;
+  platform::Ref<platform::AudioSource> killAus;
+  platform::Ref<platform::AudioSource> playerAus;          // not driven
+  std::vector<platform::Ref<platform::AudioSource>> auss;  // not driven
+  platform::Ref<platform::Image> soundsImage;
+  std::vector<platform::Sprite> soundsIcons;  // 0: sound on, 1: sound off
+
+  // ---- scene parts ----
+  platform::Ref<platform::GameObject> rootPanel;
+  platform::Ref<platform::GameObject> mainPanel;
+  platform::Ref<platform::GameObject> mobileControlsPanel;
+  std::string countdownTextPrefab;  // blueprint of one countdown number (a Text)
+  platform::Ref<platform::GameObject> messagePanel;
+  std::string messageTextPrefab;  // blueprint of one message line (a Text)
+  platform::Ref<platform::Text> gameTimerText;
+  platform::Ref<platform::Image> hurtOverlay;
+  platform::Ref<platform::GameObject> multikillPopup;
+  platform::Ref<platform::Text> multikillText;
+  platform::Ref<platform::GameObject> gameOverPanel;
+  platform::Ref<platform::Text> winningPlayerText;
+  platform::Ref<platform::GameObject> subTextObject;
+  platform::Ref<platform::Button> returnToMenuButton;
+  platform::Ref<platform::Button> returnToMenuButtonADS;  // not driven
+  platform::Ref<platform::Text> earnedText;
+  platform::Ref<platform::GameObject> weaponHudPanel;
+  platform::Ref<platform::Image> weaponIconImage;
+  platform::Ref<platform::Text> weaponAmmoText;
+  platform::Ref<platform::Text> grenadeCountText;
+  std::vector<LeaderboardItem> leaderboardItems;
+  platform::Ref<platform::GameObject> scoreboardObj;
+  platform::Ref<platform::GameObject> scoreboardContent;
+  std::string scoreboardItem;  // blueprint of one row (a ScoreboardItem)
+  platform::Ref<platform::GameObject> deadPanel;
+  platform::Ref<platform::Text> respawnTimeText;
+  platform::Ref<platform::GameObject> waitingForPlayersPanel;
+  platform::Ref<platform::GameObject> menuPanel;
+  platform::Ref<platform::GameObject> floatingUIPanel;
+  std::string floatingHPBarPrefab;  // blueprint of a FloatingBar
+  // The scene's controls (scoreboard key) and camera rig (shakes).
+  platform::Ref<ControlsManager> controls;
+  platform::Ref<CameraController> gameCam;
+
+  // ---- MatchHud ----
+  bool isMenuShown() const override;
+  void UpdateBoards() override;
+  void SomeoneKilledSomeone(PlayerInstance* dying, PlayerInstance* killer) override;
+  void ShowMessage(const std::string& text, Morvet::MessageType type) override;
+  void Hurt() override;
+  void SpawnFloatingBar(PlayerController& forPlayer) override;
+
+  // ---- buttons ----
+  void ShowMenu(bool show);
+  void muteSounds();
+  void MeleeAttack();
+  void ThrowGrenade();
+
+  // A message line coloured by its type (white for a value outside the four).
+  void DisplayMessage(const std::string& message, MessageType typeOfMessage);
+
+  // Coins the game-over screen added to the store (0 until then).
+  int coinsAwarded() const { return coinsAwarded_; }
+  // The game-over screen has paid its reward.
+  bool rewardGiven() const { return rewardGiven_; }
+
+  // ---- rules (pure, shared with the tests) ----
+  // "m:ss" of `remaining` seconds while elapsed < gameLength, else "0:00".
+  static std::string TimerText(int remaining, double elapsed, int gameLength);
+  // Kill-sound pitch for a multikill count with a table of `tableLength` entries.
+  static float KillPitch(int multikill, int tableLength, float pitchFactor);
+  // The multikill table entry for a count: index clamp(count - 1, 0, length - 1).
+  static const KillData* MultikillEntry(const std::vector<KillData>& table, int count);
+  // The popup text: localized message + " (+" + (bonus + 1) + ")".
+  static std::string MultikillText(const std::string& localizedMessage, int bonusScore);
+  // The kill-feed line and its type; `L` looks up a localization key.
+  struct FeedLine {
+    std::string text;
+    MessageType type;
+  };
+  static FeedLine KillFeedLine(const PlayerInstance& dying, const PlayerInstance& killer,
+                               const std::function<std::string(const std::string&)>& L);
+
+  // ---- engine hooks ----
+  void Awake() override;
+  void OnEnable() override;
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  void FirstEnable();
+  void GameOverFrame();
+  void PlayingFrame(float dt);
+  void PlayOn(platform::AudioSource* source, const platform::AudioClipPtr& clip);
+  platform::Color ColorOf(MessageType type) const;
+  std::string L(const std::string& key) const;
+  std::string LanguageFont() const;
+  int PublishedOwnKills() const;
+  PlayerController* OurCharacter() const;
+
+  int curCountdown = 0;
+  int curRemainingTimeTick = 0;
+  int lastMultikillValue = 0;
+  bool firstEnableDone_ = false;
+  bool rewardGiven_ = false;
+  int coinsAwarded_ = 0;
+};
+
+}  // namespace Morvet

@@ -1,0 +1,109 @@
+// The bot brain's choices in a running match on the master client: no target
+// while everyone is invulnerable, the nearest other character afterwards, a
+// strike in melee range, fetching a weapon, wandering inside the playfield.
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "platform/Helper.h"
+#include "sim/bots/AIController.h"
+#include "sim/character/PlayerController.h"
+#include "sim/combat/Weapon.h"
+#include "sim/items/WeaponPickup.h"
+#include "sim/match/MatchRoom.h"
+
+using Morvet::AIController;
+using Morvet::PlayerController;
+using test::MatchRoom;
+
+namespace {
+
+struct ChoiceTest : ::testing::Test {
+  MatchRoom room{4, 60};
+  MatchRoom::Peer* ann = nullptr;
+  void SetUp() override {
+    ann = &room.Join("ann");
+    room.AddBots(3);
+    room.Start();
+    ASSERT_TRUE(room.RunUntil([&] { return room.AllStarted(); }, 10));
+  }
+  Morvet::GameManager* gm() { return MatchRoom::Gm(ann); }
+  std::vector<PlayerController*> Bots() {
+    std::vector<PlayerController*> out;
+    for (auto& ref : gm()->playerControllers)
+      if (PlayerController* pc = ref.Get(); pc && pc->isBot() && !pc->isDead) out.push_back(pc);
+    return out;
+  }
+};
+
+TEST_F(ChoiceTest, TargetsTheNearestVulnerableCharacterAndStrikesInRange) {
+  auto bots = Bots();
+  ASSERT_EQ(bots.size(), 3u);
+  AIController* brain = bots[0]->ai.Get();
+  ASSERT_NE(brain, nullptr);
+  EXPECT_TRUE(brain->isActiveAndEnabled());
+  // Everyone has just spawned: invulnerable, so nobody is a target.
+  brain->GetNearestPlayer();
+  EXPECT_FALSE(brain->nearestPlayer);
+  room.RunFor(gm()->invulnerabilityDuration + 0.5);
+  bots = Bots();
+  ASSERT_GE(bots.size(), 2u);
+  brain = bots[0]->ai.Get();
+  brain->GetNearestPlayer();
+  PlayerController* expected = nullptr;
+  float best = std::numeric_limits<float>::max();
+  for (auto& ref : gm()->playerControllers) {
+    PlayerController* pc = ref.Get();
+    if (!pc || pc == bots[0] || pc->invulnerable()) continue;
+    float d = Morvet::Helper::GetDistance(bots[0]->transform().position(), pc->transform().position());
+    if (d < best) {
+      best = d;
+      expected = pc;
+    }
+  }
+  ASSERT_NE(expected, nullptr);
+  EXPECT_EQ(brain->nearestPlayer.Get(), expected);
+  // Put the target right next to the bot: it stands and strikes.
+  platform::Vec3 at = bots[0]->transform().position();
+  expected->Teleport({at.x + 0.5f, at.y, 0});
+  brain->GetNearestPlayer();
+  ASSERT_EQ(brain->nearestPlayer.Get(), expected);
+  brain->Attack();
+  EXPECT_TRUE(brain->doMeleeAttack);
+  EXPECT_FALSE(brain->doShoot);
+  EXPECT_EQ(brain->xMovement, 0);
+}
+
+TEST_F(ChoiceTest, FetchesAWeaponInSightAndWandersInsideThePlayfield) {
+  // Wait for the spawner's first weapon pickup.
+  Morvet::WeaponPickup* pickup = nullptr;
+  ASSERT_TRUE(room.RunUntil(
+      [&] {
+        pickup = ann->context->world().FindObjectOfType<Morvet::WeaponPickup>();
+        return pickup != nullptr;
+      },
+      30));
+  PlayerController* bot = Bots().at(0);
+  AIController* brain = bot->ai.Get();
+  const platform::Vec3 p = pickup->transform().position();
+  bot->Teleport({p.x + 1.0f, p.y, 0});
+  room.h.Step(1);  // the brain refreshes its sight range
+  brain->FindAWeapon();
+  EXPECT_EQ(brain->nearestWeapon.Get(), pickup);
+  // Wander points stay inside the map's playfield.
+  Morvet::GameMap* map = gm()->maps[gm()->chosenMap].Get();
+  for (int i = 0; i < 50; ++i) {
+    brain->DoStep();
+    const platform::Vec3 w = brain->wanderPos();
+    EXPECT_GE(w.x, map->boundOffset.x - map->bounds.x);
+    EXPECT_LE(w.x, map->boundOffset.x + map->bounds.x);
+    EXPECT_GE(w.y, map->boundOffset.y - map->bounds.y);
+    EXPECT_LE(w.y, map->boundOffset.y + map->bounds.y);
+  }
+}
+
+TEST_F(ChoiceTest, AggressivenessStaysAtLeastOne) {
+  for (PlayerController* bot : Bots()) EXPECT_GE(bot->ai->aggressiveness, 1);
+}
+
+}  // namespace

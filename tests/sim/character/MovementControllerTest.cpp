@@ -1,0 +1,180 @@
+// The movement controller on a small level: walking, air drift, the ground
+// probe's rules, jumps, a character without a body and a remote copy.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/core/Context.h"
+#include "platform/core/World.h"
+#include "platform/physics/BoxCollider2D.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "sim/character/MovementController.h"
+
+using namespace platform;
+using Morvet::MovementController;
+
+namespace {
+
+constexpr float kStep = 0.02f;  // one physics step per frame
+
+// Ground: a box with its top at y = 0 from x -20 to 20.
+struct MovementTest : ::testing::Test {
+  Context ctx{ContextOptions{"movement", 1, std::make_shared<VirtualClock>()}};
+  World& world = ctx.world();
+
+  MovementTest() { Box("Ground", {0, -0.5f}, {40, 1}); }
+
+  BoxCollider2D* Box(const char* name, Vec2 centre, Vec2 size, const char* tag = "Untagged", bool trigger = false) {
+    GameObject* o = world.CreateObject(name);
+    o->tag = tag;
+    o->transform().localPosition = centre;
+    auto* c = o->AddComponent<BoxCollider2D>(size);
+    c->SetTrigger(trigger);
+    return c;
+  }
+
+  // A character body with its feet at `feet`, as the character blueprint lays it out.
+  MovementController* Character(Vec2 feet, bool mine = true) {
+    GameObject* o = world.CreateObject("Character");
+    o->tag = "Player";
+    o->transform().localPosition = feet;
+    auto* rb = o->AddComponent<Rigidbody2D>();
+    rb->SetFixedRotation(true);
+    auto* c = o->AddComponent<BoxCollider2D>(Vec2{0.7f, 1.3f});
+    c->SetOffset({0, 0.65f});
+    c->SetFriction(0);
+    auto* mc = o->AddComponent<MovementController>();
+    mc->groundCheckerRadius = 0.12f;
+    mc->groundCheckerOffset = {0, -0.02f};
+    mc->moveSpeed = 50;
+    mc->jumpForce = 12;
+    mc->isMine = mine;
+    return mc;
+  }
+
+  void Run(int frames, MovementController* mc = nullptr, float input = 0) {
+    for (int i = 0; i < frames; ++i) {
+      if (mc) mc->InputMovement(input);
+      ctx.Tick(kStep);
+    }
+  }
+};
+
+TEST_F(MovementTest, WalksAtATenthOfTheSpeedAndStopsAtOnceOnTheGround) {
+  MovementController* mc = Character({0, 0.01f});
+  Run(10);
+  ASSERT_TRUE(mc->isGrounded());
+  Run(25, mc, 1);
+  EXPECT_NEAR(mc->velocity().x, 5, 1e-4);               // 50 / 10 units per second
+  EXPECT_NEAR(mc->position().x, 5 * 25 * kStep, 1e-3);  // input of a frame drives that frame's step
+  Run(1, mc, 0);
+  EXPECT_NEAR(mc->velocity().x, 0, 1e-4);
+  Run(25, mc, -0.5f);
+  EXPECT_NEAR(mc->velocity().x, -2.5f, 1e-4);
+}
+
+TEST_F(MovementTest, InTheAirHeldInputLagsOneFrameAndReleasedInputFadesLinearly) {
+  MovementController* mc = Character({0, 20});
+  Run(3, mc, 1);
+  ASSERT_FALSE(mc->isGrounded());
+  EXPECT_NEAR(mc->movement().x, 1 - kStep, 1e-5);
+  Run(25, mc, 0);  // half a second after letting go
+  EXPECT_NEAR(mc->movement().x, 1 - 26 * kStep, 1e-4);
+  EXPECT_NEAR(mc->velocity().x, mc->movement().x * 5, 0.11f);
+  EXPECT_LT(mc->velocity().y, -10);  // falling all the while
+  Run(40, mc, 0);
+  EXPECT_EQ(mc->movement().x, 0);
+  EXPECT_FLOAT_EQ(mc->movement().y, 0);
+}
+
+TEST_F(MovementTest, OnlyOtherSolidUntaggedOrPadCollidersGround) {
+  struct Case {
+    const char* tag;
+    bool trigger;
+    bool grounds;
+    bool allowsJump;
+  };
+  const Case cases[] = {
+      {"Untagged", false, true, true},  // plain ground
+      {"Portal", false, false, true},   // a solid portal is never ground
+      {"Untagged", true, false, true},  // triggers are never ground
+      {"JumpPad", true, false, false},  // a pad trigger forbids jumping
+      {"JumpPad", false, true, false},  // a solid pad grounds but forbids jumping
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    const float x = 100.0f + 10.0f * i++;
+    Box("Ledge", {x, 9.5f}, {2, 1}, c.tag, c.trigger);
+    MovementController* mc = Character({x, 10.01f});
+    auto* rb = mc->GetComponent<Rigidbody2D>();
+    rb->SetGravityScale(0);  // keep it on the ledge even where the ledge does not hold it
+    Run(2);
+    EXPECT_EQ(mc->isGrounded(), c.grounds) << c.tag << (c.trigger ? " trigger" : " solid");
+    EXPECT_EQ(mc->allowJump(), c.allowsJump) << c.tag << (c.trigger ? " trigger" : " solid");
+  }
+  // Its own collider inside the probe does not ground the character.
+  MovementController* floating = Character({-300, 50});
+  floating->groundCheckerOffset = {0, 0.5f};
+  floating->GetComponent<Rigidbody2D>()->SetGravityScale(0);
+  Run(2);
+  EXPECT_FALSE(floating->isGrounded());
+}
+
+TEST_F(MovementTest, JumpReplacesTheVerticalVelocityAndRisesToTheExpectedHeight) {
+  MovementController* mc = Character({0, 0.01f});
+  Run(10);
+  ASSERT_TRUE(mc->isGrounded());
+  mc->SetVelocity({0, -3});
+  mc->Jump();
+  EXPECT_FLOAT_EQ(mc->velocity().y, 12);
+  EXPECT_FALSE(mc->allowJump());
+  float top = 0;
+  for (int i = 0; i < 60; ++i) {
+    Run(1);
+    top = std::max(top, mc->position().y);
+  }
+  const float g = -PhysicsWorld::kDefaultGravity.y;
+  EXPECT_NEAR(top, 12 * 12 / (2 * g), 0.15f);
+  EXPECT_TRUE(mc->isGrounded());  // back down
+  EXPECT_TRUE(mc->allowJump());
+}
+
+TEST_F(MovementTest, WithoutABodyEverythingReadsZeroAndWritesAreIgnored) {
+  MovementController* mc = Character({0, 0.01f});
+  Run(5);
+  mc->DestroyRigidbody();
+  Run(1);
+  // The component removed itself; a bare one behaves the same.
+  GameObject* o = world.CreateObject("Bare");
+  auto* bare = o->AddComponent<MovementController>();
+  bare->jumpForce = 10;
+  Run(1);
+  EXPECT_FALSE(bare->hasRigidbody());
+  bare->SetAllowJump(true);
+  bare->Jump();
+  EXPECT_TRUE(bare->allowJump());
+  bare->SetVelocity({3, 3});
+  bare->SetPosition({3, 3});
+  EXPECT_EQ(bare->velocity(), Vec2{});
+  EXPECT_EQ(bare->position(), Vec2{});
+  EXPECT_EQ(world.FindObjectsOfType<Rigidbody2D>().size(), 0u) << "the character's body went with it";
+}
+
+TEST_F(MovementTest, ARemoteCopyIsHeavyWeightlessAndNotDriven) {
+  MovementController* mc = Character({0, 5}, /*mine=*/false);
+  auto* rb = mc->GetComponent<Rigidbody2D>();
+  rb->SetVelocity({2, 0});
+  Run(1, mc, 1);
+  EXPECT_FLOAT_EQ(rb->mass(), 1000);
+  EXPECT_FLOAT_EQ(rb->gravityScale(), 0);
+  rb->SetMass(1);
+  rb->SetGravityScale(1);
+  Run(10, mc, 1);
+  EXPECT_FLOAT_EQ(rb->mass(), 1000);
+  EXPECT_FLOAT_EQ(rb->gravityScale(), 0);
+  EXPECT_NEAR(rb->velocity().x, 2, 1e-4) << "the physics step leaves a copy's velocity alone";
+  EXPECT_NEAR(rb->position().y, 5, 0.01f);
+}
+
+}  // namespace

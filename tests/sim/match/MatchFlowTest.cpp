@@ -1,0 +1,236 @@
+// Whole matches on the harness: readiness, countdown, the shared clock, the
+// rankings, participants leaving, a master change, stats from deaths and the
+// respawn schedule.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "MatchRoom.h"
+#include "persistence/DataCarrier.h"
+#include "sim/character/PlayerController.h"
+#include "sim/match/PlayerSorter.h"
+
+using Morvet::GameManager;
+using test::MatchRoom;
+
+namespace {
+
+GameManager* Gm(MatchRoom::Peer* p) { return MatchRoom::Gm(p); }
+
+int Prop(MatchRoom::Peer* seenBy, int number, const char* key) {
+  const net::Player* p = seenBy->client->FindPlayer(number);
+  return p ? Morvet::ReadInt(p->props, key, false) : -99;
+}
+
+TEST(MatchFlowTest, ThreeClientsPlayFromReadinessToTheSameRankings) {
+  MatchRoom room(3, 15);
+  auto& a = room.Join("ann");
+  auto& b = room.Join("bob");
+  auto& c = room.Join("cat");
+  room.Start();
+  ASSERT_TRUE(room.RunUntil([&] { return room.AllInMatch(); }, 5));
+  // Everyone is ready: the countdown starts, then play.
+  ASSERT_TRUE(room.RunUntil([&] { return Gm(&a)->countdownStarted(); }, 5));
+  EXPECT_FALSE(Gm(&a)->gameStarted);
+  ASSERT_TRUE(room.RunUntil([&] { return room.AllStarted(); }, 10));
+  // One clock: every client has the same start time and reads the same time.
+  for (auto* p : room.peers) {
+    EXPECT_DOUBLE_EQ(Gm(p)->startTime, Gm(&a)->startTime);
+    EXPECT_NEAR(Gm(p)->elapsedTime, Gm(&a)->elapsedTime, 0.05);
+    EXPECT_EQ(Gm(p)->players.size(), 3u);
+    EXPECT_TRUE(Gm(p)->ourPlayer);
+  }
+  room.RunFor(1);
+  for (auto* p : room.peers) EXPECT_EQ(Gm(p)->playerControllers.size(), 3u) << p->name;
+  EXPECT_EQ(Gm(&b)->remainingGameTime(), Gm(&c)->remainingGameTime());
+  // Play ends one second before the nominal length, with one ranking for all.
+  ASSERT_TRUE(room.RunUntil([&] { return room.AllOver(); }, 20));
+  EXPECT_NEAR(Gm(&a)->elapsedTime, 14.0, 0.2);
+  for (auto* p : room.peers) {
+    EXPECT_EQ(Gm(p)->playerRankings, Gm(&a)->playerRankings);
+    EXPECT_EQ(Gm(p)->playerRankings.size(), 3u);
+    EXPECT_TRUE(Gm(p)->isDraw);  // nobody scored: the best score is shared
+  }
+  EXPECT_FALSE(a.client->CurrentRoom()->visible);
+}
+
+TEST(MatchFlowTest, AParticipantStillLoadingHoldsTheCountdown) {
+  MatchRoom room(3);
+  auto& a = room.Join("ann");
+  room.Join("bob");
+  auto& c = room.Join("cat");
+  c.client->SetAutoSyncScene(false);  // cat's match scene never loads on its own
+  room.Start();
+  room.RunFor(4);
+  EXPECT_FALSE(Gm(&a)->countdownStarted());
+  EXPECT_FALSE(net::Has(a.client->RoomProperties(), Morvet::RoomKeys::gameStartsIn));
+  c.context->scenes().LoadScene("Game");
+  ASSERT_TRUE(room.RunUntil([&] { return Gm(&a)->countdownStarted(); }, 3));
+}
+
+TEST(MatchFlowTest, WhenOneOfTwoLeavesTheMatchEndsWithOneName) {
+  MatchRoom room(2, 60);
+  auto& a = room.Join("ann");
+  auto& b = room.Join("bob");
+  room.Start();
+  ASSERT_TRUE(room.RunUntil([&] { return room.AllStarted(); }, 10));
+  room.RunFor(2);
+  b.client->LeaveRoom();
+  ASSERT_TRUE(room.RunUntil([&] { return Gm(&a)->isGameOver; }, 3));
+  EXPECT_EQ(Gm(&a)->playerRankings, (std::vector<std::string>{"ann"}));
+  EXPECT_FALSE(Gm(&a)->isDraw);
+  // The leaver is back in the menu through the loading screen, with no message.
+  ASSERT_TRUE(room.RunUntil([&] { return b.context->scenes().activeScene() == "MainMenu"; }, 3));
+  EXPECT_EQ(Morvet::DataCarrier::Of(*b.context).message, "");
+}
+
+TEST(MatchFlowTest, WithBotsTheMatchGoesOnWhenTheOtherPersonLeaves) {
+  MatchRoom room(4, 60);
+  auto& a = room.Join("ann");
+  auto& b = room.Join("bob");
+  room.AddBots(2);
+  room.Start();
+  ASSERT_TRUE(room.RunUntil([&] { return room.AllStarted(); }, 10));
+  room.RunFor(1);
+  // The master client made one character per bot; both clients see them all.
+  EXPECT_EQ(Gm(&a)->bots.size(), 2u);
+  EXPECT_EQ(Gm(&b)->playerControllers.size(), 4u);
+  EXPECT_NE(Gm(&b)->GetPlayerInstance(4), nullptr);  // bot 0: index + room size
+  b.client->LeaveRoom();
+  room.RunFor(3);
+  EXPECT_FALSE(Gm(&a)->isGameOver);
+  EXPECT_EQ(Gm(&a)->GetPlayerList().size(), 3u);
+}
+
+TEST(MatchFlowTest, TheNewMasterClientFinishesTheMatch) {
+  MatchRoom room(3, 12);
+  auto& a = room.Join("ann");
+  auto& b = room.Join("bob");
+  auto& c = room.Join("cat");
+  room.Start();
+  ASSERT_TRUE(room.RunUntil([&] { return room.AllStarted(); }, 10));
+  const double start = Gm(&b)->startTime;
+  room.RunFor(2);
+  a.client->LeaveRoom();
+  ASSERT_TRUE(room.RunUntil([&] { return b.client->IsMasterClient(); }, 3));
+  ASSERT_TRUE(room.RunUntil([&] { return Gm(&b)->isGameOver && Gm(&c)->isGameOver; }, 15));
+  EXPECT_DOUBLE_EQ(Gm(&c)->startTime, start);  // the clock went on, not restarted
+  EXPECT_EQ(Gm(&c)->playerRankings.size(), 2u);
+  EXPECT_EQ(Gm(&b)->playerRankings, Gm(&c)->playerRankings);
+}
+
+TEST(MatchFlowTest, DeathsChangeThePublishedStats) {
+  MatchRoom room(4, 60);
+  auto& a = room.Join("ann");  // master
+  auto& b = room.Join("bob");
+  room.AddBots(1);
+  room.Start();
+  ASSERT_TRUE(room.RunUntil([&] { return room.AllStarted(); }, 10));
+  const int ann = a.client->LocalNumber(), bob = b.client->LocalNumber(), bot = 4;
+  // A death is reported on every client, as the dying character does.
+  auto died = [&](int dying, int killer) {
+    for (auto* p : room.peers) Gm(p)->SomeoneDied(dying, killer);
+    room.RunFor(0.5);
+  };
+  died(bob, ann);  // a kill
+  EXPECT_EQ(Prop(&b, ann, "kills"), 1);
+  EXPECT_EQ(Prop(&b, bob, "deaths"), 1);
+  EXPECT_EQ(Gm(&b)->GetPlayerInstance(ann)->kills, 1);
+  died(bob, bob);  // a suicide: a death and one point off, no kill
+  EXPECT_EQ(Gm(&b)->GetPlayerInstance(bob)->deaths, 2);
+  EXPECT_EQ(Gm(&b)->GetPlayerInstance(bob)->otherScore, -1);
+  EXPECT_EQ(Gm(&b)->GetPlayerInstance(bob)->kills, 0);
+  // A bot's kill reported only on a non-master client changes nothing there.
+  Gm(&b)->SomeoneDied(ann, bot);
+  EXPECT_EQ(Gm(&b)->GetPlayerInstance(bot)->kills, 0);
+  died(ann, bot);
+  EXPECT_EQ(Gm(&b)->GetPlayerInstance(bot)->kills, 1);  // through "botScores"
+  EXPECT_EQ(Gm(&b)->GetPlayerInstance(ann)->deaths, 1);
+  // A bonus that returns to 0 is published as 0.
+  Gm(&a)->AddScore(*Gm(&a)->GetPlayerInstance(bob), false, false, 1);
+  room.RunFor(0.5);
+  EXPECT_EQ(Prop(&a, bob, "otherScore"), 0);
+  EXPECT_EQ(Gm(&b)->GetPlayerInstance(bob)->otherScore, 0);
+}
+
+TEST(MatchFlowTest, TheLocalPlayerRespawnsAfterTheRespawnTime) {
+  MatchRoom room(2, 60);
+  auto& a = room.Join("ann");
+  room.Join("bob");
+  room.Start();
+  ASSERT_TRUE(room.RunUntil([&] { return room.AllStarted(); }, 10));
+  GameManager* gm = Gm(&a);
+  platform::Ref<Morvet::PlayerController> before = gm->ourPlayer;
+  ASSERT_TRUE(before);
+  before->isDead = true;
+  gm->dead = true;
+  room.h.Step(1);
+  EXPECT_NEAR(gm->curRespawnTime, 5.0f, 0.1f);
+  room.RunFor(2.5);
+  EXPECT_NEAR(gm->curRespawnTime, 2.5f, 0.1f);
+  EXPECT_TRUE(gm->dead);
+  ASSERT_TRUE(room.RunUntil([&] { return !gm->dead; }, 3));
+  EXPECT_TRUE(gm->ourPlayer);
+  EXPECT_NE(gm->ourPlayer.Get(), before.Get());
+}
+
+TEST(MatchFlowTest, LosingTheConnectionReturnsToTheMenuWithTheWarning) {
+  MatchRoom room(2, 60);
+  auto& a = room.Join("ann");
+  auto& b = room.Join("bob");
+  room.Start();
+  ASSERT_TRUE(room.RunUntil([&] { return room.AllInMatch(); }, 5));
+  b.client->Disconnect();
+  ASSERT_TRUE(room.RunUntil([&] { return b.context->scenes().activeScene() == "MainMenu"; }, 3));
+  EXPECT_FALSE(Morvet::DataCarrier::Of(*b.context).message.empty());
+  (void)a;
+}
+
+TEST(PlayerSorterTest, RanksByKillsPlusBonusAndTreatsTiesAsEqual) {
+  using Morvet::PlayerInstance;
+  Morvet::Cosmetics look;
+  PlayerInstance a(1, "a", false, false, 0, look, 5, 9, -1, 1, 0);  // score 4
+  PlayerInstance b(2, "b", false, false, 0, look, 3, 0, 0, 2, 0);   // score 3
+  PlayerInstance c(3, "c", false, false, 0, look, 2, 0, 2, 3, 0);   // score 4
+  EXPECT_EQ(Morvet::PlayerSorter::Compare(a, b), -1);
+  EXPECT_EQ(Morvet::PlayerSorter::Compare(b, a), 1);
+  EXPECT_EQ(Morvet::PlayerSorter::Compare(a, c), 0);
+}
+
+TEST(MultikillTest, ChainsUseTheirEntryAndLongChainsTheLast) {
+  std::vector<Morvet::KillData> table{{true, "one", 0}, {true, "two", 1}, {true, "three", 2}};
+  struct Case {
+    int chain;
+    const char* message;
+  } cases[] = {{1, nullptr}, {2, "two"}, {3, "three"}, {5, "three"}};
+  for (auto& c : cases) {
+    const Morvet::KillData* e = Morvet::MultikillEntry(table, c.chain);
+    if (!c.message) {
+      EXPECT_EQ(e, nullptr) << c.chain;
+    } else {
+      ASSERT_NE(e, nullptr) << c.chain;
+      EXPECT_EQ(e->message, c.message) << c.chain;
+    }
+  }
+  EXPECT_EQ(Morvet::MultikillEntry({}, 3), nullptr);
+}
+
+TEST(RoomKeysTest, ReadersGiveZeroForMissingOrMistypedValues) {
+  net::Properties p{
+      {"i", std::int32_t{3}}, {"d", 2.5}, {"s", std::string("x")}, {"scores", std::vector<net::Vec3>{{3, 1, 2}}}};
+  EXPECT_EQ(Morvet::ReadInt(p, "i"), 3);
+  EXPECT_EQ(Morvet::ReadInt(p, "d"), 0);     // another type
+  EXPECT_EQ(Morvet::ReadInt(p, "none"), 0);  // absent
+  EXPECT_DOUBLE_EQ(Morvet::ReadDouble(p, "d"), 2.5);
+  EXPECT_TRUE(Morvet::ReadStrings(p, "s").empty());
+  EXPECT_FALSE(Morvet::ReadBool(p, "i"));
+  auto scores = Morvet::ReadVec3s(p, "scores");
+  ASSERT_EQ(scores.size(), 1u);
+  // Bot scores round to the nearest integer, halves to even.
+  EXPECT_EQ(Morvet::RoundHalfEven(scores[0].x), 3);
+  EXPECT_EQ(Morvet::RoundHalfEven(2.5f), 2);
+  EXPECT_EQ(Morvet::RoundHalfEven(3.5f), 4);
+  EXPECT_EQ(Morvet::RoundHalfEven(-0.5f), 0);
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+#pragma once
+// A room of complete game clients on the test harness, ready to play the game
+// scene: each client knows the match scene, the character blueprint, the
+// loading screen and a bare main menu, and publishes its selections on
+// joining as the menu does.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "localization/Locale.h"
+#include "persistence/LoadingScreenManager.h"
+#include "platform/network/Network.h"
+#include "platform/render/Camera.h"
+#include "platform/settings/Settings.h"
+#include "scenes/CharacterBlueprint.h"
+#include "scenes/MatchScene.h"
+#include "sim/match/GameManager.h"
+#include "sim/match/RoomKeys.h"
+#include "support/NetHarness.h"
+
+namespace test {
+
+// Makes a client able to play: the match scene "Game", the character
+// blueprint, the loading screen, a bare main menu, English texts and a short
+// match.
+inline void PrepareGameClient(platform::Context& ctx, int gameLength) {
+  Morvet::RegisterMatchScene(ctx, "Game");
+  Morvet::RegisterCharacterBlueprint(ctx.world());
+  Morvet::RegisterLoadingScreen(ctx.scenes());
+  ctx.scenes().Register("MainMenu", [](platform::World& w) { w.CreateObject("menu"); });
+  std::string error;
+  if (!ctx.Get<platform::Settings>().Set("match.gameLength", std::to_string(gameLength), &error))
+    ADD_FAILURE() << error;
+  Morvet::Localization::Locale::Of(ctx).SetCurrentLanguage("English");
+}
+
+// The player properties a client publishes on joining a room.
+inline net::Properties JoiningSelections() {
+  return {{"score", std::int32_t{-1}},
+          {"kills", std::int32_t{0}},
+          {"deaths", std::int32_t{0}},
+          {"otherScore", std::int32_t{0}},
+          {"character", std::int32_t{0}},
+          {"chosenWeapon", std::int32_t{0}},
+          {"cosmetics", std::vector<std::int32_t>{-1, -1, -1, -1, -1}},
+          {"cosmeticsColor", std::vector<float>(9, 0.5f)}};
+}
+
+// Room options of a quick-match room of `maxPlayers`.
+inline net::RoomOptions QuickMatchRoom(int maxPlayers) {
+  net::RoomOptions o;
+  o.maxPlayers = maxPlayers;
+  o.initial = {{Morvet::RoomKeys::started, false},
+               {Morvet::RoomKeys::map, std::int32_t{0}},
+               {Morvet::RoomKeys::isInMatchmaking, true}};
+  return o;
+}
+
+class MatchRoom {
+ public:
+  using Peer = NetHarness::Peer;
+
+  explicit MatchRoom(int maxPlayers, int gameLength = 20, HarnessOptions options = Fast())
+      : h(options), maxPlayers_(maxPlayers), gameLength_(gameLength) {}
+
+  static HarnessOptions Fast() {
+    HarnessOptions o;
+    o.frameSeconds = 1.0 / 30;
+    return o;
+  }
+
+  NetHarness h;
+  // Runs on each new client before it joins (settings of a test).
+  std::function<void(Peer&)> onClientMade;
+
+  // A connected client that creates (first one) or joins the room.
+  Peer& Join(const std::string& name) {
+    Peer& p = h.AddConnected(name);
+    PrepareGameClient(*p.context, gameLength_);
+    if (onClientMade) onClientMade(p);
+    if (peers.empty()) {
+      p.client->CreateRoom("room", QuickMatchRoom(maxPlayers_));
+    } else {
+      p.client->JoinRoom("room");
+    }
+    h.RunUntil([&] { return p.client->InRoom(); });
+    p.client->SetLocalPlayerProperties(JoiningSelections());
+    peers.push_back(&p);
+    h.Step(3);
+    return p;
+  }
+
+  // Adds `count` bots to the room's properties (the master's part while waiting).
+  void AddBots(int count) {
+    std::vector<std::string> names;
+    std::vector<net::Vec3> scores;
+    std::vector<std::int32_t> chars, hats, weapons;
+    for (int i = 0; i < count; ++i) {
+      names.push_back("Bot" + std::to_string(i + 1));
+      scores.push_back({0, 0, 0});
+      chars.push_back(i % 3);
+      hats.push_back(-1);
+      weapons.push_back(i % 7);
+    }
+    peers.front()->client->SetRoomProperties({{"botNames", names},
+                                              {"botScores", scores},
+                                              {"botCharacters", chars},
+                                              {"botHats", hats},
+                                              {"botWeapons", weapons}});
+    h.Step(3);
+  }
+
+  // The master client loads the game scene for everyone.
+  void Start() { peers.front()->context->Get<platform::Network>().LoadLevel("Game"); }
+
+  static Morvet::GameManager* Gm(Peer* p) { return Morvet::GameManager::instance(*p->context); }
+  // Switches off the game scene's camera of a client: with keyboard controls
+  // the pointer then no longer re-aims a character whose aim a test sets.
+  static void StopPointerAim(Peer* p) {
+    if (platform::Camera* cam = platform::Camera::main(p->context->world())) cam->gameObject().SetActive(false);
+  }
+
+  bool AllInMatch() {
+    for (Peer* p : peers)
+      if (!Gm(p)) return false;
+    return true;
+  }
+  bool AllOver() {
+    for (Peer* p : peers)
+      if (!Gm(p) || !Gm(p)->isGameOver) return false;
+    return true;
+  }
+  bool AllStarted() {
+    for (Peer* p : peers)
+      if (!Gm(p) || !Gm(p)->gameStarted || Gm(p)->startTime == 0) return false;
+    return true;
+  }
+  // Runs for `seconds` of the virtual clock.
+  void RunFor(double seconds) { h.RunFor(seconds); }
+  bool RunUntil(const std::function<bool()>& done, double seconds) {
+    return h.RunUntil(done, static_cast<int>(seconds / h.frameSeconds()));
+  }
+
+  std::vector<Peer*> peers;
+
+ private:
+  int maxPlayers_;
+  int gameLength_;
+};
+
+}  // namespace test

@@ -1,0 +1,165 @@
+// The HUD over a whole match of two game clients: countdown numbers, boards,
+// kill feed and the one-time game-over coin reward.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "persistence/PreferenceKeys.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Transform.h"
+#include "platform/prefs/PrefStore.h"
+#include "platform/render/Camera.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/ui/Text.h"
+#include "sim/character/PlayerController.h"
+#include "sim/match/MatchRoom.h"
+#include "view/effects/EmotePopup.h"
+#include "view/hud/UIManager.h"
+
+namespace {
+using test::MatchRoom;
+using Peer = MatchRoom::Peer;
+
+Morvet::UIManager* Hud(Peer* p) {
+  auto* gm = MatchRoom::Gm(p);
+  return gm ? dynamic_cast<Morvet::UIManager*>(gm->ui()) : nullptr;
+}
+
+// The texts of the objects under a panel.
+std::vector<platform::Text*> TextsUnder(const platform::Ref<platform::GameObject>& panel) {
+  std::vector<platform::Text*> out;
+  if (panel)
+    for (platform::Transform* child : panel->transform().children())
+      if (auto* t = child->gameObject().GetComponentInChildren<platform::Text>(true)) out.push_back(t);
+  return out;
+}
+
+struct HudMatchTest : ::testing::Test {
+  MatchRoom room{2, 12};
+  Peer* a = nullptr;
+  Peer* b = nullptr;
+  void SetUp() override {
+    a = &room.Join("ann");
+    b = &room.Join("bob");
+    room.Start();
+    ASSERT_TRUE(room.RunUntil([&] { return room.AllInMatch(); }, 5));
+    ASSERT_TRUE(Hud(a) && Hud(b)) << "the game scene registers its HUD";
+  }
+};
+
+TEST_F(HudMatchTest, CountdownShowsThreeTwoOneAndTheStartMessageWithoutTheCountdownSound) {
+  Morvet::UIManager* hud = Hud(a);
+  std::set<std::string> shown;
+  bool beeped = false, mainShownDuringNumbers = false;
+  ASSERT_TRUE(room.RunUntil(
+      [&] {
+        for (platform::Text* t : TextsUnder(hud->rootPanel))
+          if (!t->text.empty() && t->gameObject().name == "Countdown") shown.insert(t->text);
+        for (auto& shot : hud->mainAus->oneShots()) beeped |= shot.clip == hud->countDownSFX;
+        if (shown.size() < 4 && !shown.empty()) mainShownDuringNumbers |= hud->mainPanel->activeSelf();
+        return room.AllStarted();
+      },
+      10));
+  room.RunFor(0.5);
+  EXPECT_EQ(shown, (std::set<std::string>{"3", "2", "1", "FIGHT!"}));
+  EXPECT_FALSE(beeped) << "the countdown sound plays only from 5 on";
+  EXPECT_FALSE(mainShownDuringNumbers) << "the play HUD is hidden while the numbers run";
+  EXPECT_TRUE(hud->mainPanel->activeSelf());
+  EXPECT_FALSE(hud->waitingForPlayersPanel->activeSelf());
+}
+
+TEST_F(HudMatchTest, BoardsColourTheLocalPlayerAndGreyTheRowsWithoutParticipants) {
+  ASSERT_TRUE(room.RunUntil([&] { return room.AllStarted(); }, 10));
+  Morvet::UIManager* hud = Hud(b);
+  hud->UpdateBoards();
+  ASSERT_EQ(hud->leaderboardItems.size(), 3u);
+  int cyan = 0, white = 0;
+  for (int i = 0; i < 2; ++i) {
+    platform::Text* name = hud->leaderboardItems[i].playerName.Get();
+    const bool mine = name->text == "bob";
+    (name->color == platform::Color{0, 1, 1, 1} ? cyan : white) += 1;
+    EXPECT_EQ(mine, name->color == (platform::Color{0, 1, 1, 1})) << name->text;
+  }
+  EXPECT_EQ(cyan, 1);
+  EXPECT_EQ(white, 1);
+  platform::Text* empty = hud->leaderboardItems[2].playerName.Get();
+  EXPECT_EQ(empty->text, "---") << "a row without a participant keeps its text";
+  EXPECT_EQ(empty->color, (platform::Color{0.1f, 0.1f, 0.1f, 1}));
+  room.RunFor(0.1);  // the rows start and name themselves
+  EXPECT_EQ(TextsUnder(hud->scoreboardContent).size(), 2u) << "one scoreboard row per participant";
+}
+
+TEST_F(HudMatchTest, KillFeedLinesAreColouredByType) {
+  ASSERT_TRUE(room.RunUntil([&] { return room.AllStarted(); }, 10));
+  Morvet::GameManager* gm = MatchRoom::Gm(a);
+  Morvet::UIManager* hud = Hud(a);
+  Morvet::PlayerInstance* me = nullptr;
+  Morvet::PlayerInstance* other = nullptr;
+  for (auto& p : gm->players) (p->isMine ? me : other) = p.get();
+  ASSERT_TRUE(me && other);
+  hud->SomeoneKilledSomeone(other, me);
+  hud->SomeoneKilledSomeone(me, other);
+  hud->DisplayMessage("odd", static_cast<Morvet::UIManager::MessageType>(7));
+  const auto lines = TextsUnder(hud->messagePanel);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0]->text, "You took out bob!");
+  EXPECT_EQ(lines[0]->color, hud->killColor);
+  EXPECT_EQ(lines[1]->text, "You were taken out by bob");
+  EXPECT_EQ(lines[1]->color, hud->deathColor);
+  EXPECT_EQ(lines[2]->color, platform::Color::White()) << "a type outside the four shows white";
+}
+
+TEST_F(HudMatchTest, GameOverAddsTwelveCoinsPerPublishedKillOnceAndShowsTheWinner) {
+  auto& store = a->context->Get<platform::PrefStore>();
+  store.SetInt(Morvet::PreferenceKeys::Coins, 10);
+  ASSERT_TRUE(room.RunUntil([&] { return room.AllStarted(); }, 10));
+  a->client->SetLocalPlayerProperties({{"kills", std::int32_t{3}}});
+  ASSERT_TRUE(room.RunUntil([&] { return room.AllOver(); }, 20));
+  room.RunFor(3);  // the screen stays
+  Morvet::UIManager* hud = Hud(a);
+  EXPECT_EQ(store.GetInt(Morvet::PreferenceKeys::Coins), 10 + 36);
+  EXPECT_EQ(hud->coinsAwarded(), 36);
+  EXPECT_EQ(hud->earnedText->text, "You earned 36 coins");
+  EXPECT_TRUE(hud->gameOverPanel->activeSelf());
+  EXPECT_FALSE(hud->rootPanel->activeSelf());
+  EXPECT_FALSE(hud->mainPanel->activeSelf());
+  EXPECT_EQ(hud->winningPlayerText->text, MatchRoom::Gm(a)->playerRankings.front());
+  EXPECT_TRUE(hud->subTextObject->activeSelf()) << "not a draw";
+  EXPECT_TRUE(hud->scoreboardObj->activeSelf()) << "the scoreboard shows with the return button";
+  EXPECT_EQ(b->context->Get<platform::PrefStore>().GetInt(Morvet::PreferenceKeys::Coins), 0) << "bob killed no one";
+}
+
+TEST_F(HudMatchTest, AnEmoteShowsOverTheCharacterOnEveryClientAndOthersBubblesOpenTowardTheMiddle) {
+  ASSERT_TRUE(room.RunUntil([&] { return room.AllStarted(); }, 10));
+  Morvet::GameManager* gm = MatchRoom::Gm(a);
+  const int id = gm->ourPlayer->playerID();
+  Morvet::PlayerController* copy = nullptr;
+  for (auto& r : MatchRoom::Gm(b)->playerControllers)
+    if (r && r->playerID() == id) copy = r.Get();
+  ASSERT_TRUE(copy);
+  Morvet::EmotePopup* own = Morvet::EmotePopupOf(*gm->ourPlayer);
+  Morvet::EmotePopup* seen = Morvet::EmotePopupOf(*copy);
+  ASSERT_TRUE(own && seen) << "every character gets a bubble when it starts";
+  gm->DoEmote(1);
+  room.RunFor(0.3);
+  EXPECT_TRUE(own->rootFlipper->activeSelf());
+  EXPECT_TRUE(seen->rootFlipper->activeSelf());
+  EXPECT_EQ(seen->emoteRend->sprite, seen->emotes[1]);
+  gm->DoEmote(2);  // within the cooldown
+  room.RunFor(0.3);
+  EXPECT_EQ(seen->emoteRend->sprite, seen->emotes[1]);
+
+  // On bob's screen: right of the middle mirrors the bubble, left does not.
+  platform::Camera* cam = platform::Camera::main(b->context->world());
+  ASSERT_TRUE(cam);
+  const platform::Vec3 c = cam->transform().position();
+  for (float side : {1.0f, -1.0f}) {
+    cam->transform().SetPosition({copy->transform().position().x - side * cam->worldWidth() / 4, c.y, c.z});
+    seen->Update();
+    EXPECT_EQ(seen->rootFlipper->transform().localScale.x, -side);
+    EXPECT_EQ(seen->emoteRend->flipX, side < 0);
+  }
+}
+
+}  // namespace

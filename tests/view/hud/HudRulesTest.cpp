@@ -1,0 +1,80 @@
+// The HUD's texts and numbers: the timer, the kill-sound pitch, the multikill
+// entry and popup, and the kill-feed sentences.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "sim/match/KillData.h"
+#include "sim/match/PlayerInstance.h"
+#include "view/hud/UIManager.h"
+
+namespace {
+using Morvet::UIManager;
+
+TEST(HudRulesTest, TimerShowsMinutesAndTwoDigitSecondsUntilTheLengthIsReached) {
+  struct Case {
+    int remaining;
+    double elapsed;
+    const char* shown;
+  } cases[] = {
+      {95, 25, "1:35"},   {59, 61, "0:59"}, {600, 0, "10:00"},
+      {5, 115, "0:05"},   {0, 120, "0:00"},  // the clock has reached the length
+      {119, 121, "0:00"},                    // past the length the remainder wraps, the timer does not
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(UIManager::TimerText(c.remaining, c.elapsed, 120), c.shown) << c.remaining << " at " << c.elapsed;
+}
+
+TEST(HudRulesTest, KillPitchRisesWithTheSquareOfTheChainUpToTheTableLength) {
+  struct Case {
+    int multikill, tableLength;
+    float pitch;
+  } cases[] = {
+      {0, 5, 1.0f},   {1, 5, 1.0f},  // no chain
+      {2, 5, 1.06f},                 // 1 + 4 x 0.15 / 10
+      {3, 5, 1.135f},                // 1 + 9 x 0.15 / 10
+      {7, 3, 1.135f},                // capped at the table's length
+  };
+  for (const Case& c : cases)
+    EXPECT_NEAR(UIManager::KillPitch(c.multikill, c.tableLength, 0.15f), c.pitch, 1e-5f) << c.multikill;
+}
+
+TEST(HudRulesTest, MultikillEntryIsClampedToTheTableAndThePopupShowsBonusPlusOne) {
+  const std::vector<Morvet::KillData> table{
+      {false, "multikill_single", 0}, {true, "multikill_double", 1}, {true, "multikill_triple", 2}};
+  EXPECT_EQ(UIManager::MultikillEntry(table, 0), &table[0]);
+  EXPECT_EQ(UIManager::MultikillEntry(table, 2), &table[1]);
+  EXPECT_EQ(UIManager::MultikillEntry(table, 5), &table[2]) << "a fifth kill uses the last of three entries";
+  EXPECT_EQ(UIManager::MultikillEntry({}, 2), nullptr) << "an empty table gives no popup";
+  EXPECT_EQ(UIManager::MultikillText("Double Kill", 1), "Double Kill (+2)");
+}
+
+TEST(HudRulesTest, KillFeedSentencesDependOnWhoDiedAndWhoKilled) {
+  const std::map<std::string, std::string> english{{"game_chat_yv", "You"},
+                                                   {"game_chat_suicide", "self-destructed"},
+                                                   {"game_chat_some_kill", "were taken out by"},
+                                                   {"game_chat_y", "You"},
+                                                   {"game_chat_kill", "took out"}};
+  auto L = [&](const std::string& key) { return english.at(key); };
+  Morvet::PlayerInstance me(1, "Me", true, false, 0, {}, 1);
+  Morvet::PlayerInstance ann(2, "Ann", false, false, 0, {}, 2);
+  Morvet::PlayerInstance bot(9, "Bot1", false, true, 0, {}, 0);
+  using Type = UIManager::MessageType;
+  struct Case {
+    const Morvet::PlayerInstance* dying;
+    const Morvet::PlayerInstance* killer;
+    const char* text;
+    Type type;
+  } cases[] = {
+      {&me, &me, "You self-destructed!", Type::Death}, {&me, &bot, "You were taken out by Bot1", Type::Death},
+      {&ann, &me, "You took out Ann!", Type::Kill},    {&bot, &bot, "Bot1 self-destructed", Type::Normal},
+      {&bot, &ann, "Ann took out Bot1", Type::Normal},
+  };
+  for (const Case& c : cases) {
+    const UIManager::FeedLine line = UIManager::KillFeedLine(*c.dying, *c.killer, L);
+    EXPECT_EQ(line.text, c.text);
+    EXPECT_EQ(line.type, c.type) << c.text;
+  }
+}
+
+}  // namespace

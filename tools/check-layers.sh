@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Checks the game's layering by its includes (the libraries share one include
+# root, so linking alone would not catch a wrong one):
+#   src/content  includes nothing of sim, view or scenes;
+#   src/sim      includes nothing of view or scenes;
+#   src/view     includes nothing of scenes;
+#   the engine, the service, persistence and localization include no game code.
+# Prints every offending line and exits 1 if there is one.
+set -euo pipefail
+root="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
+cd "$root/src"
+bad=0
+check() {  # folder, pattern of forbidden include roots
+  local folder="$1" pattern="$2"
+  [ -d "$folder" ] || return 0
+  if grep -rnE "^[[:space:]]*#[[:space:]]*include[[:space:]]*[\"<]($pattern)/" "$folder"; then bad=1; fi
+}
+check content 'sim|view|scenes'
+check sim 'view|scenes'
+check view 'scenes'
+for lower in platform net persistence localization; do check "$lower" 'content|sim|view|scenes'; done
+if [ "$bad" -ne 0 ]; then
+  echo "check-layers: the includes above cross the game's layers (see src/CMakeLists.txt)" >&2
+  exit 1
+fi
+echo "check-layers: ok"
