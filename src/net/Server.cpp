@@ -998,8 +998,7 @@ class Server::Impl {
   // the directory is away only this node's rooms are searched (false: the
   // ordinary search runs) and a miss says why. With `answerMiss` false a miss
   // answers nothing (false), for the caller to create a room.
-  bool JoinRandomThroughCluster(Peer& p, const Properties& expected, std::int32_t maxPlayers, Op op,
-                                bool answerMiss) {
+  bool JoinRandomThroughCluster(Peer& p, const Properties& expected, std::int32_t maxPlayers, Op op, bool answerMiss) {
     auto fits = [&](const std::string& version, bool open, bool visible, std::int32_t humans, std::int32_t max,
                     const Properties& props) {
       return version == p.version && open && visible && humans > 0 && humans < max &&
