@@ -12,6 +12,7 @@
 #include "platform/core/Log.h"
 #include "platform/resources/Resources.h"
 #include "platform/settings/Settings.h"
+#include "platform/settings/SettingsTable.h"
 #include "platform/ui/LayoutGroup.h"
 #include "scenes/MenuBuilder.h"
 #include "sim/character/CharacterData.h"
@@ -229,7 +230,27 @@ void BuildShop(MenuBuilder& ui, GameObject* canvas, SampleMainMenu& menu, Weapon
   shop.GetCoinsPopup = getCoins;
 }
 
+const platform::SettingsTable<MenuScreenSettings>& ScreenSettings() {
+  static const platform::SettingsTable<MenuScreenSettings> table{
+      "frontend",
+      {
+          {"frontend.dailyReward", &MenuScreenSettings::dailyReward, 150, 0, 1000000,
+           "coins one claim of the daily reward gives"},
+          {"frontend.openScreen", &MenuScreenSettings::openScreen, std::string(),
+           "screen shown when the menu opens: characters, shop, customise or reward (empty: none)"},
+      }};
+  return table;
+}
+
 }  // namespace
+
+void DeclareMenuScreenSettings() { ScreenSettings().Declare(); }
+
+MenuScreenSettings ReadMenuScreenSettings(const platform::Settings& settings) {
+  MenuScreenSettings out;
+  ScreenSettings().Apply(settings, out);
+  return out;
+}
 
 void BuildCharacterAndShopScreens(MenuBuilder& ui, GameObject* canvas, SampleMainMenu& menu, Connector* connector) {
   platform::World& w = canvas->world();
@@ -266,7 +287,7 @@ void BuildCharacterAndShopScreens(MenuBuilder& ui, GameObject* canvas, SampleMai
             [list] { SetShown(list, true); });
   ui.Button(controls, "Shop", "orange", "menu_shop", {280, -40}, {170, 84}, [shopRef] { SetShown(shopRef, true); });
 
-  const std::string open = ctx.Get<platform::Settings>().String("frontend.openScreen");
+  const std::string open = ReadMenuScreenSettings(ctx.Get<platform::Settings>()).openScreen;
   if (open == "characters") SetShown(list, true);
   if (open == "shop") SetShown(shopRef, true);
 }
