@@ -37,7 +37,7 @@ double Seconds() { return NowNs() / 1e9; }
 struct Options {
   int rooms = 250, procs = 8;
   double seconds = 10, warmup = 3, rate = 16, flushMs = 0;
-  std::string server, serverBin = ARENA_SERVER_PATH;
+  std::string server, serverBin = ARENA_SERVER_PATH, roomPrefix = "bench-";
 };
 
 struct Totals {
@@ -50,6 +50,7 @@ struct Totals {
 struct BenchClient : net::ClientListener {
   net::Client client;
   int room, slot;
+  std::string prefix;
   std::uint32_t object = 0;
   bool joinRequested = false, objectRequested = false;
   std::int64_t t0 = 0, t1 = 0;
@@ -57,8 +58,12 @@ struct BenchClient : net::ClientListener {
   std::uint64_t wire0 = 0, service0 = 0;
   bool windowOpen = false, windowClosed = false;
 
-  BenchClient(const std::string& address, int r, int s, double rate, Totals* t)
-      : client(net::EnetTransportFactory(), Seconds, Settings(address, rate)), room(r), slot(s), totals(t) {
+  BenchClient(const std::string& address, int r, int s, double rate, std::string roomPrefix, Totals* t)
+      : client(net::EnetTransportFactory(), Seconds, Settings(address, rate)),
+        room(r),
+        slot(s),
+        prefix(std::move(roomPrefix)),
+        totals(t) {
     client.AddListener(this);
   }
   static net::ClientSettings Settings(const std::string& address, double rate) {
@@ -68,7 +73,7 @@ struct BenchClient : net::ClientListener {
     s.connectTimeout = 30;
     return s;
   }
-  std::string RoomName() const { return "bench-" + std::to_string(room); }
+  std::string RoomName() const { return prefix + std::to_string(room); }
   bool Ready() const { return object != 0 && client.InRoom() && client.CurrentRoom()->PlayerCount() == kPerRoom; }
 
   void OnObjectCreated(const net::NetworkObject& o) override {
@@ -132,7 +137,8 @@ int Worker(const Options& o, const std::string& address, int firstRoom, int room
   Totals totals;
   std::vector<std::unique_ptr<BenchClient>> clients;
   for (int r = firstRoom; r < firstRoom + rooms; ++r)
-    for (int s = 0; s < kPerRoom; ++s) clients.push_back(std::make_unique<BenchClient>(address, r, s, o.rate, &totals));
+    for (int s = 0; s < kPerRoom; ++s)
+      clients.push_back(std::make_unique<BenchClient>(address, r, s, o.rate, o.roomPrefix, &totals));
   totals.clients = static_cast<int>(clients.size());
   // Connect in small waves so the server's handshake queue stays short.
   std::size_t connected = 0;
@@ -221,6 +227,7 @@ int Usage() {
   std::fputs(
       "usage: arena-loadgen [--rooms R] [--procs N] [--seconds S] [--warmup S] [--rate HZ]\n"
       "                     [--stream-flush-ms M] [--server HOST:PORT | --server-bin PATH]\n"
+      "                     [--room-prefix P]  (room names P0, P1, ...; default bench-)\n"
       "Without --server it starts arena-server on a free loopback port.\n",
       stderr);
   return 2;
@@ -243,6 +250,7 @@ int main(int argc, char** argv) {
       else if (a == "--stream-flush-ms") o.flushMs = std::stod(v);
       else if (a == "--server") o.server = v;
       else if (a == "--server-bin") o.serverBin = v;
+      else if (a == "--room-prefix") o.roomPrefix = v;
       else return Usage();
     } catch (...) {
       return Usage();
