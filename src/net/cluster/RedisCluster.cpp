@@ -190,7 +190,8 @@ void RedisCluster::Register(std::size_t peers, std::size_t rooms) {
        "rooms", std::to_string(rooms), "cpu", std::to_string(static_cast<int>(cpu_ * 100))},
       {"PEXPIRE", node, ttl},
       {"SADD", Key("nodes"), config_.nodeId},
-      {"PEXPIRE", Key("rooms:" + config_.nodeId), ttl}};
+      {"PEXPIRE", Key("rooms:" + config_.nodeId), ttl},
+      {"PEXPIRE", Key("listver:" + config_.nodeId), ttl}};
   for (const auto& [name, r] : mine_)
     if (!dirty_.count(name)) cmds.push_back({"PEXPIRE", Key("room:" + name), ttl});
   Run(cmds, "heartbeat");
