@@ -348,6 +348,10 @@ int Joins(int k) {
       "\ndirectory entry of a public room (three properties, two listed): %zu bytes; reading 1,000 rooms: %.2f ms, %zu "
       "bytes\n",
       blob.size(), (Seconds() - t) * 1000 / reads, bytes / reads);
+  // What Redis holds per room: its slot hash, and its entry in the node's list.
+  const long long slot = get({"MEMORY", "USAGE", "arena:eu:room:shared"}).integer;
+  const long long list = get({"MEMORY", "USAGE", "arena:eu:rooms:probe", "SAMPLES", "0"}).integer;
+  std::printf("Redis memory per room: %lld bytes (slot hash) + %.0f bytes (list entry)\n", slot, list / 1000.0);
   return 0;
 }
 
