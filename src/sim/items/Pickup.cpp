@@ -9,6 +9,7 @@
 #include "sim/combat/RpcArgs.h"
 #include "sim/items/ItemSpawner.h"
 #include "sim/match/GameManager.h"
+#include "sim/match/RemoteCalls.h"
 
 namespace Morvet {
 
@@ -25,7 +26,7 @@ void Pickup::Awake() {
   gm_ = GameManager::instance(context());
   view_ = GetComponent<platform::NetworkView>();
   if (platform::NetworkView* v = view_.Get())
-    v->RegisterRpc(*this, "Picked", [this](const net::Values&, const platform::RpcInfo&) { Picked(); });
+    calls::Picked.Handle(*v, *this, [this](const platform::RpcInfo&) { Picked(); });
   const GameMap* map = gm_ ? gm_->getActiveMap() : nullptr;
   if (!map || !view_) return;
   valid_ = ResolveItem(*map);
