@@ -1004,7 +1004,7 @@ class Server::Impl {
       return version == p.version && open && visible && humans > 0 && humans < max &&
              (maxPlayers <= 0 || max == maxPlayers) && Matches(props, expected);
     };
-    if (!cluster_->Available()) {
+    auto offline = [&] {
       for (const auto& [name, r] : rooms_)
         if (fits(r->version, r->open, r->visible, static_cast<std::int32_t>(r->members.size()), r->maxPlayers,
                  r->props))
@@ -1012,8 +1012,12 @@ class Server::Impl {
       if (!answerMiss) return false;
       JoinFail(p, op, ErrorCode::DirectoryUnavailable, std::string("no match on this server, and ") + kDirectoryDown);
       return true;
-    }
-    for (const DirectoryRoom& d : cluster_->Rooms(true)) {
+    };
+    if (!cluster_->Available()) return offline();
+    const std::vector<DirectoryRoom> rooms = cluster_->Rooms(true);
+    // The fresh read may be what finds the directory gone.
+    if (!cluster_->Available()) return offline();
+    for (const DirectoryRoom& d : rooms) {
       if (!fits(d.version, d.open, d.visible, d.humans, d.maxPlayers, d.props)) continue;
       if (d.node != cluster_->NodeId()) {
         if (SendElsewhere(p, Op::JoinRandom, d.name)) return true;  // a room elsewhere is joined, not created
