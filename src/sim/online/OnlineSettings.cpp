@@ -23,6 +23,8 @@ void DeclareOnlineSettings() {
           {"online.botHatCount", 11, 0, 1000, "hats a bot draws from when the menu has no item catalogue"},
           {"online.region", std::string("eu"), 0, 0, "region asked for at connection (eu, us, asia, ru, za)"},
           {"online.gameScene", std::string("Game"), 0, 0, "scene loaded for a complete room"},
+          {"online.chatAppId", std::string("arena-chat"), 0, 0,
+           "application id the lobby chat connects with (empty: no chat)"},
       });
 }
 
