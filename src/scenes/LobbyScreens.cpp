@@ -73,9 +73,11 @@ RoomItem* MakeRoomItem(MenuBuilder& ui, platform::Transform& parent, const platf
   item->mapText = ui.Label(row, "Map", "", {296, 0}, {120, 50}, 20, kLeft, TextAlignment::MiddleLeft);
   item->playerNumberText = ui.Label(row, "Players", "", {418, 0}, {60, 50}, 20, kLeft, TextAlignment::MiddleLeft);
   platform::Ref<RoomItem> self(item);
-  item->joinBTN = ui.Button(row, "Join", "green", "lobby_join", {-60, 0}, {104, 46}, [self] {
-    if (RoomItem* i = self.Get()) i->Join();
-  }, {1, 0.5f});
+  item->joinBTN = ui.Button(row, "Join", "green", "lobby_join", {-60, 0}, {104, 46},
+                            [self] {
+                              if (RoomItem* i = self.Get()) i->Join();
+                            },
+                            {1, 0.5f});
   item->lb = lb;
   return item;
 }
@@ -89,9 +91,11 @@ CustomGamePlayerItem* MakePlayerItem(MenuBuilder& ui, platform::Transform& paren
   item->hostIndicator = host;
   item->playerNameText = ui.Label(row, "Name", "", {52, 0}, {220, 46}, 22, kLeft, TextAlignment::MiddleLeft);
   platform::Ref<CustomGamePlayerItem> self(item);
-  item->kickBTN = ui.Button(row, "Kick", "red", "lobby_kick", {-50, 0}, {88, 40}, [self] {
-    if (CustomGamePlayerItem* i = self.Get()) i->Kick();
-  }, {1, 0.5f});
+  item->kickBTN = ui.Button(row, "Kick", "red", "lobby_kick", {-50, 0}, {88, 40},
+                            [self] {
+                              if (CustomGamePlayerItem* i = self.Get()) i->Kick();
+                            },
+                            {1, 0.5f});
   return item;
 }
 
@@ -137,10 +141,9 @@ void BuildLobbyScreens(MenuBuilder& ui, GameObject* canvas, SampleMainMenu& menu
   ui.Button(form, "Create", "green", "lobby_create_game", {0, -160}, {260, 60}, [lb] {
     if (LobbyBrowserUI* l = lb.Get()) l->Create();
   });
-  ui.Button(browserPanel, "Close", "red", "menu_close", {0, -270}, {200, 54},
-            [b = platform::Ref<GameObject>(browser)] {
-              if (GameObject* o = b.Get()) o->SetActive(false);
-            });
+  ui.Button(browserPanel, "Close", "red", "menu_close", {0, -270}, {200, 54}, [b = platform::Ref<GameObject>(browser)] {
+    if (GameObject* o = b.Get()) o->SetActive(false);
+  });
   if (platform::Button* open = menu.customMatchBTN.Get())
     open->onClick.Add([b = platform::Ref<GameObject>(browser)] {
       if (GameObject* o = b.Get()) o->SetActive(true);
@@ -150,8 +153,7 @@ void BuildLobbyScreens(MenuBuilder& ui, GameObject* canvas, SampleMainMenu& menu
   GameObject* roomPanel = nullptr;
   GameObject* room = ui.Overlay(canvas, "CustomGameRoom", {1120, 640}, &roomPanel);
   menu.customGameRoomPanel = room;
-  lobby->currentNumberOfPlayersInRoomText =
-      ui.Label(roomPanel, "Header", "", {0, 280}, {700, 50}, 32);
+  lobby->currentNumberOfPlayersInRoomText = ui.Label(roomPanel, "Header", "", {0, 280}, {700, 50}, 32);
   lobby->playerItemHandler = ScrollList(ui, roomPanel, "PlayerList", {-330, 40}, {400, 380}, 6);
   lobby->playerItemPrefab = [ui](platform::Transform& parent) mutable { return MakePlayerItem(ui, parent); };
 
@@ -168,11 +170,15 @@ void BuildLobbyScreens(MenuBuilder& ui, GameObject* canvas, SampleMainMenu& menu
   GameObject* chatBox = ui.Node(roomPanel, "Chat", {190, 40}, {640, 380});
   ui.Picture(chatBox, "ui/panel_dark", {1, 1, 1, 0.5f});
   chatBox->AddComponent<platform::RectMask>();
-  chatBox->AddComponent<platform::VerticalLayoutGroup>()->padding = {12, 12, 8, 8};
-  GameObject* chatObject = ui.Node(chatBox, "ChatSystem", {0, 0}, {616, 364});
-  auto* chat = chatObject->AddComponent<ChatSystem>();
+  auto* column = chatBox->AddComponent<platform::VerticalLayoutGroup>();
+  column->padding = {12, 12, 8, 8};
+  GameObject* lines = ui.Node(chatBox, "Lines", {0, 0}, {616, 364});
+  // The chat follows the room while the room screen is hidden, so it sits
+  // beside the browser's controller.
+  auto* chat = controllers->AddComponent<ChatSystem>();
+  chat->vlg = column;
   chat->appId = ctx.Get<platform::Settings>().String("online.chatAppId");
-  platform::Text* display = ui.Label(chatObject, "", 20, TextAlignment::LowerLeft);
+  platform::Text* display = ui.Label(lines, "", 20, TextAlignment::LowerLeft);
   display->richText = true;
   chat->messageDisplay = display;
   lobby->chatSystem = chat;
@@ -182,8 +188,8 @@ void BuildLobbyScreens(MenuBuilder& ui, GameObject* canvas, SampleMainMenu& menu
   auto* input = inputBox->AddComponent<platform::InputField>();
   input->characterLimit = kChatCharacters;
   input->textComponent = ui.Label(ui.Fill(inputBox, "Text"), "", 22, TextAlignment::MiddleLeft);
-  platform::Text* hint = ui.Label(ui.Fill(inputBox, "Placeholder"), "lobby_chat_placeholder", 20,
-                                  TextAlignment::MiddleLeft);
+  platform::Text* hint =
+      ui.Label(ui.Fill(inputBox, "Placeholder"), "lobby_chat_placeholder", 20, TextAlignment::MiddleLeft);
   hint->color = {0.6f, 0.64f, 0.72f, 1};
   input->placeholder = hint;
   chat->inputField = input;

@@ -1,8 +1,8 @@
 #include "platform/ui/RichText.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <algorithm>
 #include <cstdlib>
 
 namespace platform {

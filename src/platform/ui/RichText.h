@@ -3,8 +3,8 @@
 // their closing tags, split into runs of uniform style for drawing.
 // Colours are "#RGB", "#RRGGBB", "#RRGGBBAA" or a name (red, green, blue,
 // white, black, yellow, cyan, magenta, grey/gray, orange, purple, brown,
-// lightblue). <noparse>...</noparse> keeps what it encloses as text. A tag that does not parse, and a closing tag without its
-// opening one, stay in the text as written.
+// lightblue). <noparse>...</noparse> keeps what it encloses as text. A tag that does not parse, and a closing tag
+// without its opening one, stay in the text as written.
 #include <optional>
 #include <string>
 #include <string_view>

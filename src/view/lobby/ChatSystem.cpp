@@ -22,6 +22,7 @@ net::Client* ClientOf(platform::Context& ctx) { return ctx.Get<platform::Network
 }  // namespace
 
 void ChatSystem::Awake() {
+  if (vlg) return;
   if (platform::Transform* parent = transform().parent())
     vlg = parent->gameObject().GetComponent<platform::LayoutGroup>();
 }

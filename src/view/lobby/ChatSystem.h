@@ -50,7 +50,7 @@ class ChatSystem : public platform::Component, public net::ChatListener {
   platform::Ref<platform::Button> sendButton;
   platform::Ref<platform::GameObject> loadingIndicator;
   std::unique_ptr<net::ChatClient> chatClient;
-  platform::LayoutGroup* vlg = nullptr;
+  platform::LayoutGroup* vlg = nullptr;  // found on the parent when not set
   // The chat application id; empty: no chat.
   std::string appId;
 

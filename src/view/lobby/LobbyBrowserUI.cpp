@@ -187,8 +187,7 @@ void LobbyBrowserUI::RefreshPlayerList() {
   shownMaster_ = room.master;
   // The host first, the others in the service's order.
   std::vector<const net::Player*> players = client->Players();
-  std::stable_partition(players.begin(), players.end(),
-                        [&](const net::Player* p) { return p->number == room.master; });
+  std::stable_partition(players.begin(), players.end(), [&](const net::Player* p) { return p->number == room.master; });
   if (platform::GameObject* handler = playerItemHandler.Get(); handler && playerItemPrefab)
     for (const net::Player* p : players)
       if (CustomGamePlayerItem* item = playerItemPrefab(handler->transform())) item->Set(*p);

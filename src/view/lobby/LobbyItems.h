@@ -3,8 +3,8 @@
 // one participant of the room screen's player list.
 #include <string>
 
-#include "net/Protocol.h"
 #include "net/ClientTypes.h"
+#include "net/Protocol.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
