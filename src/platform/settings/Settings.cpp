@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/core/Log.h"
+#include "platform/core/Strings.h"
 
 namespace platform {
 namespace {
@@ -17,12 +18,6 @@ std::mutex gMutex;
 std::vector<Entry>& Table() {
   static std::vector<Entry> table;
   return table;
-}
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
 }
 
 const char* TypeName(const SettingValue& v) {

@@ -19,6 +19,7 @@
 #include "sim/combat/Weapon.h"
 #include "sim/items/WeaponPickup.h"
 #include "sim/match/GameManager.h"
+#include "sim/match/RemoteCalls.h"
 #include "sim/match/RoomKeys.h"
 
 namespace Morvet {
@@ -111,7 +112,7 @@ platform::Routine AIController::EmoteRoutine() {
   for (;;) {
     if (chosenEmote >= 1) {
       if (PlayerController* pc = player.Get())
-        if (platform::NetworkView* v = pc->view()) v->Rpc("Emote", net::Target::All, {std::int32_t{chosenEmote}});
+        if (platform::NetworkView* v = pc->view()) calls::Emote.Send(*v, net::Target::All, chosenEmote);
       chosenEmote = -1;
     }
     co_await platform::WaitForSecondsRealtime{context().random().Range(5.0f, 15.0f)};

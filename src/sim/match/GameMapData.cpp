@@ -38,16 +38,6 @@ std::vector<std::string> SplitList(const std::string& text) {
   return out;
 }
 
-float SignedArea(const std::vector<Vec2>& p) {
-  float a = 0;
-  for (std::size_t i = 0; i < p.size(); ++i) {
-    const Vec2& u = p[i];
-    const Vec2& v = p[(i + 1) % p.size()];
-    a += u.x * v.y - v.x * u.y;
-  }
-  return a * 0.5f;
-}
-
 float Cross(Vec2 o, Vec2 a, Vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
 
 // True when two edges of the closed outline that are not neighbours meet.
@@ -301,7 +291,7 @@ class Reader {
   // Any simple outline; the physics layer splits concave ones into convex pieces.
   void AddPolygon(SolidShape s, std::vector<Vec2> pts) {
     if (CrossesItself(pts)) return FailAt("is a polygon whose outline crosses itself");
-    float area = SignedArea(pts);
+    float area = platform::math::SignedArea(pts);
     if (std::fabs(area) < 1e-4f) return FailAt("is a polygon with no area");
     if (area < 0) std::reverse(pts.begin(), pts.end());
     s.kind = SolidShape::Kind::Polygon;
