@@ -56,14 +56,15 @@ namespace calls {
 using std::int32_t;
 
 // A character's calls.
-inline constexpr RemoteCall<net::Vec3, net::Vec2, net::Vec2> Shoot{"Shoot", CallSender::Driver};  // aim, position, velocity
+inline constexpr RemoteCall<net::Vec3, net::Vec2, net::Vec2> Shoot{"Shoot",
+                                                                   CallSender::Driver};  // aim, position, velocity
 inline constexpr RemoteCall<> MeleeAttack{"MeleeAttack", CallSender::Driver};
 inline constexpr RemoteCall<> ThrowGrenade{"ThrowGrenade", CallSender::Driver};
 // attacker id, damage or weapon code, whether the value is a weapon code
 inline constexpr RemoteCall<int32_t, int32_t, bool> Hurt{"Hurt", CallSender::Attacker};
 // Health and shield after a change only some clients saw; the driver's and the master's reports count.
 inline constexpr RemoteCall<int32_t, int32_t> UpdateOthers{"UpdateOthers", CallSender::Anyone};
-inline constexpr RemoteCall<net::Vec2> TriggerDeadZone{"TriggerDeadZone", CallSender::Driver};      // where it fell
+inline constexpr RemoteCall<net::Vec2> TriggerDeadZone{"TriggerDeadZone", CallSender::Driver};       // where it fell
 inline constexpr RemoteCall<int32_t, int32_t> GrabWeapon{"GrabWeapon", CallSender::Master};          // item, point
 inline constexpr RemoteCall<int32_t, int32_t> ReceivePowerUp{"ReceivePowerUp", CallSender::Master};  // item, point
 inline constexpr RemoteCall<int32_t> Emote{"Emote", CallSender::Driver};
