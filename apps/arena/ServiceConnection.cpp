@@ -14,6 +14,7 @@
 #include "platform/prefs/PrefStore.h"
 #include "platform/settings/Settings.h"
 #include "sim/online/Connector.h"
+#include "sim/online/OnlineSettings.h"
 
 namespace arena {
 namespace {
@@ -79,7 +80,8 @@ bool AttachServiceConnection(platform::Context& ctx, const ServiceOptions& optio
   network.Attach(std::make_unique<net::Client>(std::move(factory), SteadySeconds, cs));
 
   auto& stored = ctx.Get<Morvet::ConnectionSettings>();
-  stored.fixedRegion = options.region.empty() ? settings.String("online.region") : options.region;
+  Morvet::ApplyConnectionSettings(ctx, stored);
+  if (!options.region.empty()) stored.fixedRegion = options.region;
   stored.nickname =
       options.nickname.empty() ? "Player" + std::to_string(ctx.random().RangeInclusive(1000, 9999)) : options.nickname;
   // A name given on the command line is the player's name: the menu takes it

@@ -2,6 +2,7 @@
 
 #include "platform/core/Context.h"
 #include "platform/settings/Settings.h"
+#include "platform/settings/SettingsTable.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/LayoutGroup.h"
 #include "platform/ui/RectMask.h"
@@ -25,6 +26,16 @@ constexpr int kChatCharacters = 200;
 // The room sizes the creation form offers.
 constexpr int kRoomSizes[] = {2, 3, 4, 5, 6, 8};
 constexpr Color kRowColour{1, 1, 1, 0.08f};
+
+const platform::SettingsTable<ChatSystem>& ChatSettings() {
+  static const platform::SettingsTable<ChatSystem> table{
+      "online",
+      {
+          {"online.chatAppId", &ChatSystem::appId, std::string("arena-chat"),
+           "application id the lobby chat connects with (empty: no chat)"},
+      }};
+  return table;
+}
 
 // A column of rows inside a masked viewport that scrolls.
 GameObject* ScrollList(MenuBuilder& ui, GameObject* parent, const std::string& name, Vec2 pos, Vec2 size,
@@ -100,6 +111,8 @@ CustomGamePlayerItem* MakePlayerItem(MenuBuilder& ui, platform::Transform& paren
 }
 
 }  // namespace
+
+void DeclareLobbySettings() { ChatSettings().Declare(); }
 
 void BuildLobbyScreens(MenuBuilder& ui, GameObject* canvas, SampleMainMenu& menu, Connector& connector) {
   platform::Context& ctx = canvas->context();
@@ -177,7 +190,7 @@ void BuildLobbyScreens(MenuBuilder& ui, GameObject* canvas, SampleMainMenu& menu
   // beside the browser's controller.
   auto* chat = controllers->AddComponent<ChatSystem>();
   chat->vlg = column;
-  chat->appId = ctx.Get<platform::Settings>().String("online.chatAppId");
+  ChatSettings().Apply(ctx.Get<platform::Settings>(), *chat);
   platform::Text* display = ui.Label(lines, "", 20, TextAlignment::LowerLeft);
   display->richText = true;
   chat->messageDisplay = display;

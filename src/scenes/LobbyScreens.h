@@ -11,6 +11,8 @@ class Connector;
 class MenuBuilder;
 class SampleMainMenu;
 
+// Declares the lobby's settings ("online.chatAppId").
+void DeclareLobbySettings();
 // Builds both screens under `canvas`; the menu's custom-game button opens the
 // browser and the menu shows the room screen while in a custom game.
 void BuildLobbyScreens(MenuBuilder& ui, platform::GameObject* canvas, SampleMainMenu& menu, Connector& connector);

@@ -83,6 +83,11 @@ bool Settings::Set(std::string_view name, std::string_view text, std::string* er
   };
   const SettingDef* def = SettingsRegistry::Find(name);
   if (!def) return fail("unknown setting");
+  auto outOfRange = [&] {
+    std::ostringstream o;
+    o << "out of range (" << def->min << " to " << def->max << ")";
+    return fail(o.str());
+  };
   text = Trim(text);
   SettingValue value;
   switch (def->defaultValue.index()) {
@@ -96,7 +101,7 @@ bool Settings::Set(std::string_view name, std::string_view text, std::string* er
       auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
       if (ec != std::errc() || p != text.data() + text.size())
         return fail("expected an integer, got \"" + std::string(text) + "\"");
-      if (v < def->min || v > def->max) return fail("out of range");
+      if (v < def->min || v > def->max) return outOfRange();
       value = v;
       break;
     }
@@ -105,7 +110,7 @@ bool Settings::Set(std::string_view name, std::string_view text, std::string* er
       auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
       if (ec != std::errc() || p != text.data() + text.size())
         return fail("expected a number, got \"" + std::string(text) + "\"");
-      if (v < def->min || v > def->max) return fail("out of range");
+      if (v < def->min || v > def->max) return outOfRange();
       value = v;
       break;
     }

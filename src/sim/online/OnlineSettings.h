@@ -1,9 +1,6 @@
 #pragma once
 // The connector's values a host or tester sets without rebuilding
 // ("online.requiredPlayers", bot timings, bot name stems, region, ...).
-#include <string>
-#include <vector>
-
 namespace platform {
 class Context;
 }
@@ -11,12 +8,13 @@ class Context;
 namespace Morvet {
 
 class Connector;
+struct ConnectionSettings;
 
 // Declares the "online.*" settings table (for --help and --set).
 void DeclareOnlineSettings();
 // Applies the table to a connector (also sets its map names from the catalogue).
 void ApplyOnlineSettings(platform::Context& ctx, Connector& connector);
-// "a, b,,c" -> {"a", "b", "c"}: trimmed, empty entries dropped.
-std::vector<std::string> SplitList(const std::string& text);
+// Applies "online.region" to the stored connection settings.
+void ApplyConnectionSettings(platform::Context& ctx, ConnectionSettings& stored);
 
 }  // namespace Morvet
