@@ -11,6 +11,7 @@
 #include "persistence/PreferenceKeys.h"
 #include "platform/core/Context.h"
 #include "platform/core/Log.h"
+#include "platform/core/Strings.h"
 #include "platform/network/Network.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/resources/Resources.h"
@@ -24,7 +25,6 @@
 #include "sim/match/MapCatalog.h"
 #include "sim/match/RoomKeys.h"
 #include "sim/online/Connector.h"
-#include "sim/online/OnlineSettings.h"
 #include "view/hud/UIManager.h"
 #include "view/lobby/ChatSystem.h"
 #include "view/lobby/LobbyBrowserUI.h"
@@ -252,7 +252,7 @@ bool ParseCustomGame(const std::string& text, const std::vector<std::string>& ma
     return false;
   };
   CustomGameOptions o;
-  for (const std::string& part : Morvet::SplitList(text)) {
+  for (const std::string& part : platform::SplitList(text)) {
     const auto eq = part.find('=');
     if (eq == std::string::npos) return fail("\"" + part + "\" is not NAME=VALUE");
     const std::string key = Lower(part.substr(0, eq)), value = part.substr(eq + 1);

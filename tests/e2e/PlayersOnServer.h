@@ -45,11 +45,16 @@ class PlayersOnServer : public testing::Test {
 
   // A player with the options `extra` (add "--find-match" for public matches).
   Process& Player(const std::string& name, std::vector<std::string> extra) {
-    std::vector<std::string> args{"--headless", "--server",
-                                  address_,     "--name",
-                                  name,         "--data-dir",
-                                  (dir_ / name).string(), "--seed",
-                                  std::to_string(players_.size() + 1), "--report",
+    std::vector<std::string> args{"--headless",
+                                  "--server",
+                                  address_,
+                                  "--name",
+                                  name,
+                                  "--data-dir",
+                                  (dir_ / name).string(),
+                                  "--seed",
+                                  std::to_string(players_.size() + 1),
+                                  "--report",
                                   Report(name).string()};
     args.insert(args.end(), extra.begin(), extra.end());
     players_.push_back(std::make_unique<Process>(ARENA_PATH, args, dir_ / (name + ".log")));
