@@ -33,7 +33,7 @@ namespace arena {
 namespace {
 
 constexpr int kCoinsPerKill = 12;
-constexpr double kStayAfterGameOver = 2.0;  // seconds on the game-over screen before leaving
+constexpr double kStayAfterGameOver = 2.0;  // seconds on the game-over screen before a driven run leaves
 constexpr int kServiceLost = 3;             // exit code
 // A host without bots waits this long in the complete room before it starts,
 // so that greetings are exchanged before the game scene replaces the chat.
@@ -179,7 +179,9 @@ class PlayerSession final : public platform::Subsystem, public net::ClientListen
       reported_ = true;
       ++played_;
       Report(gm);
-      leaveAt_ = ctx_.time().time + kStayAfterGameOver;
+      // A person leaves the game-over screen with its button; only a run that
+      // plays match after match leaves it by itself.
+      if (options_.findMatch || options_.matches > 0) leaveAt_ = ctx_.time().time + kStayAfterGameOver;
     } else if (ctx_.time().time >= leaveAt_) {
       leaveAt_ = 1e30;
       gm.QuitMatch();
