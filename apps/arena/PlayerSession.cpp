@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -67,6 +68,7 @@ class PlayerSession final : public platform::Subsystem, public net::ClientListen
     } else {
       reported_ = false;
       autopiloted_ = false;
+      trafficAt_.reset();
     }
     if (Morvet::Connector* connector = Morvet::Connector::instance(ctx_)) {
       InMenu(*connector);
@@ -165,6 +167,7 @@ class PlayerSession final : public platform::Subsystem, public net::ClientListen
   }
 
   void InMatch(Morvet::GameManager& gm) {
+    if (!trafficAt_ && gm.startTime > 0 && gm.NetworkTime() >= gm.startTime) trafficAt_ = Traffic();
     if (options_.autopilot && !autopiloted_) {
       if (Morvet::PlayerController* own = gm.ourPlayer.Get()) {
         DriveWithBotBrain(*own);
@@ -223,6 +226,17 @@ class PlayerSession final : public platform::Subsystem, public net::ClientListen
     auto chat = nlohmann::ordered_json::array();
     for (const auto& l : chatLines_) chat.push_back({{"from", l.from}, {"text", l.text}});
     line["chat"] = chat;
+    if (trafficAt_) {
+      // What this player's connection carried from the start to the end of the match.
+      const Counts now = Traffic(), &was = *trafficAt_;
+      line["traffic"] = {{"seconds", now.seconds - was.seconds},
+                         {"downWireBytes", now.downWire - was.downWire},
+                         {"upWireBytes", now.upWire - was.upWire},
+                         {"downStreamBytes", now.downStream - was.downStream},
+                         {"upStreamBytes", now.upStream - was.upStream},
+                         {"downReliableBytes", now.downReliable - was.downReliable},
+                         {"upReliableBytes", now.upReliable - was.upReliable}};
+    }
     const std::string text = line.dump();
     platform::log::Info("arena: match over: ", text);
     if (options_.reportFile.empty()) return;
@@ -231,12 +245,28 @@ class PlayerSession final : public platform::Subsystem, public net::ClientListen
     if (!out) platform::log::Error("arena: cannot append the match report to ", options_.reportFile);
   }
 
+  struct Counts {
+    double seconds = 0;
+    std::uint64_t downWire = 0, upWire = 0, downStream = 0, upStream = 0, downReliable = 0, upReliable = 0;
+  };
+  Counts Traffic() const {
+    Counts c;
+    c.seconds = ctx_.time().unscaledTime;
+    if (const net::Client* cl = client()) {
+      const auto& t = cl->TrafficCounters();
+      c = {c.seconds,        cl->BytesReceived(), cl->BytesSent(),   t.streamBytesIn,
+           t.streamBytesOut, t.reliableBytesIn,   t.reliableBytesOut};
+    }
+    return c;
+  }
+
   platform::Context& ctx_;
   PlayerOptions options_;
   CustomGameOptions custom_;
   std::vector<Morvet::ChatSystem::Line> chatLines_;  // of the last room's chat
   bool created_ = false, joinRequested_ = false, pressedStart_ = false, said_ = false;
   double completeSince_ = -1;
+  std::optional<Counts> trafficAt_;  // at the start of the match being played
   bool connected_ = false;
   bool pressedFindMatch_ = false;
   bool reported_ = false;
