@@ -20,7 +20,10 @@ namespace Morvet {
 
 namespace {
 
+using platform::Color;
+using platform::GameObject;
 using platform::TextAlignment;
+using platform::Vec2;
 constexpr Vec2 kLeft{0, 0.5f};
 constexpr int kChatCharacters = 200;
 // The room sizes the creation form offers.

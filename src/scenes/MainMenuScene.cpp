@@ -24,6 +24,7 @@
 #include "platform/ui/Toggle.h"
 #include "scenes/LobbyScreens.h"
 #include "scenes/MenuBuilder.h"
+#include "scenes/ShopScreen.h"
 #include "sim/online/Connector.h"
 #include "sim/online/OnlineSettings.h"
 #include "view/menu/AudioController.h"
@@ -44,6 +45,22 @@ constexpr int kNameCharacters = 16;  // fits the room service's nickname limit i
 
 // The region codes of the region buttons, in button order.
 const std::vector<std::string> kRegionCodes{"eu", "us", "asia", "ru", "za"};
+
+// Shows or hides a layer that stays active (its widgets start with the scene).
+void ShowSheet(const platform::Ref<GameObject>& sheet, bool on) {
+  GameObject* o = sheet.Get();
+  if (!o) return;
+  if (auto* g = o->GetComponent<platform::CanvasGroup>()) {
+    g->alpha = on ? 1.0f : 0.0f;
+    g->interactable = on;
+    g->blocksRaycasts = on;
+  }
+}
+
+// A choice button goes on when pressed; pressing the one that is on keeps it on.
+void PressChoice(const platform::Ref<ToggleImageButtonSing>& b) {
+  if (ToggleImageButtonSing* t = b.Get(); t && !t->Active()) t->Click();
+}
 
 }  // namespace
 
@@ -78,6 +95,7 @@ const platform::SettingsTable<AudioController>& MenuAudioSettings() {
 void DeclareFrontendSettings() {
   MenuSettings().Declare();
   MenuAudioSettings().Declare();
+  DeclareMenuScreenSettings();
   DeclareLobbySettings();
 }
 
@@ -158,27 +176,8 @@ void BuildMainMenu(platform::World& w) {
   // ---- connection status (bottom) ----
   menu->connectionStatusText = ui.Label(canvas, "ConnectionStatus", "", {0, 28}, {900, 36}, 22, {0.5f, 0});
 
-  // ---- character selection ----
-  GameObject* charPanel = nullptr;
-  GameObject* characters = ui.Overlay(canvas, "CharacterSelection", {760, 480}, &charPanel);
-  ui.Label(charPanel, "Header", "character_header", {0, 190}, {600, 50}, 32);
-  GameObject* icon = ui.Node(charPanel, "CharacterIcon", {0, 20}, {200, 200});
-  menu->characterIconPresenter = ui.Picture(icon, "characters/pip/icon");
-  menu->characterIconPresenter->type = platform::ImageType::Simple;
-  menu->characterIconPresenter->preserveAspect = true;
-  GameObject* purse = ui.Node(charPanel, "Purse", {0, -130}, {220, 50});
-  ui.Picture(purse, "ui/panel_dark");
-  ui.Picture(ui.Node(purse, "CoinIcon", {-76, 0}, {36, 36}), "ui/coin");
-  menu->coinsmain = ui.Label(purse, "Coins", "", {24, 0}, {140, 44}, 26, kCentre, platform::TextAlignment::MiddleLeft);
-  menu->coinsmain->richText = true;
-  ui.Button(charPanel, "Close", "red", "menu_close", {0, -200}, {200, 54}, [c = platform::Ref<GameObject>(characters)] {
-    if (GameObject* o = c.Get()) o->SetActive(false);
-  });
-  menu->characterSelectionPanel = characters;
-  ui.Button(canvas, "Characters", "orange", "menu_characters", {0, -218}, {340, 60},
-            [c = platform::Ref<GameObject>(characters)] {
-              if (GameObject* o = c.Get()) o->SetActive(true);
-            });
+  // ---- character list, weapon shop, customisation and daily reward ----
+  BuildCharacterAndShopScreens(ui, canvas, *menu, connector);
 
   // ---- how to play ----
   GameObject* tutorialPanel = nullptr;

@@ -1,17 +1,17 @@
 #pragma once
-// The menu scene's widget factory: nodes, pictures, localized labels, buttons
-// with their sounds, sliders, overlays and choice buttons, as the menu screens
-// are built from them.
+// The widget factory the menu scene and its screens build with: nodes,
+// pictures, labels, buttons that sound by kind, sliders, overlays and choice
+// buttons on the menu canvas.
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "content/ContentSprites.h"
 #include "localization/Localize.h"
-#include "platform/core/GameObject.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/World.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
@@ -21,13 +21,11 @@
 
 namespace Morvet {
 
-using platform::Color;
-using platform::GameObject;
-using platform::Vec2;
-
-inline constexpr Vec2 kCentre{0.5f, 0.5f};
-inline constexpr Color kShade{0, 0, 0, 0.6f};
-inline constexpr Color kCaption{0.93f, 0.95f, 1, 1};
+inline constexpr platform::Vec2 kCentre{0.5f, 0.5f};
+inline constexpr platform::Color kShade{0, 0, 0, 0.6f};
+inline constexpr platform::Color kCaption{0.93f, 0.95f, 1, 1};
+inline constexpr platform::Color kPanelFace{0.13f, 0.16f, 0.26f, 1};
+inline constexpr platform::Color kInk{0.16f, 0.18f, 0.26f, 1};  // text on light tiles
 
 // Small widget factory for one scene build.
 class MenuBuilder {
@@ -37,20 +35,22 @@ class MenuBuilder {
   platform::AudioClipPtr click;
   platform::Ref<AudioController> audio;
 
-  GameObject* Node(GameObject* parent, const std::string& name, Vec2 pos, Vec2 size, Vec2 anchor = kCentre) {
-    GameObject* o = platform::CreateUIObject(w_, name, &parent->transform());
+  platform::GameObject* Node(platform::GameObject* parent, const std::string& name, platform::Vec2 pos,
+                             platform::Vec2 size, platform::Vec2 anchor = kCentre) {
+    platform::GameObject* o = platform::CreateUIObject(w_, name, &parent->transform());
     auto* rt = o->GetComponent<platform::RectTransform>();
     rt->anchorMin = rt->anchorMax = anchor;
     rt->anchoredPosition = pos;
     rt->sizeDelta = size;
     return o;
   }
-  GameObject* Fill(GameObject* parent, const std::string& name) {
-    GameObject* o = platform::CreateUIObject(w_, name, &parent->transform());
+  platform::GameObject* Fill(platform::GameObject* parent, const std::string& name) {
+    platform::GameObject* o = platform::CreateUIObject(w_, name, &parent->transform());
     o->GetComponent<platform::RectTransform>()->Stretch();
     return o;
   }
-  platform::Image* Picture(GameObject* o, const std::string& sprite, Color colour = Color::White()) {
+  platform::Image* Picture(platform::GameObject* o, const std::string& sprite,
+                           platform::Color colour = platform::Color::White()) {
     auto* i = o->AddComponent<platform::Image>();
     i->sprite = sprites_.Get(sprite);
     i->type = platform::ImageType::Sliced;
@@ -58,7 +58,7 @@ class MenuBuilder {
     return i;
   }
   // A label showing the localized text of `key` (or a fixed text when key is empty).
-  platform::Text* Label(GameObject* o, const std::string& key, int fontSize,
+  platform::Text* Label(platform::GameObject* o, const std::string& key, int fontSize,
                         platform::TextAlignment align = platform::TextAlignment::MiddleCenter) {
     auto* t = o->AddComponent<platform::Text>();
     t->fontSize = fontSize;
@@ -68,24 +68,25 @@ class MenuBuilder {
     if (!key.empty()) o->AddComponent<Localization::Localize>()->localizationKey = key;
     return t;
   }
-  platform::Text* Label(GameObject* parent, const std::string& name, const std::string& key, Vec2 pos, Vec2 size,
-                        int fontSize, Vec2 anchor = kCentre,
+  platform::Text* Label(platform::GameObject* parent, const std::string& name, const std::string& key,
+                        platform::Vec2 pos, platform::Vec2 size, int fontSize, platform::Vec2 anchor = kCentre,
                         platform::TextAlignment align = platform::TextAlignment::MiddleCenter) {
     return Label(Node(parent, name, pos, size, anchor), key, fontSize, align);
   }
-  platform::Button* Button(GameObject* parent, const std::string& name, const std::string& colour,
-                           const std::string& key, Vec2 pos, Vec2 size, std::function<void()> onClick,
-                           Vec2 anchor = kCentre) {
-    GameObject* o = Node(parent, name, pos, size, anchor);
+  platform::Button* Button(platform::GameObject* parent, const std::string& name, const std::string& colour,
+                           const std::string& key, platform::Vec2 pos, platform::Vec2 size,
+                           std::function<void()> onClick, platform::Vec2 anchor = kCentre) {
+    platform::GameObject* o = Node(parent, name, pos, size, anchor);
     Picture(o, "ui/button_" + colour + "_normal");
     auto* b = o->AddComponent<platform::Button>();
     if (!key.empty()) Label(Fill(o, "Label"), key, static_cast<int>(size.y * 0.42f));
     Bind(*b, std::move(onClick));
     return b;
   }
-  platform::Button* IconButton(GameObject* parent, const std::string& name, const std::string& icon, Vec2 pos,
-                               Vec2 size, std::function<void()> onClick, Vec2 anchor = kCentre) {
-    GameObject* o = Node(parent, name, pos, size, anchor);
+  platform::Button* IconButton(platform::GameObject* parent, const std::string& name, const std::string& icon,
+                               platform::Vec2 pos, platform::Vec2 size, std::function<void()> onClick,
+                               platform::Vec2 anchor = kCentre) {
+    platform::GameObject* o = Node(parent, name, pos, size, anchor);
     Picture(o, icon);
     auto* b = o->AddComponent<platform::Button>();
     Bind(*b, std::move(onClick));
@@ -101,7 +102,8 @@ class MenuBuilder {
     if (name == "FindMatch") pick = [](const AudioController& c) { return c.play; };
     else if (name == "Close" || name == "Ok" || name == "Cancel" || name == "Leave")
       pick = [](const AudioController& c) { return c.close; };
-    else if (name == "OpenSettings" || name == "Characters" || name == "HowToPlay")
+    else if (name == "OpenSettings" || name == "Characters" || name == "HowToPlay" || name == "Shop" ||
+             name == "Customise" || name == "Reward")
       pick = [](const AudioController& c) { return c.popup; };
     b.onClick.Add([a = audio, c = click, pick, fn = std::move(onClick)] {
       if (AudioController* controller = a.Get()) {
@@ -111,13 +113,14 @@ class MenuBuilder {
       if (fn) fn();
     });
   }
-  platform::Slider* Slider(GameObject* parent, const std::string& name, Vec2 pos, Vec2 size) {
-    GameObject* o = Node(parent, name, pos, size);
+  platform::Slider* Slider(platform::GameObject* parent, const std::string& name, platform::Vec2 pos,
+                           platform::Vec2 size) {
+    platform::GameObject* o = Node(parent, name, pos, size);
     Picture(o, "ui/slider_track");
     auto* s = o->AddComponent<platform::Slider>();
-    GameObject* fill = Fill(o, "Fill");
+    platform::GameObject* fill = Fill(o, "Fill");
     Picture(fill, "ui/bar_fill_yellow")->raycastTarget = false;
-    GameObject* handle = Node(o, "Handle", {0, 0}, {size.y * 1.4f, size.y * 1.4f});
+    platform::GameObject* handle = Node(o, "Handle", {0, 0}, {size.y * 1.4f, size.y * 1.4f});
     Picture(handle, "ui/slider_handle")->raycastTarget = false;
     s->fillRect = fill->GetComponent<platform::RectTransform>();
     s->handleRect = handle->GetComponent<platform::RectTransform>();
@@ -125,17 +128,19 @@ class MenuBuilder {
     return s;
   }
   // A hidden full-screen layer that shades the menu, with a panel in its middle.
-  GameObject* Overlay(GameObject* canvas, const std::string& name, Vec2 panelSize, GameObject** panel) {
-    GameObject* o = Fill(canvas, name);
+  platform::GameObject* Overlay(platform::GameObject* canvas, const std::string& name, platform::Vec2 panelSize,
+                                platform::GameObject** panel) {
+    platform::GameObject* o = Fill(canvas, name);
     o->AddComponent<platform::Image>()->color = kShade;
     *panel = Node(o, "Panel", {0, 0}, panelSize);
     Picture(*panel, "ui/panel_dark");
     o->SetActive(false);
     return o;
   }
-  ToggleImageButtonSing* Choice(GameObject* parent, const std::string& name, const std::string& key,
-                                const std::string& caption, Vec2 pos, Vec2 size, std::function<void()> onClick) {
-    GameObject* o = Node(parent, name, pos, size);
+  ToggleImageButtonSing* Choice(platform::GameObject* parent, const std::string& name, const std::string& key,
+                                const std::string& caption, platform::Vec2 pos, platform::Vec2 size,
+                                std::function<void()> onClick) {
+    platform::GameObject* o = Node(parent, name, pos, size);
     platform::Image* img = Picture(o, "ui/tab_inactive");
     auto* b = o->AddComponent<platform::Button>();
     platform::Text* t = Label(Fill(o, "Label"), key, 20);
@@ -149,27 +154,26 @@ class MenuBuilder {
     Bind(*b, std::move(onClick));
     return toggle;
   }
+  // A panel's opaque face inside its rounded frame, made first so the
+  // panel's content draws over it.
+  platform::GameObject* Face(platform::GameObject* panel, platform::Vec2 panelSize) {
+    platform::GameObject* o = Node(panel, "Face", {0, 0}, {panelSize.x - 64, panelSize.y - 64});
+    o->AddComponent<platform::Image>()->color = kPanelFace;
+    return o;
+  }
+  // The canvas of the menu's screens (character list, shop, customisation,
+  // daily reward): drawn and hit above the menu's own canvas.
+  platform::GameObject* ScreensCanvas() {
+    if (platform::GameObject* o = w_.Find("ScreensCanvas")) return o;
+    platform::GameObject* o = platform::CreateCanvas(w_, "ScreensCanvas", {1280, 720});
+    o->GetComponent<platform::Canvas>()->sortingOrder = 10;
+    return o;
+  }
   const ContentSprites& sprites() const { return sprites_; }
 
  private:
   platform::World& w_;
   const ContentSprites& sprites_;
 };
-
-// Shows or hides a layer that stays active (its widgets start with the scene).
-inline void ShowSheet(const platform::Ref<GameObject>& sheet, bool on) {
-  GameObject* o = sheet.Get();
-  if (!o) return;
-  if (auto* g = o->GetComponent<platform::CanvasGroup>()) {
-    g->alpha = on ? 1.0f : 0.0f;
-    g->interactable = on;
-    g->blocksRaycasts = on;
-  }
-}
-
-// A choice button goes on when pressed; pressing the one that is on keeps it on.
-inline void PressChoice(const platform::Ref<ToggleImageButtonSing>& b) {
-  if (ToggleImageButtonSing* t = b.Get(); t && !t->Active()) t->Click();
-}
 
 }  // namespace Morvet

@@ -23,8 +23,9 @@ class Network;
 namespace Morvet {
 
 // What the connector needs from the menu's character selector and item
-// catalogue: how many characters and hats a bot can draw from, and the
-// starting weapon the local player chose.
+// catalogue: how many characters and hats a bot can draw from, the starting
+// weapon the local player chose, and using that weapon up when a game starts
+// with it (a custom game's start does).
 class CharacterChoices {
  public:
   virtual ~CharacterChoices() = default;
@@ -32,7 +33,7 @@ class CharacterChoices {
   virtual int HatCount() const = 0;
   virtual int ChosenWeapon() const = 0;
   // Uses up the chosen starting weapon (a custom game's start).
-  virtual void RemoveWeapon() {}
+  virtual void RemoveWeapon() = 0;
 };
 
 // The stored connection settings of one client: the region asked for at every
