@@ -13,6 +13,7 @@
 #include "platform/prefs/PrefStore.h"
 #include "platform/settings/Settings.h"
 #include "sim/online/Connector.h"
+#include "sim/online/OnlineSettings.h"
 
 namespace arena {
 namespace {
@@ -76,7 +77,13 @@ bool AttachServiceConnection(platform::Context& ctx, const ServiceOptions& optio
   network.Attach(std::make_unique<net::Client>(std::move(factory), SteadySeconds, cs));
 
   auto& stored = ctx.Get<Morvet::ConnectionSettings>();
-  stored.fixedRegion = options.region.empty() ? settings.String("online.region") : options.region;
+  // The region: --region, else a region set in the settings, else the one
+  // last chosen in the menu, else the settings' default.
+  const auto& prefs = ctx.Get<platform::PrefStore>();
+  const std::string chosen = prefs.GetString(Morvet::PreferenceKeys::Region);
+  if (!options.region.empty()) stored.fixedRegion = options.region;
+  else if (!settings.IsSet("online.region") && Morvet::IsMenuRegion(chosen)) stored.fixedRegion = chosen;
+  else stored.fixedRegion = settings.String("online.region");
   stored.nickname =
       options.nickname.empty() ? "Player" + std::to_string(ctx.random().RangeInclusive(1000, 9999)) : options.nickname;
   // A name given on the command line is the player's name: the menu takes it

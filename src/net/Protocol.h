@@ -36,6 +36,7 @@ enum class Op : std::uint8_t {
   ChatSubscribe,
   ChatUnsubscribe,
   ChatPublish,
+  SetNickname,
   // server to client
   Welcome = 64,
   Pong,
@@ -303,6 +304,14 @@ struct LoadScene {
     s(name);
   }
 };
+// The nickname this peer shows in the rooms it joins from now on.
+struct SetNickname {
+  NET_MESSAGE(SetNickname) std::string nickname;
+  template <class S>
+  void Fields(S& s) {
+    s(nickname);
+  }
+};
 struct ChatHello {
   NET_MESSAGE(ChatHello) std::string appId, appVersion, userId;
   template <class S>
@@ -502,9 +511,10 @@ struct ChatMessages {
 
 #undef NET_MESSAGE
 
-using ClientMessage = std::variant<Hello, Ping, JoinLobby, LeaveLobby, CreateRoom, JoinRoom, JoinRandom, LeaveRoom,
-                                   SetRoomProps, SetPlayerProps, SetRoomFlags, Kick, CreateObject, DestroyObject,
-                                   CallOut, LoadScene, ChatHello, ChatSubscribe, ChatUnsubscribe, ChatPublish>;
+using ClientMessage =
+    std::variant<Hello, Ping, JoinLobby, LeaveLobby, CreateRoom, JoinRoom, JoinRandom, LeaveRoom, SetRoomProps,
+                 SetPlayerProps, SetRoomFlags, Kick, CreateObject, DestroyObject, CallOut, LoadScene, ChatHello,
+                 ChatSubscribe, ChatUnsubscribe, ChatPublish, SetNickname>;
 using ServerMessage =
     std::variant<Welcome, Pong, Error, LobbyJoined, RoomList, JoinedRoom, JoinFailed, LeftRoom, PlayerEntered,
                  PlayerLeft, MasterChanged, RoomPropsChanged, PlayerPropsChanged, RoomFlagsChanged, ObjectCreated,

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "content/ContentSprites.h"
+#include "localization/LanguageFont.h"
 #include "localization/Languages.h"
 #include "localization/Localize.h"
 #include "persistence/DataCarrier.h"
@@ -43,9 +44,6 @@ constexpr Color kShade{0, 0, 0, 0.6f};
 constexpr Color kCaption{0.93f, 0.95f, 1, 1};
 constexpr int kNameCharacters = 16;  // fits the room service's nickname limit in any script
 
-// The region codes of the region buttons, in button order.
-const std::vector<std::string> kRegionCodes{"eu", "us", "asia", "ru", "za"};
-
 // Small widget factory for one scene build.
 class MenuBuilder {
  public:
@@ -65,6 +63,12 @@ class MenuBuilder {
   GameObject* Fill(GameObject* parent, const std::string& name) {
     GameObject* o = platform::CreateUIObject(w_, name, &parent->transform());
     o->GetComponent<platform::RectTransform>()->Stretch();
+    return o;
+  }
+  // A button's label: its whole face less a margin, so text never touches the rim.
+  GameObject* Caption(GameObject* button) {
+    GameObject* o = Fill(button, "Label");
+    o->GetComponent<platform::RectTransform>()->sizeDelta = {-16, -8};
     return o;
   }
   platform::Image* Picture(GameObject* o, const std::string& sprite, Color colour = Color::White()) {
@@ -96,7 +100,7 @@ class MenuBuilder {
     GameObject* o = Node(parent, name, pos, size, anchor);
     Picture(o, "ui/button_" + colour + "_normal");
     auto* b = o->AddComponent<platform::Button>();
-    if (!key.empty()) Label(Fill(o, "Label"), key, static_cast<int>(size.y * 0.42f));
+    if (!key.empty()) Label(Caption(o), key, static_cast<int>(size.y * 0.42f));
     Bind(*b, std::move(onClick));
     return b;
   }
@@ -148,14 +152,20 @@ class MenuBuilder {
     *panel = Node(o, "Panel", {0, 0}, panelSize);
     Picture(*panel, "ui/panel_dark");
     o->SetActive(false);
+    overlays_.push_back(o);
     return o;
+  }
+  // Puts every overlay, in the order made, over the menu's other controls
+  // (buttons made after a panel would otherwise be drawn over it).
+  void RaiseOverlays() {
+    for (GameObject* o : overlays_) o->transform().SetAsLastSibling();
   }
   ToggleImageButtonSing* Choice(GameObject* parent, const std::string& name, const std::string& key,
                                 const std::string& caption, Vec2 pos, Vec2 size, std::function<void()> onClick) {
     GameObject* o = Node(parent, name, pos, size);
     platform::Image* img = Picture(o, "ui/tab_inactive");
     auto* b = o->AddComponent<platform::Button>();
-    platform::Text* t = Label(Fill(o, "Label"), key, 20);
+    platform::Text* t = Label(Caption(o), key, 20);
     t->text = caption;
     t->color = ToggleImageButtonSing::kOffCaption;
     auto* toggle = o->AddComponent<ToggleImageButtonSing>();
@@ -171,6 +181,7 @@ class MenuBuilder {
  private:
   platform::World& w_;
   const ContentSprites& sprites_;
+  std::vector<GameObject*> overlays_;
 };
 
 // Shows or hides a layer that stays active (its widgets start with the scene).
@@ -371,9 +382,16 @@ void BuildMainMenu(platform::World& w) {
                             platform::TextAlignment::MiddleLeft);
   for (int i = 0; i < static_cast<int>(menu->m_langs.size()); ++i) {
     const int row = i / 6, col = i % 6;
-    const auto name = Localization::LanguageName(menu->m_langs[static_cast<std::size_t>(i)]);
+    // Each language by its own name, in its own script's font.
+    const int code = menu->m_langs[static_cast<std::size_t>(i)];
+    const auto name = Localization::OwnLanguageName(code);
     auto* b = ui.Choice(settingsPanel, "Language" + std::to_string(i), "", name ? std::string(*name) : "?",
                         {-400 + col * 160.0f, 36 - row * 54.0f}, {150, 46}, nullptr);
+    if (platform::Text* caption = b->text.Get()) {
+      if (const FontFace* face = Localization::FontFor(menu->fontbase, code); face && face->found())
+        caption->font = Localization::FontPath(*face);
+      caption->rightToLeft = code == Localization::kArabic;
+    }
     platform::Ref<ToggleImageButtonSing> self(b);
     b->GetComponent<platform::Button>()->onClick.Add([m, self, i] {
       PressChoice(self);
@@ -386,15 +404,19 @@ void BuildMainMenu(platform::World& w) {
   ui.Label(settingsPanel, "RegionCaption", "menu_region", {-330, -80}, {300, 40}, 24, kCentre,
            platform::TextAlignment::MiddleLeft);
   const std::string region = ctx.Get<ConnectionSettings>().fixedRegion;
-  for (int i = 0; i < static_cast<int>(kRegionCodes.size()); ++i) {
-    const std::string& code = kRegionCodes[static_cast<std::size_t>(i)];
+  const std::vector<std::string>& regionCodes = MenuRegionCodes();
+  for (int i = 0; i < static_cast<int>(regionCodes.size()); ++i) {
+    const std::string& code = regionCodes[static_cast<std::size_t>(i)];
     auto* b = ui.Choice(settingsPanel, "Region" + std::to_string(i), "menu_region_" + code, code,
                         {-320 + i * 160.0f, -130}, {150, 46}, nullptr);
     b->isClicked = code == region;
     platform::Ref<ToggleImageButtonSing> self(b);
     b->GetComponent<platform::Button>()->onClick.Add([m, con, self, i, code] {
       PressChoice(self);
-      if (SampleMainMenu* s = m.Get()) s->ServerChange(i);
+      if (SampleMainMenu* s = m.Get()) {
+        s->ServerChange(i);
+        s->KeepRegion(code);
+      }
       if (Connector* c = con.Get()) {
         c->ServerChange(code);
         c->CustomServer();
@@ -462,6 +484,7 @@ void BuildMainMenu(platform::World& w) {
     if (GameObject* o = p.Get()) o->SetActive(false);
   });
   menu->messagePopupObj = popup;
+  ui.RaiseOverlays();
 }
 
 void RegisterMainMenuScene(platform::Context& ctx, const std::string& name) {

@@ -1,5 +1,7 @@
 #include "sim/online/OnlineSettings.h"
 
+#include <algorithm>
+
 #include "platform/core/Context.h"
 #include "platform/core/Log.h"
 #include "platform/resources/Resources.h"
@@ -24,6 +26,16 @@ void DeclareOnlineSettings() {
           {"online.region", std::string("eu"), 0, 0, "region asked for at connection (eu, us, asia, ru, za)"},
           {"online.gameScene", std::string("Game"), 0, 0, "scene loaded for a complete room"},
       });
+}
+
+const std::vector<std::string>& MenuRegionCodes() {
+  static const std::vector<std::string> codes{"eu", "us", "asia", "ru", "za"};
+  return codes;
+}
+
+bool IsMenuRegion(const std::string& code) {
+  const auto& codes = MenuRegionCodes();
+  return std::find(codes.begin(), codes.end(), code) != codes.end();
 }
 
 std::vector<std::string> SplitList(const std::string& text) {

@@ -16,6 +16,10 @@ class Connector;
 void DeclareOnlineSettings();
 // Applies the table to a connector (also sets its map names from the catalogue).
 void ApplyOnlineSettings(platform::Context& ctx, Connector& connector);
+// The region codes the menu offers, in button order.
+const std::vector<std::string>& MenuRegionCodes();
+// True for one of MenuRegionCodes.
+bool IsMenuRegion(const std::string& code);
 // "a, b,,c" -> {"a", "b", "c"}: trimmed, empty entries dropped.
 std::vector<std::string> SplitList(const std::string& text);
 
