@@ -9,6 +9,7 @@
 
 #include "net/EnetTransport.h"
 #include "net/Server.h"
+#include "net/cluster/ClusterSettings.h"
 #include "platform/core/Log.h"
 
 namespace {
@@ -33,6 +34,14 @@ constexpr const char* kUsage =
     "                      packet, 0..50 (default 0: send every service step)\n"
     "  --stats-interval S  log traffic figures every S seconds, 0 = never (default 60)\n"
     "  --log-level L       debug, info, warning or error (default info)\n"
+    "  --cluster redis://HOST:PORT\n"
+    "                      join the cluster of nodes on that Redis: one lobby, room\n"
+    "                      list, matchmaking and chat over every node of the region\n"
+    "  --node-id ID        this node's name in the cluster (with --cluster)\n"
+    "  --public-address HOST[:PORT]\n"
+    "                      where clients reach this node (with --cluster); without a\n"
+    "                      port, the port listened on\n"
+    "  --set NAME=VALUE    a setting from the tables below\n"
     "  --help              show this text\n";
 
 struct Options {
@@ -40,6 +49,8 @@ struct Options {
   std::string region, bind, logLevel = "info";
   std::size_t maxPeers = 1024;
   double emptyRoomTtl = 0, statsInterval = 60, streamFlushMs = 0;
+  net::cluster::ClusterFlags cluster;
+  platform::Settings settings;
 };
 
 template <class T>
@@ -58,6 +69,7 @@ int ParseArgs(int argc, char** argv, Options& o) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
+      std::fputs(("\nsettings:" + platform::SettingsRegistry::HelpText()).c_str(), stdout);
       return 1;
     }
     auto value = [&]() -> const char* {
@@ -73,7 +85,17 @@ int ParseArgs(int argc, char** argv, Options& o) {
     else if (arg == "--empty-room-ttl") ok = (v = value()) && ParseNumber<double>(v, 0, 300, o.emptyRoomTtl);
     else if (arg == "--stream-flush-ms") ok = (v = value()) && ParseNumber<double>(v, 0, 50, o.streamFlushMs);
     else if (arg == "--stats-interval") ok = (v = value()) && ParseNumber<double>(v, 0, 1e6, o.statsInterval);
-    else if (arg == "--log-level") {
+    else if (arg == "--cluster") ok = (v = value()) && (o.cluster.url = v, true);
+    else if (arg == "--node-id") ok = (v = value()) && (o.cluster.nodeId = v, true);
+    else if (arg == "--public-address") ok = (v = value()) && (o.cluster.publicAddress = v, true);
+    else if (arg == "--set") {
+      std::string why;
+      if (!(v = value()) || !o.settings.SetAssignment(v, &why)) {
+        std::fprintf(stderr, "arena-server: bad --set %s%s%s\n(see --help)\n", v ? v : "", why.empty() ? "" : ": ",
+                     why.c_str());
+        return 2;
+      }
+    } else if (arg == "--log-level") {
       ok = (v = value()) != nullptr;
       if (ok) o.logLevel = v;
       ok = ok && (o.logLevel == "debug" || o.logLevel == "info" || o.logLevel == "warning" || o.logLevel == "error");
@@ -99,6 +121,7 @@ double Seconds() {
 
 int main(int argc, char** argv) {
   namespace log = platform::log;
+  net::cluster::DeclareClusterSettings();
   Options o;
   if (int rc = ParseArgs(argc, argv, o)) return rc == 1 ? 0 : 2;
   log::SetMinLevel(o.logLevel == "debug"     ? platform::LogLevel::Debug
@@ -121,6 +144,15 @@ int main(int argc, char** argv) {
   config.defaultEmptyRoomTtl = o.emptyRoomTtl;
   config.streamFlushInterval = o.streamFlushMs / 1000.0;
   net::Server server(*transport, config, Seconds);
+  std::unique_ptr<net::cluster::RedisCluster> cluster;
+  if (o.cluster.Any()) {
+    cluster = net::cluster::StartCluster(o.cluster, o.settings, o.region, transport->BoundPort(), Seconds, &error);
+    if (!cluster) {
+      log::Error("arena-server: ", error);
+      return 2;
+    }
+    server.AttachCluster(cluster.get());
+  }
 
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);

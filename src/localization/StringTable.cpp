@@ -2,17 +2,11 @@
 
 #include <unordered_set>
 
+#include "platform/core/Strings.h"
+
 namespace Morvet::Localization {
 
-namespace {
-std::string_view Trim(std::string_view s) {
-  constexpr std::string_view ws = " \t\r\n\f\v";
-  auto b = s.find_first_not_of(ws);
-  if (b == std::string_view::npos) return {};
-  auto e = s.find_last_not_of(ws);
-  return s.substr(b, e - b + 1);
-}
-}  // namespace
+using platform::Trim;
 
 std::vector<std::string_view> SplitTableLines(std::string_view text) {
   std::vector<std::string_view> lines;

@@ -111,6 +111,8 @@ void Client::Closed(DisconnectCause cause, const std::string& message) {
     wireOutBefore_ += transport_->BytesSent();
   }
   transport_.reset();
+  redirecting_ = false;
+  redirectTicket_.clear();
   state_ = ClientState::Disconnected;
   inLobby_ = false;
   roomList_.clear();
@@ -146,7 +148,7 @@ void Client::Service() {
   TransportEvent ev;
   while (transport_ && transport_->Poll(ev)) HandleTransportEvent(ev);
   if (!transport_) return;
-  if (state_ == ClientState::Connecting && now - connectStarted_ > settings_.connectTimeout) {
+  if ((state_ == ClientState::Connecting || redirecting_) && now - connectStarted_ > settings_.connectTimeout) {
     transport_->Disconnect();
     Closed(DisconnectCause::Timeout, "no answer from the service");
     return;
@@ -167,7 +169,7 @@ void Client::Service() {
     HandleMessage(msg);
   }
   if (!transport_) return;
-  if (IsConnected()) {
+  if (IsConnected() && !redirecting_) {
     SendPing(now);
     if (InRoom()) SendStreams(now);
   }
@@ -232,6 +234,15 @@ void Client::On(Pong& m) {
 }
 
 void Client::On(Welcome& m) {
+  if (redirecting_) {
+    // The room's node: its clock is another one.
+    redirecting_ = false;
+    offset_ = m.serverTime - clock_();
+    nextPing_ = clock_();
+    Send(TicketJoin{.ticket = std::move(redirectTicket_), .options = pendingOptions_});
+    redirectTicket_.clear();
+    return;
+  }
   if (state_ != ClientState::Connecting) return;
   offset_ = m.serverTime - clock_();
   state_ = ClientState::Ready;
@@ -294,6 +305,8 @@ bool Client::CreateRoom(const std::string& name, const RoomOptions& options) {
   if (!Require(state_ == ClientState::Ready, "CreateRoom", "not connected and ready outside a room")) return false;
   state_ = ClientState::Joining;
   pendingJoin_ = Op::CreateRoom;
+  pendingOptions_ = options;
+  lobbyBeforeRedirect_ = inLobby_;
   Send(net::CreateRoom{.name = name, .options = options});
   return true;
 }
@@ -302,6 +315,7 @@ bool Client::JoinRoom(const std::string& name) {
   if (!Require(state_ == ClientState::Ready, "JoinRoom", "not connected and ready outside a room")) return false;
   state_ = ClientState::Joining;
   pendingJoin_ = Op::JoinRoom;
+  lobbyBeforeRedirect_ = inLobby_;
   Send(net::JoinRoom{.name = name});
   return true;
 }
@@ -310,6 +324,7 @@ bool Client::JoinRandomRoom(const Properties& expected, int maxPlayers) {
   if (!Require(state_ == ClientState::Ready, "JoinRandomRoom", "not connected and ready outside a room")) return false;
   state_ = ClientState::Joining;
   pendingJoin_ = Op::JoinRandom;
+  lobbyBeforeRedirect_ = inLobby_;
   Send(JoinRandom{.expected = expected, .maxPlayers = maxPlayers});
   return true;
 }
@@ -355,12 +370,40 @@ void Client::On(JoinedRoom& m) {
 void Client::On(JoinFailed& m) {
   if (state_ != ClientState::Joining) return;
   state_ = ClientState::Ready;
+  // Refused on the node a redirect led to: this node's lobby serves as well as the first one's.
+  if (lobbyBeforeRedirect_ && !inLobby_) Send(net::JoinLobby{});
   log::Info("net: ", m.op == Op::CreateRoom ? "create room" : "join room", " refused: ", m.message);
   switch (m.op) {
     case Op::CreateRoom: Emit([&](ClientListener& l) { l.OnCreateRoomFailed(m.code, m.message); }); break;
     case Op::JoinRandom: Emit([&](ClientListener& l) { l.OnJoinRandomFailed(m.code, m.message); }); break;
     default: Emit([&](ClientListener& l) { l.OnJoinRoomFailed(m.code, m.message); }); break;
   }
+}
+
+// The room is on another node of the cluster: the connection moves there and
+// the join goes on, which the game sees only as the join's outcome.
+void Client::On(Redirect& m) {
+  if (state_ != ClientState::Joining || redirecting_) return;
+  std::unique_ptr<ClientTransport> next = factory_ ? factory_(m.address) : nullptr;
+  if (!next) {
+    log::Warn("net: cannot reach the room's server at ", m.address);
+    JoinFailed failed{.op = m.op, .code = ErrorCode::NotReady, .message = "room's server unreachable"};
+    On(failed);
+    return;
+  }
+  log::Info("net: the room is on the service's server at ", m.address);
+  transport_->Disconnect();
+  transport_->Flush();
+  transport_ = std::move(next);
+  redirecting_ = true;
+  redirectTicket_ = std::move(m.ticket);
+  inLobby_ = false;
+  roomList_.clear();
+  inbox_.clear();
+  connectStarted_ = clock_();
+  samples_.clear();
+  bestRtt_ = 1e9;
+  rtt_ = -1;
 }
 
 void Client::On(LeftRoom& m) {

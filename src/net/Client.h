@@ -192,6 +192,7 @@ class Client {
   void On(ObjectDestroyed&);
   void On(CallIn&);
   void On(SceneLoad&);
+  void On(Redirect&);
   template <class M>
   void On(M&) {}
   void HandleStreamFrame(std::span<const std::uint8_t> frame);
@@ -232,6 +233,11 @@ class Client {
   std::uint64_t wireInBefore_ = 0, wireOutBefore_ = 0;  // of transports already closed
   std::uint32_t objectSeq_ = 0;
   std::deque<std::uint32_t> unconfirmed_;  // own creations the server has not confirmed yet
+  // A join the service answered with a redirect to the room's node: the
+  // ticket is presented there once the handshake is done.
+  bool redirecting_ = false, lobbyBeforeRedirect_ = false;
+  std::string redirectTicket_;
+  RoomOptions pendingOptions_;  // of the last CreateRoom, which a redirect carries on
 };
 
 }  // namespace net

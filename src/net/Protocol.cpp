@@ -55,6 +55,7 @@ const char* ErrorName(ErrorCode code) {
     case ErrorCode::WrongRegion: return "wrong region";
     case ErrorCode::NotReady: return "not connected";
     case ErrorCode::ServerFull: return "server full";
+    case ErrorCode::DirectoryUnavailable: return "room directory unavailable";
   }
   return "unknown error";
 }

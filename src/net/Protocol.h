@@ -36,6 +36,7 @@ enum class Op : std::uint8_t {
   ChatSubscribe,
   ChatUnsubscribe,
   ChatPublish,
+  TicketJoin,
   SetNickname,
   // server to client
   Welcome = 64,
@@ -60,6 +61,7 @@ enum class Op : std::uint8_t {
   ChatSubscribed,
   ChatUnsubscribed,
   ChatMessages,
+  Redirect,
 };
 
 // Refusal and error codes a client can receive.
@@ -81,6 +83,7 @@ enum class ErrorCode : std::int32_t {
   WrongRegion = 21,
   NotReady = 22,  // operation before the handshake
   ServerFull = 23,
+  DirectoryUnavailable = 24,  // the cluster's room directory cannot be reached
 };
 const char* ErrorName(ErrorCode code);
 
@@ -341,6 +344,16 @@ struct ChatPublish {
     s(channel, message);
   }
 };
+// Enters the room a Redirect sent this client to, on the room's node. For a
+// creation the options are the ones of the original CreateRoom.
+struct TicketJoin {
+  NET_MESSAGE(TicketJoin) std::string ticket;
+  RoomOptions options;
+  template <class S>
+  void Fields(S& s) {
+    s(ticket, options);
+  }
+};
 
 // ---- server to client ----
 struct Welcome {
@@ -509,16 +522,27 @@ struct ChatMessages {
   }
 };
 
+// The answer to a join or create whose room is on another node of the
+// cluster: connect to `address` and present the ticket there.
+struct Redirect {
+  NET_MESSAGE(Redirect) Op op = Op::JoinRoom;
+  std::string address, ticket;
+  template <class S>
+  void Fields(S& s) {
+    s(op, address, ticket);
+  }
+};
+
 #undef NET_MESSAGE
 
 using ClientMessage =
     std::variant<Hello, Ping, JoinLobby, LeaveLobby, CreateRoom, JoinRoom, JoinRandom, LeaveRoom, SetRoomProps,
                  SetPlayerProps, SetRoomFlags, Kick, CreateObject, DestroyObject, CallOut, LoadScene, ChatHello,
-                 ChatSubscribe, ChatUnsubscribe, ChatPublish, SetNickname>;
-using ServerMessage =
-    std::variant<Welcome, Pong, Error, LobbyJoined, RoomList, JoinedRoom, JoinFailed, LeftRoom, PlayerEntered,
-                 PlayerLeft, MasterChanged, RoomPropsChanged, PlayerPropsChanged, RoomFlagsChanged, ObjectCreated,
-                 ObjectDestroyed, CallIn, SceneLoad, ChatWelcome, ChatSubscribed, ChatUnsubscribed, ChatMessages>;
+                 ChatSubscribe, ChatUnsubscribe, ChatPublish, TicketJoin, SetNickname>;
+using ServerMessage = std::variant<Welcome, Pong, Error, LobbyJoined, RoomList, JoinedRoom, JoinFailed, LeftRoom,
+                                   PlayerEntered, PlayerLeft, MasterChanged, RoomPropsChanged, PlayerPropsChanged,
+                                   RoomFlagsChanged, ObjectCreated, ObjectDestroyed, CallIn, SceneLoad, ChatWelcome,
+                                   ChatSubscribed, ChatUnsubscribed, ChatMessages, Redirect>;
 
 template <class M>
 Bytes Encode(const M& m) {

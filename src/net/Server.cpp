@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "net/ChatHub.h"
+#include "net/ClusterLink.h"
 #include "net/Protocol.h"
 #include "net/StreamFrame.h"
 #include "net/StreamQueue.h"
@@ -118,6 +119,7 @@ class Server::Impl {
       }
     }
     ExpireEmptyRooms();
+    if (cluster_ && cluster_->Poll(peers_.size(), rooms_.size(), lobbyCount_ > 0)) listDirty_ = true;
     SendRoomListIfDue();
     if (Now() - lastStreamFlush_ >= config_.streamFlushInterval) {
       lastStreamFlush_ = Now();
@@ -338,8 +340,11 @@ class Server::Impl {
     p.inLobby = false;
   }
 
-  void Dispatch(Peer& p, const CreateRoom& m) {
+  // `placed`: the room was placed on this node already (a creation ticket).
+  void Dispatch(Peer& p, const CreateRoom& m, bool placed = false) {
     if (!GamePeer(p, Op::CreateRoom)) return;
+    std::string name = m.name;
+    if (cluster_ && !placed && !p.room && !PlaceNewRoom(p, name)) return;
     auto fail = [&](ErrorCode c, std::string msg) {
       ++stats_.refusals;
       Send(p, JoinFailed{.op = Op::CreateRoom, .code = c, .message = std::move(msg)});
@@ -354,7 +359,6 @@ class Server::Impl {
       if (k.empty() || k.size() > config_.limits.maxKey) return fail(ErrorCode::InvalidOptions, "bad listed key");
     if (auto problem = PropsProblem(o.initial)) return fail(ErrorCode::InvalidOptions, *problem);
     if (rooms_.size() >= config_.limits.maxRooms) return fail(ErrorCode::TooMany, "server holds too many rooms");
-    std::string name = m.name;
     if (name.empty()) {
       do name = "room-" + std::to_string(++roomSeq_);
       while (rooms_.count(name));
@@ -382,6 +386,7 @@ class Server::Impl {
 
   void Dispatch(Peer& p, const JoinRoom& m) {
     if (!GamePeer(p, Op::JoinRoom)) return;
+    if (cluster_ && !p.room && JoinThroughCluster(p, m.name)) return;
     auto fail = [&](ErrorCode c, std::string msg) {
       ++stats_.refusals;
       Send(p, JoinFailed{.op = Op::JoinRoom, .code = c, .message = std::move(msg)});
@@ -397,6 +402,7 @@ class Server::Impl {
 
   void Dispatch(Peer& p, const JoinRandom& m) {
     if (!GamePeer(p, Op::JoinRandom)) return;
+    if (cluster_ && !p.room && JoinRandomThroughCluster(p, m)) return;
     auto fail = [&](ErrorCode c, std::string msg) {
       ++stats_.refusals;
       Send(p, JoinFailed{.op = Op::JoinRandom, .code = c, .message = std::move(msg)});
@@ -435,6 +441,7 @@ class Server::Impl {
     if (!ApplyProps(r->props, m.props))
       return Refuse(p, Op::SetRoomProps, ErrorCode::TooMany, "room holds too many properties", false);
     Broadcast(*r, RoomPropsChanged{.sender = p.number, .changed = m.props});
+    Touch(*r);
     for (const auto& k : r->listed)
       if (m.props.count(k)) listDirty_ = true;
   }
@@ -461,6 +468,7 @@ class Server::Impl {
     if (m.open >= 0) r->open = m.open != 0;
     if (m.visible >= 0) r->visible = m.visible != 0;
     listDirty_ = true;
+    Touch(*r);
     Broadcast(*r, RoomFlagsChanged{.open = r->open, .visible = r->visible});
   }
 
@@ -564,6 +572,7 @@ class Server::Impl {
     if (!chat_.IsSubscribed(p.id, m.channel))
       return Refuse(p, Op::ChatPublish, ErrorCode::NotAllowed, "subscribe to the channel first", false);
     chat_.Publish(m.channel, p.userId, m.message);
+    if (cluster_) cluster_->PublishChat(m.channel, p.userId, m.message);
   }
   Peer* ChatPeer(Peer& p, Op op) {
     if (p.kind != PeerKind::Chat) {
@@ -599,6 +608,7 @@ class Server::Impl {
     Send(p, j);
     Broadcast(r, PlayerEntered{.player = {p.number, p.nickname, {}}}, p.number);
     listDirty_ = true;
+    Touch(r);
   }
 
   void LeaveRoomInternal(Peer& p, LeaveReason reason, bool notifyLeaver) {
@@ -628,10 +638,13 @@ class Server::Impl {
       if (r.master != 0) Broadcast(r, MasterChanged{.number = r.master});
     }
     listDirty_ = true;
-    if (r.members.empty()) {
-      if (r.emptyTtl <= 0) rooms_.erase(std::string(r.name));
-      else r.emptySince = Now();
+    if (r.members.empty() && r.emptyTtl <= 0) {
+      Unlist(r.name);
+      rooms_.erase(std::string(r.name));
+      return;
     }
+    if (r.members.empty()) r.emptySince = Now();
+    Touch(r);
   }
 
   void DestroyInternal(Room& r, std::uint32_t id) {
@@ -647,6 +660,7 @@ class Server::Impl {
     for (auto it = rooms_.begin(); it != rooms_.end();) {
       Room& r = *it->second;
       if (r.members.empty() && r.emptySince >= 0 && now - r.emptySince >= r.emptyTtl) {
+        Unlist(r.name);
         it = rooms_.erase(it);
         listDirty_ = true;
       } else {
@@ -657,6 +671,7 @@ class Server::Impl {
 
   // ---- lobby ----
   std::vector<RoomInfo> ListFor(const std::string& version) const {
+    if (cluster_ && cluster_->Available()) return ClusterListFor(version);
     std::vector<const Room*> shown;
     for (const auto& [name, r] : rooms_)
       if (r->visible && r->version == version && !r->members.empty()) shown.push_back(r.get());
@@ -729,6 +744,187 @@ class Server::Impl {
     if (unlist) streamRooms_.erase(std::remove(streamRooms_.begin(), streamRooms_.end(), &r), streamRooms_.end());
   }
 
+  // ---- cluster (see ClusterLink.h) ----
+ public:
+  void AttachCluster(ClusterLink* cluster) {
+    cluster_ = cluster;
+    if (cluster_)
+      cluster_->onChat = [this](const std::string& channel, const std::string& sender, const std::string& message) {
+        chat_.Publish(channel, sender, message);
+      };
+  }
+
+ private:
+  static bool Matches(const Properties& props, const Properties& expected) {
+    for (const auto& [k, v] : expected) {
+      auto pv = props.find(k);
+      if (pv == props.end() || !(pv->second == v)) return false;
+    }
+    return true;
+  }
+  void Touch(const Room& r) {
+    if (!cluster_) return;
+    cluster_->Publish(DirectoryRoom{.name = r.name,
+                                    .version = r.version,
+                                    .node = {},
+                                    .open = r.open,
+                                    .visible = r.visible,
+                                    .humans = static_cast<std::int32_t>(r.members.size()),
+                                    .maxPlayers = r.maxPlayers,
+                                    .created = 0,
+                                    .listed = r.listed,
+                                    .props = r.props});
+  }
+  void Unlist(const std::string& name) {
+    if (cluster_) cluster_->Withdraw(name);
+  }
+  std::vector<RoomInfo> ClusterListFor(const std::string& version) const {
+    std::vector<RoomInfo> out;
+    for (const DirectoryRoom& d : cluster_->Rooms(false)) {
+      if (!d.visible || d.version != version || d.humans <= 0) continue;
+      RoomInfo info{.name = d.name,
+                    .open = d.open,
+                    .visible = d.visible,
+                    .players = d.humans,
+                    .maxPlayers = d.maxPlayers,
+                    .listed = {}};
+      for (const auto& k : d.listed)
+        if (auto it = d.props.find(k); it != d.props.end()) info.listed[k] = it->second;
+      out.push_back(std::move(info));
+    }
+    return out;
+  }
+  void JoinFail(Peer& p, Op op, ErrorCode code, std::string message) {
+    ++stats_.refusals;
+    Send(p, JoinFailed{.op = op, .code = code, .message = std::move(message)});
+  }
+  static constexpr const char* kDirectoryDown = "the room directory of the cluster cannot be reached";
+
+  // Sends `p` to the node that holds `room` with a reserved slot; false (and
+  // nothing sent) when the slot could not be had.
+  bool SendElsewhere(Peer& p, Op op, const std::string& room, ClaimResult* result = nullptr) {
+    Placement place;
+    const ClaimResult r = cluster_->Reserve(room, op, p.nickname, p.version, place);
+    if (result) *result = r;
+    if (r != ClaimResult::Ok) return false;
+    Send(p, Redirect{.op = op, .address = place.address, .ticket = place.ticket});
+    log::Debug("net: ", p.nickname, " sent to ", place.address, " for room ", room);
+    return true;
+  }
+
+  // Join by name: a room here takes its slot against the other nodes'
+  // reservations, then the ordinary join goes on (false); a room elsewhere is
+  // reached by a redirect or refused (true: answered).
+  bool JoinThroughCluster(Peer& p, const std::string& name) {
+    auto it = rooms_.find(name);
+    if (it != rooms_.end() && it->second->version == p.version) {
+      Room& r = *it->second;
+      if (!r.open || static_cast<std::int32_t>(r.members.size()) >= r.maxPlayers) return false;
+      const ClaimResult c = cluster_->ClaimHere(name, false);
+      if (c == ClaimResult::Full) JoinFail(p, Op::JoinRoom, ErrorCode::RoomFull, "room full");
+      return c == ClaimResult::Full;
+    }
+    if (!cluster_->Available()) {
+      JoinFail(p, Op::JoinRoom, ErrorCode::DirectoryUnavailable,
+               std::string("room not on this server, and ") + kDirectoryDown);
+      return true;
+    }
+    ClaimResult c = ClaimResult::NotFound;
+    if (SendElsewhere(p, Op::JoinRoom, name, &c)) return true;
+    switch (c) {
+      case ClaimResult::Full: JoinFail(p, Op::JoinRoom, ErrorCode::RoomFull, "room full"); break;
+      case ClaimResult::Closed: JoinFail(p, Op::JoinRoom, ErrorCode::RoomClosed, "room closed"); break;
+      case ClaimResult::Unavailable: JoinFail(p, Op::JoinRoom, ErrorCode::DirectoryUnavailable, kDirectoryDown); break;
+      default: JoinFail(p, Op::JoinRoom, ErrorCode::RoomNotFound, "room not found"); break;
+    }
+    return true;
+  }
+
+  // Join random over the region's whole directory, oldest room first. While
+  // the directory is away only this node's rooms are searched (false: the
+  // ordinary search runs) and a miss says why.
+  bool JoinRandomThroughCluster(Peer& p, const JoinRandom& m) {
+    auto fits = [&](const std::string& version, bool open, bool visible, std::int32_t humans, std::int32_t max,
+                    const Properties& props) {
+      return version == p.version && open && visible && humans > 0 && humans < max &&
+             (m.maxPlayers <= 0 || max == m.maxPlayers) && Matches(props, m.expected);
+    };
+    if (!cluster_->Available()) {
+      for (const auto& [name, r] : rooms_)
+        if (fits(r->version, r->open, r->visible, static_cast<std::int32_t>(r->members.size()), r->maxPlayers,
+                 r->props))
+          return false;
+      JoinFail(p, Op::JoinRandom, ErrorCode::DirectoryUnavailable,
+               std::string("no match on this server, and ") + kDirectoryDown);
+      return true;
+    }
+    for (const DirectoryRoom& d : cluster_->Rooms(true)) {
+      if (!fits(d.version, d.open, d.visible, d.humans, d.maxPlayers, d.props)) continue;
+      if (d.node != cluster_->NodeId()) {
+        if (SendElsewhere(p, Op::JoinRandom, d.name)) return true;
+        continue;
+      }
+      auto it = rooms_.find(d.name);
+      if (it == rooms_.end()) continue;
+      Room& r = *it->second;
+      if (!fits(r.version, r.open, r.visible, static_cast<std::int32_t>(r.members.size()), r.maxPlayers, r.props))
+        continue;
+      const ClaimResult c = cluster_->ClaimHere(d.name, true);
+      if (c != ClaimResult::Ok && c != ClaimResult::Unavailable) continue;
+      Enter(p, r);
+      return true;
+    }
+    JoinFail(p, Op::JoinRandom, ErrorCode::NoMatchFound, "no match found");
+    return true;
+  }
+
+  // A new room's name is taken in the directory and the room goes to the
+  // region's least-loaded node: here (true, `name` set) or by a redirect
+  // (false: answered). While the directory is away the room is made here
+  // under a name only this node gives out.
+  bool PlaceNewRoom(Peer& p, std::string& name) {
+    if (!name.empty() && rooms_.count(name)) return true;  // the ordinary path refuses it
+    bool taken = false;
+    std::optional<std::string> chosen = cluster_->TakeName(name, taken);
+    if (taken) {
+      JoinFail(p, Op::CreateRoom, ErrorCode::NameTaken, "name taken");
+      return false;
+    }
+    if (!chosen) {
+      if (name.empty()) do
+          name = "room-" + cluster_->NodeId() + "-" + std::to_string(++roomSeq_);
+        while (rooms_.count(name));
+      return true;
+    }
+    name = *chosen;
+    auto place = cluster_->PlaceNewRoom(name, p.nickname, p.version);
+    if (!place) return true;
+    Send(p, Redirect{.op = Op::CreateRoom, .address = place->address, .ticket = place->ticket});
+    return false;
+  }
+
+  void Dispatch(Peer& p, const TicketJoin& m) {
+    if (!GamePeer(p, Op::TicketJoin)) return;
+    std::string reason = "this server takes no tickets";
+    std::optional<Admission> a;
+    if (cluster_ && !p.room) a = cluster_->Admit(m.ticket, p.nickname, p.version, reason);
+    if (p.room) return JoinFail(p, Op::JoinRoom, ErrorCode::AlreadyInRoom, "already in a room");
+    if (!a) {
+      log::Info("net: refused a ticket from ", transport_.Describe(p.id), ": ", reason);
+      return JoinFail(p, Op::JoinRoom, ErrorCode::NotAllowed, reason);
+    }
+    if (a->op == Op::CreateRoom) return Dispatch(p, CreateRoom{.name = a->room, .options = m.options}, true);
+    auto it = rooms_.find(a->room);
+    if (it == rooms_.end()) return JoinFail(p, a->op, ErrorCode::RoomNotFound, "room not found");
+    Room& r = *it->second;
+    if (!r.open) return JoinFail(p, a->op, ErrorCode::RoomClosed, "room closed");
+    if (static_cast<std::int32_t>(r.members.size()) >= r.maxPlayers)
+      return JoinFail(p, a->op, ErrorCode::RoomFull, "room full");
+    Enter(p, r);
+  }
+
+  ClusterLink* cluster_ = nullptr;
+
   static constexpr std::size_t kStreamMtu = 1200;
 
   ServerTransport& transport_;
@@ -752,6 +948,7 @@ class Server::Impl {
 Server::Server(ServerTransport& transport, ServerConfig config, std::function<double()> clock)
     : impl_(std::make_unique<Impl>(transport, std::move(config), std::move(clock))) {}
 Server::~Server() = default;
+void Server::AttachCluster(ClusterLink* cluster) { impl_->AttachCluster(cluster); }
 void Server::Step(int waitMs) { impl_->Step(waitMs); }
 void Server::DisconnectAll() { impl_->DisconnectAll(); }
 double Server::Now() const { return impl_->Now(); }

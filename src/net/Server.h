@@ -12,6 +12,8 @@
 
 namespace net {
 
+class ClusterLink;
+
 struct ServerStats {
   std::size_t peers = 0, rooms = 0;
   std::uint64_t messages = 0, streamFrames = 0, recordsRelayed = 0, refusals = 0, disconnectsForAbuse = 0;
@@ -39,6 +41,9 @@ class Server {
   void Step(int waitMs = 0);
   // Says goodbye to every peer (clean shutdown).
   void DisconnectAll();
+  // Makes this server a node of a cluster (before the first Step); the link
+  // stays alive as long as the server steps.
+  void AttachCluster(ClusterLink* cluster);
 
   double Now() const;
   ServerStats Stats() const;

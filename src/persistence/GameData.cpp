@@ -7,6 +7,7 @@
 #include "persistence/PrefConstants.h"
 #include "persistence/Prefs.h"
 #include "platform/core/Log.h"
+#include "platform/core/Strings.h"
 
 namespace Morvet {
 namespace log = platform::log;
@@ -63,14 +64,6 @@ int ArraySize(const Json& obj, const char* key) {
   return a.is_array() ? static_cast<int>(a.size()) : 0;
 }
 
-std::string Trimmed(std::string s) {
-  constexpr std::string_view ws = " \t\n\r\f\v";
-  auto b = s.find_first_not_of(ws);
-  if (b == std::string::npos) return {};
-  auto e = s.find_last_not_of(ws);
-  return s.substr(b, e - b + 1);
-}
-
 // An element's field as a string for comparing ("" when absent).
 std::string FieldText(const Json& element, const char* key) {
   return element.is_object() ? ReadString(element, key) : std::string();
@@ -93,7 +86,7 @@ void MergeById(Json& doc, const char* key, const std::vector<std::shared_ptr<Rec
     if (!rec) continue;
     const Json& existing = Member(doc, key);
     if (existing.is_array() && i < existing.size()) {
-      if (Trimmed(FieldText(existing[i], "id")) == rec->id) overwrite(doc[key][i], *rec);
+      if (platform::Trim(FieldText(existing[i], "id")) == rec->id) overwrite(doc[key][i], *rec);
       // A different record at this position: left as it is, this one is not saved.
     } else {
       ArrayFor(doc, key).push_back(make(*rec));
@@ -218,7 +211,7 @@ void GameData::SaveData() {
     const auto& rec = timeActions[i];
     if (!rec) continue;
     const Json& existing = Member(m_jsonData, K::ACTION_DATA);
-    if (existing.is_array() && i < existing.size() && Trimmed(FieldText(existing[i], "key")) == rec->key) {
+    if (existing.is_array() && i < existing.size() && platform::Trim(FieldText(existing[i], "key")) == rec->key) {
       Json& e = m_jsonData[K::ACTION_DATA][i];
       e["key"] = rec->key;
       e["value"] = rec->value;

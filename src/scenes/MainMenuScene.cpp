@@ -13,7 +13,7 @@
 #include "platform/core/Context.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
-#include "platform/settings/Settings.h"
+#include "platform/settings/SettingsTable.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
@@ -202,16 +202,37 @@ void PressChoice(const platform::Ref<ToggleImageButtonSing>& b) {
 
 }  // namespace
 
-void DeclareFrontendSettings() {
-  platform::SettingsRegistry::Declare(
+namespace {
+
+const platform::SettingsTable<SampleMainMenu>& MenuSettings() {
+  static const platform::SettingsTable<SampleMainMenu> table{
       "frontend",
       {
-          {"frontend.privacyPolicyUrl", std::string("https://arena-game.example.org/privacy"), 0, 0,
+          {"frontend.privacyPolicyUrl", &SampleMainMenu::privacyPolicyUrl,
+           std::string("https://arena-game.example.org/privacy"),
            "address of the privacy-policy page the menu opens in the browser (http or https)"},
-          {"frontend.rotspeed", 5.0f, -3600, 3600, "turning speed of the menu's decoration (degrees x10 per step)"},
-          {"frontend.musicVolume", 0.3f, 0, 1, "menu music volume when random music starts or audio is re-enabled"},
-          {"frontend.sfxVolume", 1.0f, 0, 1, "volume of the menu's one-shot sounds"},
-      });
+          {"frontend.rotspeed", &SampleMainMenu::rotspeed, 5.0f, -3600, 3600,
+           "turning speed of the menu's decoration (degrees x10 per step)"},
+      }};
+  return table;
+}
+
+const platform::SettingsTable<AudioController>& MenuAudioSettings() {
+  static const platform::SettingsTable<AudioController> table{
+      "frontend",
+      {
+          {"frontend.musicVolume", &AudioController::musicVolume, 0.3f, 0, 1,
+           "menu music volume when random music starts or audio is re-enabled"},
+          {"frontend.sfxVolume", &AudioController::sfxVolume, 1.0f, 0, 1, "volume of the menu's one-shot sounds"},
+      }};
+  return table;
+}
+
+}  // namespace
+
+void DeclareFrontendSettings() {
+  MenuSettings().Declare();
+  MenuAudioSettings().Declare();
 }
 
 void BuildMainMenu(platform::World& w) {
@@ -228,14 +249,12 @@ void BuildMainMenu(platform::World& w) {
   platform::Ref<SampleMainMenu> m(menu);
   menu->fontbase = DataCarrier::Of(ctx).fontbase;
   menu->tmpFontbase = DataCarrier::Of(ctx).tmpFontbase;
-  menu->privacyPolicyUrl = settings.String("frontend.privacyPolicyUrl");
-  menu->rotspeed = settings.Float("frontend.rotspeed");
+  MenuSettings().Apply(settings, *menu);
 
   // Audio: the music and the effects sources.
   GameObject* audioObject = w.CreateObject("Audio");
   auto* audio = audioObject->AddComponent<AudioController>();
-  audio->musicVolume = settings.Float("frontend.musicVolume");
-  audio->sfxVolume = settings.Float("frontend.sfxVolume");
+  MenuAudioSettings().Apply(settings, *audio);
   audio->musicAus = w.CreateObject("Music", &audioObject->transform())->AddComponent<platform::AudioSource>();
   audio->sfxAus = w.CreateObject("Effects", &audioObject->transform())->AddComponent<platform::AudioSource>();
   LoadMenuClips(ctx, *audio);

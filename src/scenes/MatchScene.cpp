@@ -5,7 +5,7 @@
 #include "platform/core/Context.h"
 #include "platform/core/Log.h"
 #include "platform/resources/Resources.h"
-#include "platform/settings/Settings.h"
+#include "platform/settings/SettingsTable.h"
 #include "scenes/CombatBlueprints.h"
 #include "scenes/MatchHudBuilder.h"
 #include "sim/bots/AIController.h"
@@ -19,24 +19,41 @@
 
 namespace Morvet {
 
+namespace {
+
+using Row = platform::SettingsTable<GameManager>::Row;
+
+const platform::SettingsTable<GameManager>& MatchSettings() {
+  static const platform::SettingsTable<GameManager> table{
+      "match",
+      {
+          Row{"match.gameLength", &GameManager::gameLength, 120, 10, 3600, "match length in seconds"},
+          Row{"match.preparationTime", &GameManager::preparationTime, 3, 0, 60,
+              "countdown in seconds once everyone is ready"},
+          Row{"match.respawnTime", &GameManager::respawnTime, 5, 0, 60, "seconds from death to respawn"},
+          Row{"match.invulnerabilityDuration", &GameManager::invulnerabilityDuration, 3.0f, 0, 30,
+              "seconds a character is invulnerable after spawning"},
+          Row{"match.multikillDuration", &GameManager::multikillDuration, 3.0f, 0.1, 30,
+              "seconds within which kills chain into a multikill"},
+          Row{"match.showEnemyHealth", &GameManager::showEnemyHealth, false, "floating health bars over opponents too"},
+          Row{"match.damagePopups", &GameManager::damagePopups, true, "damage numbers over hit characters"},
+          Row{"match.allowHurtingSelf", &GameManager::allowHurtingSelf, false, "own explosions hurt their thrower"},
+          Row{"match.deadZone", &GameManager::deadZone, true, "falling into the map's dead zone kills"},
+          Row{"match.doCamShakesOnDamage", &GameManager::doCamShakesOnDamage, true,
+              "the camera shakes when the local player is hurt"},
+          Row{"match.camShakeAmount", &GameManager::camShakeAmount, 0.3f, 0, 5, "strength of that shake"},
+          Row{"match.camShakeDuration", &GameManager::camShakeDuration, 0.1f, 0, 2,
+              "duration of that shake in seconds"},
+          Row{"match.playerPrefab", &GameManager::playerPrefab, std::string("Player"), "blueprint of the character"},
+      }};
+  return table;
+}
+
+}  // namespace
+
 void DeclareMatchSettings() {
   DeclareBotSettings();
-  platform::SettingsRegistry::Declare(
-      "match", {
-                   {"match.gameLength", 120, 10, 3600, "match length in seconds"},
-                   {"match.preparationTime", 3, 0, 60, "countdown in seconds once everyone is ready"},
-                   {"match.respawnTime", 5, 0, 60, "seconds from death to respawn"},
-                   {"match.invulnerabilityDuration", 3.0f, 0, 30, "seconds a character is invulnerable after spawning"},
-                   {"match.multikillDuration", 3.0f, 0.1, 30, "seconds within which kills chain into a multikill"},
-                   {"match.showEnemyHealth", false, 0, 1, "floating health bars over opponents too"},
-                   {"match.damagePopups", true, 0, 1, "damage numbers over hit characters"},
-                   {"match.allowHurtingSelf", false, 0, 1, "own explosions hurt their thrower"},
-                   {"match.deadZone", true, 0, 1, "falling into the map's dead zone kills"},
-                   {"match.doCamShakesOnDamage", true, 0, 1, "the camera shakes when the local player is hurt"},
-                   {"match.camShakeAmount", 0.3f, 0, 5, "strength of that shake"},
-                   {"match.camShakeDuration", 0.1f, 0, 2, "duration of that shake in seconds"},
-                   {"match.playerPrefab", std::string("Player"), 0, 0, "blueprint of the character"},
-               });
+  MatchSettings().Declare();
 }
 
 std::vector<KillData> LoadMultikillTable(const platform::Resources& resources, const std::string& path) {
@@ -60,20 +77,7 @@ std::vector<KillData> LoadMultikillTable(const platform::Resources& resources, c
 }
 
 void ApplyMatchSettings(platform::Context& ctx, GameManager& gm) {
-  const auto& s = ctx.Get<platform::Settings>();
-  gm.gameLength = s.Int("match.gameLength");
-  gm.preparationTime = s.Int("match.preparationTime");
-  gm.respawnTime = s.Int("match.respawnTime");
-  gm.invulnerabilityDuration = s.Float("match.invulnerabilityDuration");
-  gm.multikillDuration = s.Float("match.multikillDuration");
-  gm.showEnemyHealth = s.Bool("match.showEnemyHealth");
-  gm.damagePopups = s.Bool("match.damagePopups");
-  gm.allowHurtingSelf = s.Bool("match.allowHurtingSelf");
-  gm.deadZone = s.Bool("match.deadZone");
-  gm.doCamShakesOnDamage = s.Bool("match.doCamShakesOnDamage");
-  gm.camShakeAmount = s.Float("match.camShakeAmount");
-  gm.camShakeDuration = s.Float("match.camShakeDuration");
-  gm.playerPrefab = s.String("match.playerPrefab");
+  MatchSettings().Apply(ctx.Get<platform::Settings>(), gm);
 }
 
 void RegisterMatchScene(platform::Context& ctx, const std::string& sceneName) {

@@ -1,6 +1,8 @@
 #pragma once
 // Small vector and colour types shared by the engine and the game.
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 namespace platform {
 
@@ -98,6 +100,18 @@ inline float Sign(float v) { return v >= 0 ? 1.0f : -1.0f; }
 inline Vec2 Rotate(Vec2 v, float degrees) {
   float r = degrees * kDeg2Rad, c = std::cos(r), s = std::sin(r);
   return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
+// Signed area of a polygon outline (shoelace formula): positive when its
+// points run counter-clockwise. Any point type with x and y members.
+template <class Point>
+float SignedArea(const std::vector<Point>& p) {
+  float a = 0;
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    const Point& u = p[i];
+    const Point& v = p[(i + 1) % p.size()];
+    a += u.x * v.y - v.x * u.y;
+  }
+  return a * 0.5f;
 }
 }  // namespace math
 

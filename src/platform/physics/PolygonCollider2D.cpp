@@ -11,15 +11,6 @@ constexpr float kWeld = 1e-4f;
 
 float Cross(Vec2 o, Vec2 a, Vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
 
-float SignedArea(const std::vector<Vec2>& p) {
-  float a = 0;
-  for (std::size_t i = 0; i < p.size(); ++i) {
-    Vec2 u = p[i], v = p[(i + 1) % p.size()];
-    a += u.x * v.y - v.x * u.y;
-  }
-  return a * 0.5f;
-}
-
 // Drops repeated points (also a closing copy of the first one).
 std::vector<Vec2> Cleaned(const std::vector<Vec2>& in) {
   std::vector<Vec2> out;
@@ -101,7 +92,7 @@ void PolygonCollider2D::BuildShapes(ShapeBuilder& builder) const {
       builder.Error("polygon point is not a finite number");
       return;
     }
-  if (p.size() < 3 || std::fabs(SignedArea(p)) < 1e-6f) {
+  if (p.size() < 3 || std::fabs(math::SignedArea(p)) < 1e-6f) {
     builder.Error("a polygon needs at least 3 points enclosing an area");
     return;
   }
@@ -109,7 +100,7 @@ void PolygonCollider2D::BuildShapes(ShapeBuilder& builder) const {
     builder.Error("polygon outline crosses itself");
     return;
   }
-  if (SignedArea(p) < 0) std::reverse(p.begin(), p.end());
+  if (math::SignedArea(p) < 0) std::reverse(p.begin(), p.end());
   if (p.size() <= 8 && IsConvex(p)) {
     builder.AddPolygon(p);
     return;

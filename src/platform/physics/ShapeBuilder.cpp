@@ -8,17 +8,6 @@
 #include "platform/physics/Collider.h"
 
 namespace platform {
-namespace {
-float SignedArea(const std::vector<b2Vec2>& p) {
-  float a = 0;
-  for (std::size_t i = 0; i < p.size(); ++i) {
-    const b2Vec2& u = p[i];
-    const b2Vec2& v = p[(i + 1) % p.size()];
-    a += u.x * v.y - v.x * u.y;
-  }
-  return a * 0.5f;
-}
-}  // namespace
 
 ShapeBuilder::ShapeBuilder(Collider& collider, b2Body& body) : collider_(collider), body_(body) {
   Vec3 s = collider.transform().lossyScale();
@@ -80,7 +69,7 @@ void ShapeBuilder::AddPolygon(const std::vector<Vec2>& points, float edgeRadius)
     });
     if (!close) body.push_back(q);
   }
-  if (body.size() < 3 || std::fabs(SignedArea(body)) < 16 * b2_epsilon) {
+  if (body.size() < 3 || std::fabs(math::SignedArea(body)) < 16 * b2_epsilon) {
     Error("shape is degenerate (no area)");
     return;
   }

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/core/Log.h"
+#include "platform/core/Strings.h"
 
 namespace platform {
 namespace {
@@ -17,12 +18,6 @@ std::mutex gMutex;
 std::vector<Entry>& Table() {
   static std::vector<Entry> table;
   return table;
-}
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
 }
 
 const char* TypeName(const SettingValue& v) {
@@ -88,6 +83,11 @@ bool Settings::Set(std::string_view name, std::string_view text, std::string* er
   };
   const SettingDef* def = SettingsRegistry::Find(name);
   if (!def) return fail("unknown setting");
+  auto outOfRange = [&] {
+    std::ostringstream o;
+    o << "out of range (" << def->min << " to " << def->max << ")";
+    return fail(o.str());
+  };
   text = Trim(text);
   SettingValue value;
   switch (def->defaultValue.index()) {
@@ -101,7 +101,7 @@ bool Settings::Set(std::string_view name, std::string_view text, std::string* er
       auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
       if (ec != std::errc() || p != text.data() + text.size())
         return fail("expected an integer, got \"" + std::string(text) + "\"");
-      if (v < def->min || v > def->max) return fail("out of range");
+      if (v < def->min || v > def->max) return outOfRange();
       value = v;
       break;
     }
@@ -110,7 +110,7 @@ bool Settings::Set(std::string_view name, std::string_view text, std::string* er
       auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
       if (ec != std::errc() || p != text.data() + text.size())
         return fail("expected a number, got \"" + std::string(text) + "\"");
-      if (v < def->min || v > def->max) return fail("out of range");
+      if (v < def->min || v > def->max) return outOfRange();
       value = v;
       break;
     }

@@ -47,9 +47,11 @@ class Settings {
   std::string String(std::string_view name) const;
   // True if a value other than the default was given.
   bool IsSet(std::string_view name) const { return values_.find(name) != values_.end(); }
+  // The current value: the one given, else the declared default (an
+  // undeclared name is logged and reads as false).
+  SettingValue Value(std::string_view name) const;
 
  private:
-  SettingValue Value(std::string_view name) const;
   std::map<std::string, SettingValue, std::less<>> values_;
 };
 

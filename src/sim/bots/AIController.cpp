@@ -11,7 +11,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/SpriteRenderer.h"
-#include "platform/settings/Settings.h"
+#include "platform/settings/SettingsTable.h"
 #include "sim/bots/BotSpawner.h"
 #include "sim/character/MovementController.h"
 #include "sim/character/PlayerController.h"
@@ -19,6 +19,7 @@
 #include "sim/combat/Weapon.h"
 #include "sim/items/WeaponPickup.h"
 #include "sim/match/GameManager.h"
+#include "sim/match/RemoteCalls.h"
 #include "sim/match/RoomKeys.h"
 
 namespace Morvet {
@@ -34,29 +35,37 @@ constexpr float kUnlimited = platform::PhysicsWorld::kMaxCastDistance;
 const platform::QueryFilter kSolidOnly{platform::kAllLayers, false};
 }  // namespace
 
-void DeclareBotSettings() {
-  platform::SettingsRegistry::Declare(
-      "bot", {
-                 {"bot.aggressiveness", 2, 2, 10,
-                  "bot tempo (aim, reaction, steps); changed by -1..+1 per bot, never below 1"},
-                 {"bot.sightRange", 9.0f, 0, 100, "base sight range; the held weapon's range is added"},
-                 {"bot.maxJumpHeight", 3.5f, 0, 20, "highest step a bot jumps onto; depth of its ground probes"},
-                 {"bot.maxJumpDistance", 4.5f, 0, 20, "widest gap a bot jumps across"},
-                 {"bot.sideGroundCheckerOffset", 0.6f, 0, 5, "distance from the body to the side ground probe"},
-                 {"bot.maxFloorAngle", 40.0f, 0, 90, "steepest surface in degrees that counts as floor"},
-                 {"bot.wallCheckerDistance", 0.8f, 0.05, 10, "length of the wall and ledge probes"},
-             });
+namespace {
+
+using Row = platform::SettingsTable<AIController>::Row;
+
+const platform::SettingsTable<AIController>& BotSettings() {
+  static const platform::SettingsTable<AIController> table{
+      "bot",
+      {
+          Row{"bot.aggressiveness", &AIController::aggressiveness, 2, 2, 10,
+              "bot tempo (aim, reaction, steps); changed by -1..+1 per bot, never below 1"},
+          Row{"bot.sightRange", &AIController::sightRange, 9.0f, 0, 100,
+              "base sight range; the held weapon's range is added"},
+          Row{"bot.maxJumpHeight", &AIController::maxJumpHeight, 3.5f, 0, 20,
+              "highest step a bot jumps onto; depth of its ground probes"},
+          Row{"bot.maxJumpDistance", &AIController::maxJumpDistance, 4.5f, 0, 20, "widest gap a bot jumps across"},
+          Row{"bot.sideGroundCheckerOffset", &AIController::sideGroundCheckerOffset, 0.6f, 0, 5,
+              "distance from the body to the side ground probe"},
+          Row{"bot.maxFloorAngle", &AIController::maxFloorAngle, 40.0f, 0, 90,
+              "steepest surface in degrees that counts as floor"},
+          Row{"bot.wallCheckerDistance", &AIController::wallCheckerDistance, 0.8f, 0.05, 10,
+              "length of the wall and ledge probes"},
+      }};
+  return table;
 }
 
+}  // namespace
+
+void DeclareBotSettings() { BotSettings().Declare(); }
+
 void ApplyBotSettings(platform::Context& ctx, AIController& ai) {
-  const auto& s = ctx.Get<platform::Settings>();
-  ai.aggressiveness = s.Int("bot.aggressiveness");
-  ai.sightRange = s.Float("bot.sightRange");
-  ai.maxJumpHeight = s.Float("bot.maxJumpHeight");
-  ai.maxJumpDistance = s.Float("bot.maxJumpDistance");
-  ai.sideGroundCheckerOffset = s.Float("bot.sideGroundCheckerOffset");
-  ai.maxFloorAngle = s.Float("bot.maxFloorAngle");
-  ai.wallCheckerDistance = s.Float("bot.wallCheckerDistance");
+  BotSettings().Apply(ctx.Get<platform::Settings>(), ai);
 }
 
 // ---- lifecycle ---------------------------------------------------------------
@@ -111,7 +120,7 @@ platform::Routine AIController::EmoteRoutine() {
   for (;;) {
     if (chosenEmote >= 1) {
       if (PlayerController* pc = player.Get())
-        if (platform::NetworkView* v = pc->view()) v->Rpc("Emote", net::Target::All, {std::int32_t{chosenEmote}});
+        if (platform::NetworkView* v = pc->view()) calls::Emote.Send(*v, net::Target::All, chosenEmote);
       chosenEmote = -1;
     }
     co_await platform::WaitForSecondsRealtime{context().random().Range(5.0f, 15.0f)};

@@ -13,9 +13,9 @@ class PlayerController;
 
 struct CharacterHurt {
   PlayerController* character = nullptr;
-  int fromPlayer = 0;   // participant id of the attacker
-  int damage = 0;       // before the shield took its part
-  platform::Vec3 at;    // where the hit shows (the weapon handler)
+  int fromPlayer = 0;  // participant id of the attacker
+  int damage = 0;      // before the shield took its part
+  platform::Vec3 at;   // where the hit shows (the weapon handler)
 };
 
 struct CharacterEmote {

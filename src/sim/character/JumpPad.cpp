@@ -9,6 +9,7 @@
 #include "platform/physics/Collider.h"
 #include "sim/character/MovementController.h"
 #include "sim/character/PlayerController.h"
+#include "sim/match/RemoteCalls.h"
 
 namespace Morvet {
 
@@ -24,13 +25,7 @@ PlayerController* OwnCharacterOf(platform::Collider& c) {
 
 void JumpPad::Link(platform::NetworkView& view) {
   view_ = &view;
-  view.RegisterRpc(*this, "Jumped", [this](const net::Values& args, const platform::RpcInfo&) {
-    if (!args.empty()) {
-      platform::log::Warn("JumpPad: \"Jumped\" with arguments ignored");
-      return;
-    }
-    Jumped();
-  });
+  calls::Jumped.Handle(view, *this, [this](const platform::RpcInfo&) { Jumped(); });
 }
 
 platform::NetworkView* JumpPad::view() const { return view_.Get(); }
@@ -41,7 +36,7 @@ void JumpPad::OnTriggerStay(platform::Collider& other) {
   MovementController* mc = player->movementController.Get();
   player->isOnJumpPad = true;
   if (mc) mc->SetVelocity({mc->velocity().x, force});
-  if (platform::NetworkView* v = view_.Get()) v->Rpc("Jumped", net::Target::All);
+  if (platform::NetworkView* v = view_.Get()) calls::Jumped.Send(*v, net::Target::All);
 }
 
 void JumpPad::OnTriggerExit(platform::Collider& other) {

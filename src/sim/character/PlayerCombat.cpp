@@ -23,6 +23,7 @@
 #include "sim/combat/WeaponCode.h"
 #include "sim/match/GameManager.h"
 #include "sim/match/KillData.h"
+#include "sim/match/RemoteCalls.h"
 
 namespace Morvet {
 
@@ -45,30 +46,56 @@ int MasterNumber(const GameManager* gm) {
   return m ? m->number : 0;
 }
 
+// Whether the sender of `info` may send `call` to the character `pc`: its
+// driver (owner, or the master client for a bot) or the master client, as
+// the call declares. A refused call is logged.
+template <class Call>
+bool SenderMay(const PlayerController& pc, const Call& call, const platform::RpcInfo& info) {
+  const int master = MasterNumber(pc.gm.Get());
+  int allowed = 0;
+  const char* role = "";
+  switch (call.sender()) {
+    case CallSender::Driver: {
+      const platform::NetworkView* nv = pc.view();
+      allowed = nv && !nv->isRoomObject() ? nv->ownerNumber() : master;
+      role = "who does not drive this character";
+      break;
+    }
+    case CallSender::Master:
+      allowed = master;
+      role = "who is not the master client";
+      break;
+    default: return true;
+  }
+  if (info.sender == allowed || allowed == 0) return true;
+  platform::log::Warn("PlayerController: \"", call.name(), "\" from participant ", info.sender, ", ", role,
+                      "; ignored");
+  return false;
+}
+
 }  // namespace
 
 // ---- owner commands ---------------------------------------------------------
 
 void PlayerController::OwnerShootCommand() {
   if (platform::NetworkView* v = view())
-    v->Rpc("Shoot", net::Target::All, {ToNet(mousePos), ToNet(BodyPosition(*this)), ToNet(BodyVelocity(*this))});
+    calls::Shoot.Send(*v, net::Target::All, ToNet(mousePos), ToNet(BodyPosition(*this)), ToNet(BodyVelocity(*this)));
 }
 
 void PlayerController::OwnerMeleeAttack() {
   if (curMeleeAttackRate < 1) return;
-  if (platform::NetworkView* v = view()) v->Rpc("MeleeAttack", net::Target::All);
+  if (platform::NetworkView* v = view()) calls::MeleeAttack.Send(*v, net::Target::All);
   curMeleeAttackRate = 0;
 }
 
 void PlayerController::OwnerThrowGrenade() {
   if (curGrenadeCount <= 0) return;
   --curGrenadeCount;
-  if (platform::NetworkView* v = view()) v->Rpc("ThrowGrenade", net::Target::All);
+  if (platform::NetworkView* v = view()) calls::ThrowGrenade.Send(*v, net::Target::All);
 }
 
 void PlayerController::ApplyDamage(int fromPlayer, int value, bool gun) {
-  if (platform::NetworkView* v = view())
-    v->Rpc("Hurt", net::Target::AllBuffered, {std::int32_t{fromPlayer}, std::int32_t{value}, gun});
+  if (platform::NetworkView* v = view()) calls::Hurt.Send(*v, net::Target::AllBuffered, fromPlayer, value, gun);
 }
 
 // ---- remote-call answers ----------------------------------------------------
@@ -208,8 +235,7 @@ void PlayerController::ReceivePowerUp(int id, int getFromSpawnPoint) {
   shield = p->fullRefillShield ? maxShield : std::clamp(shield + p->addedShield, 0, maxShield);
   curGrenadeCount += p->addedGrenade;
   if (Weapon* w = curWeapon.Get(); w && p->fullRefillAmmo) w->curAmmo = w->ammo;
-  if (platform::NetworkView* v = view())
-    v->Rpc("UpdateOthers", net::Target::Others, {std::int32_t{health}, std::int32_t{shield}});
+  if (platform::NetworkView* v = view()) calls::UpdateOthers.Send(*v, net::Target::Others, health, shield);
 }
 
 void PlayerController::Die() {
@@ -247,36 +273,16 @@ void PlayerController::RegisterCombatRpcs() {
   if (!v) return;
   // The owner's client (the master client for a bot) announces the
   // character's own acts; a call from anyone else is refused.
-  auto fromOwner = [this](const platform::RpcInfo& info, const char* what) {
-    const platform::NetworkView* nv = view();
-    const int owner = nv && !nv->isRoomObject() ? nv->ownerNumber() : MasterNumber(gm.Get());
-    if (info.sender == owner || owner == 0) return true;
-    platform::log::Warn("PlayerController: \"", what, "\" from participant ", info.sender,
-                        ", who does not drive this character; ignored");
-    return false;
-  };
-  auto fromMaster = [this](const platform::RpcInfo& info, const char* what) {
-    const int master = MasterNumber(gm.Get());
-    if (info.sender == master || master == 0) return true;
-    platform::log::Warn("PlayerController: \"", what, "\" from participant ", info.sender,
-                        ", who is not the master client; ignored");
-    return false;
-  };
-  v->RegisterRpc(*this, "Shoot", [this, fromOwner](const net::Values& a, const platform::RpcInfo& info) {
-    net::Vec3 aim;
-    net::Vec2 pos, vel;
-    if (fromOwner(info, "Shoot") && ReadArgs(a, "Shoot", aim, pos, vel)) Shoot(ToVec3(aim), ToVec2(pos), ToVec2(vel));
+  calls::Shoot.Handle(*v, *this, [this](const platform::RpcInfo& info, net::Vec3 aim, net::Vec2 pos, net::Vec2 vel) {
+    if (SenderMay(*this, calls::Shoot, info)) Shoot(ToVec3(aim), ToVec2(pos), ToVec2(vel));
   });
-  v->RegisterRpc(*this, "MeleeAttack", [this, fromOwner](const net::Values& a, const platform::RpcInfo& info) {
-    if (fromOwner(info, "MeleeAttack") && ReadArgs(a, "MeleeAttack")) MeleeAttack();
+  calls::MeleeAttack.Handle(*v, *this, [this](const platform::RpcInfo& info) {
+    if (SenderMay(*this, calls::MeleeAttack, info)) MeleeAttack();
   });
-  v->RegisterRpc(*this, "ThrowGrenade", [this, fromOwner](const net::Values& a, const platform::RpcInfo& info) {
-    if (fromOwner(info, "ThrowGrenade") && ReadArgs(a, "ThrowGrenade")) ThrowGrenade();
+  calls::ThrowGrenade.Handle(*v, *this, [this](const platform::RpcInfo& info) {
+    if (SenderMay(*this, calls::ThrowGrenade, info)) ThrowGrenade();
   });
-  v->RegisterRpc(*this, "Hurt", [this](const net::Values& a, const platform::RpcInfo& info) {
-    std::int32_t from = 0, value = 0;
-    bool gun = false;
-    if (!ReadArgs(a, "Hurt", from, value, gun)) return;
+  calls::Hurt.Handle(*v, *this, [this](const platform::RpcInfo& info, std::int32_t from, std::int32_t value, bool gun) {
     // A hit is sent by the attacker's own client (the master client for a bot).
     GameManager* g = gm.Get();
     const int maxPlayers = g ? g->RoomMaxPlayers() : 0;
@@ -289,31 +295,26 @@ void PlayerController::RegisterCombatRpcs() {
     }
     Hurt(from, value, gun);
   });
-  v->RegisterRpc(*this, "UpdateOthers", [this](const net::Values& a, const platform::RpcInfo& info) {
+  calls::UpdateOthers.Handle(*v, *this, [this](const platform::RpcInfo& info, std::int32_t h, std::int32_t s) {
     // Every client that applied a power-up reports the result; the owner's
     // and the master client's reports are taken, the others are redundant.
     const platform::NetworkView* nv = view();
     const int master = MasterNumber(gm.Get());
     const bool trusted =
         info.sender == master || master == 0 || (nv && !nv->isRoomObject() && info.sender == nv->ownerNumber());
-    std::int32_t h = 0, s = 0;
-    if (trusted && ReadArgs(a, "UpdateOthers", h, s)) UpdateOthers(h, s);
+    if (trusted) UpdateOthers(h, s);
   });
-  v->RegisterRpc(*this, "TriggerDeadZone", [this, fromOwner](const net::Values& a, const platform::RpcInfo& info) {
-    net::Vec2 pos;
-    if (fromOwner(info, "TriggerDeadZone") && ReadArgs(a, "TriggerDeadZone", pos)) TriggerDeadZone(ToVec2(pos));
+  calls::TriggerDeadZone.Handle(*v, *this, [this](const platform::RpcInfo& info, net::Vec2 pos) {
+    if (SenderMay(*this, calls::TriggerDeadZone, info)) TriggerDeadZone(ToVec2(pos));
   });
-  v->RegisterRpc(*this, "GrabWeapon", [this, fromMaster](const net::Values& a, const platform::RpcInfo& info) {
-    std::int32_t id = 0, point = 0;
-    if (fromMaster(info, "GrabWeapon") && ReadArgs(a, "GrabWeapon", id, point)) GrabWeapon(id, point);
+  calls::GrabWeapon.Handle(*v, *this, [this](const platform::RpcInfo& info, std::int32_t id, std::int32_t point) {
+    if (SenderMay(*this, calls::GrabWeapon, info)) GrabWeapon(id, point);
   });
-  v->RegisterRpc(*this, "ReceivePowerUp", [this, fromMaster](const net::Values& a, const platform::RpcInfo& info) {
-    std::int32_t id = 0, point = 0;
-    if (fromMaster(info, "ReceivePowerUp") && ReadArgs(a, "ReceivePowerUp", id, point)) ReceivePowerUp(id, point);
+  calls::ReceivePowerUp.Handle(*v, *this, [this](const platform::RpcInfo& info, std::int32_t id, std::int32_t point) {
+    if (SenderMay(*this, calls::ReceivePowerUp, info)) ReceivePowerUp(id, point);
   });
-  v->RegisterRpc(*this, "Emote", [this, fromOwner](const net::Values& a, const platform::RpcInfo& info) {
-    std::int32_t e = 0;
-    if (fromOwner(info, "Emote") && ReadArgs(a, "Emote", e)) Emote(e);
+  calls::Emote.Handle(*v, *this, [this](const platform::RpcInfo& info, std::int32_t e) {
+    if (SenderMay(*this, calls::Emote, info)) Emote(e);
   });
 }
 

@@ -24,6 +24,7 @@
 #include "sim/combat/MeleeWeaponController.h"
 #include "sim/combat/ObjectPooler.h"
 #include "sim/match/GameManager.h"
+#include "sim/match/RemoteCalls.h"
 
 namespace Morvet {
 
@@ -263,7 +264,7 @@ void PlayerController::OwnerStep(float dt) {
   if (g && g->deadZone && transform().position().y < g->deadZoneOffset && !doneDeadZone) {
     const Vec2 body = movementController ? movementController->position() : transform().position().xy();
     if (platform::NetworkView* v = view_.Get())
-      v->Rpc("TriggerDeadZone", net::Target::All, {net::Vec2{body.x, body.y}});
+      calls::TriggerDeadZone.Send(*v, net::Target::All, net::Vec2{body.x, body.y});
     doneDeadZone = true;
   }
   // A bot, or the local character on autopilot, is driven by its brain.
@@ -305,8 +306,7 @@ void PlayerController::DetectDeath() {
   const bool over = g && g->isGameOver;
   if (!over) DisarmItem();
   if (isMine()) {
-    if (platform::NetworkView* v = view_.Get())
-      v->Rpc("UpdateOthers", net::Target::All, {std::int32_t{health}, std::int32_t{shield}});
+    if (platform::NetworkView* v = view_.Get()) calls::UpdateOthers.Send(*v, net::Target::All, health, shield);
     if (isPlayerOurs() && g && !over) g->dead = true;
   }
   Die();
@@ -342,7 +342,7 @@ void PlayerController::HandleInputs() {
   static constexpr platform::Key kEmoteKeys[] = {platform::Key::Alpha1, platform::Key::Alpha2, platform::Key::Alpha3};
   for (std::int32_t i = 0; i < 3; ++i)
     if (input.GetKeyDown(kEmoteKeys[i]))
-      if (platform::NetworkView* v = view_.Get()) v->Rpc("Emote", net::Target::All, {i});
+      if (platform::NetworkView* v = view_.Get()) calls::Emote.Send(*v, net::Target::All, i);
   if (!g || !g->gameStarted || g->isGameOver) {
     xInput = 0;
     return;

@@ -9,6 +9,7 @@
 #include "sim/character/PlayerController.h"
 #include "sim/combat/ObjectPooler.h"
 #include "sim/match/GameManager.h"
+#include "sim/match/RemoteCalls.h"
 
 namespace Morvet {
 
@@ -61,19 +62,14 @@ void Portal::RefreshGraphics() {
 
 void Portal::Link(platform::NetworkView& view) {
   view_ = &view;
-  view.RegisterRpc(*this, "TriggerPortal", [this](const net::Values& args, const platform::RpcInfo& info) {
-    const auto* id = args.size() == 1 ? std::get_if<std::int32_t>(&args[0]) : nullptr;
-    if (!id) {
-      platform::log::Warn("Portal: \"TriggerPortal\" with wrong arguments ignored");
-      return;
-    }
-    if (PlayerController* player = CharacterWithId(context(), *id);
+  calls::TriggerPortal.Handle(view, *this, [this](const platform::RpcInfo& info, std::int32_t id) {
+    if (PlayerController* player = CharacterWithId(context(), id);
         player && !SentByDriver(context(), *player, info.sender)) {
-      platform::log::Warn("Portal: \"TriggerPortal\" for participant ", *id, " from participant ", info.sender,
+      platform::log::Warn("Portal: \"TriggerPortal\" for participant ", id, " from participant ", info.sender,
                           ", who does not drive that character; ignored");
       return;
     }
-    TriggerPortal(*id);
+    TriggerPortal(id);
   });
 }
 
@@ -90,7 +86,7 @@ void Portal::OnTriggerEnter(platform::Collider& other) {
     platform::log::Warn("Portal: ", gameObject().name, " has no network object yet; entry ignored");
     return;
   }
-  v->Rpc("TriggerPortal", net::Target::All, {std::int32_t{id}});
+  calls::TriggerPortal.Send(*v, net::Target::All, id);
 }
 
 void Portal::OnTriggerExit(platform::Collider& other) {

@@ -13,6 +13,7 @@
 #include "sim/combat/Records.h"
 #include "sim/combat/RpcArgs.h"
 #include "sim/match/GameManager.h"
+#include "sim/match/RemoteCalls.h"
 #include "sim/match/RoomKeys.h"
 
 namespace Morvet {
@@ -25,8 +26,8 @@ bool GrenadeController::IsOwner() const {
 void GrenadeController::Awake() {
   view_ = GetComponent<platform::NetworkView>();
   if (platform::NetworkView* v = view_.Get()) {
-    v->RegisterRpc(*this, "CollisionSound", [this](const net::Values&, const platform::RpcInfo&) { CollisionSound(); });
-    v->RegisterRpc(*this, "Explode", [this](const net::Values&, const platform::RpcInfo&) { Explode(); });
+    calls::CollisionSound.Handle(*v, *this, [this](const platform::RpcInfo&) { CollisionSound(); });
+    calls::Explode.Handle(*v, *this, [this](const platform::RpcInfo&) { Explode(); });
     v->Observe(this);
   }
 }
@@ -53,7 +54,7 @@ void GrenadeController::OnCollisionEnter(const platform::Collision& collision) {
   GameManager* gm = GameManager::instance(context());
   PlayerController* ours = gm ? gm->ourPlayer.Get() : nullptr;
   if (ours && collision.collider->transform().root() == &ours->transform()) return;
-  if (platform::NetworkView* v = view_.Get()) v->Rpc("CollisionSound", net::Target::All);
+  if (platform::NetworkView* v = view_.Get()) calls::CollisionSound.Send(*v, net::Target::All);
 }
 
 void GrenadeController::CollisionSound() {
@@ -62,7 +63,7 @@ void GrenadeController::CollisionSound() {
 }
 
 void GrenadeController::ExplodeCallFromOwner() {
-  if (platform::NetworkView* v = view_.Get(); v && v->viewId() != 0) v->Rpc("Explode", net::Target::All);
+  if (platform::NetworkView* v = view_.Get(); v && v->viewId() != 0) calls::Explode.Send(*v, net::Target::All);
   else Explode();
 }
 

@@ -11,6 +11,7 @@
 #include "sim/combat/CombatData.h"
 #include "sim/combat/ObjectPooler.h"
 #include "sim/match/GameManager.h"
+#include "sim/match/RemoteCalls.h"
 
 namespace Morvet {
 
@@ -33,7 +34,7 @@ void MeleeWeaponController::Attack(bool mine, PlayerController* player) {
       if (victim->invulnerable()) continue;
       const int from = player && player->playerInstance ? player->playerInstance->playerID : 0;
       if (auto* view = victim->GetComponent<platform::NetworkView>())
-        view->Rpc("Hurt", net::Target::All, {std::int32_t{from}, std::int32_t{damage}, false});
+        calls::Hurt.Send(*view, net::Target::All, from, damage, false);
       if (ObjectPooler* pooler = gm ? gm->pooler.Get() : nullptr)
         pooler->Spawn("BodyHit", victim->transform().position());
     }

@@ -8,6 +8,7 @@
 #include "sim/character/PlayerController.h"
 #include "sim/combat/RpcArgs.h"
 #include "sim/match/GameManager.h"
+#include "sim/match/RemoteCalls.h"
 
 namespace Morvet {
 
@@ -24,7 +25,7 @@ void Pickup::Awake() {
   gm_ = GameManager::instance(context());
   view_ = GetComponent<platform::NetworkView>();
   if (platform::NetworkView* v = view_.Get())
-    v->RegisterRpc(*this, "Picked", [this](const net::Values&, const platform::RpcInfo&) { Picked(); });
+    calls::Picked.Handle(*v, *this, [this](const platform::RpcInfo&) { Picked(); });
   const GameMap* map = gm_ ? gm_->getActiveMap() : nullptr;
   if (!map || !view_) return;
   valid_ = ResolveItem(*map);

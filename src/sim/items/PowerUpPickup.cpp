@@ -10,6 +10,7 @@
 #include "sim/combat/CombatData.h"
 #include "sim/items/ItemSpawner.h"
 #include "sim/match/GameManager.h"
+#include "sim/match/RemoteCalls.h"
 
 namespace Morvet {
 
@@ -34,8 +35,8 @@ const std::string& PowerUpPickup::PickUpEffect() const {
 
 void PowerUpPickup::GiveTo(PlayerController& taker) {
   if (auto* target = taker.GetComponent<platform::NetworkView>())
-    target->Rpc("ReceivePowerUp", net::Target::AllViaServer, {std::int32_t{data_[0]}, std::int32_t{data_[1]}});
-  if (platform::NetworkView* v = view_.Get()) v->Rpc("Picked", net::Target::AllViaServer);
+    calls::ReceivePowerUp.Send(*target, net::Target::AllViaServer, data_[0], data_[1]);
+  if (platform::NetworkView* v = view_.Get()) calls::Picked.Send(*v, net::Target::AllViaServer);
 }
 
 void PowerUpPickup::Picked() {

@@ -10,6 +10,7 @@
 #include "sim/combat/CombatData.h"
 #include "sim/items/ItemSpawner.h"
 #include "sim/match/GameManager.h"
+#include "sim/match/RemoteCalls.h"
 
 namespace Morvet {
 
@@ -29,9 +30,9 @@ bool WeaponPickup::ResolveItem(const GameMap& map) {
 
 void WeaponPickup::GiveTo(PlayerController& taker) {
   if (auto* target = taker.GetComponent<platform::NetworkView>())
-    target->Rpc("GrabWeapon", net::Target::AllViaServer, {std::int32_t{data_[0]}, std::int32_t{data_[1]}});
+    calls::GrabWeapon.Send(*target, net::Target::AllViaServer, data_[0], data_[1]);
   // "Picked" for everyone: here at once, since the object goes right after.
-  if (platform::NetworkView* v = view_.Get()) v->Rpc("Picked", net::Target::Others);
+  if (platform::NetworkView* v = view_.Get()) calls::Picked.Send(*v, net::Target::Others);
   Picked();
   context().Get<platform::Network>().Destroy(&gameObject());
 }

@@ -13,6 +13,7 @@
 #include "platform/ui/Text.h"
 #include "sim/character/PlayerController.h"
 #include "sim/match/PlayerSorter.h"
+#include "sim/match/RemoteCalls.h"
 #include "sim/match/RoomKeys.h"
 
 namespace Morvet {
@@ -523,7 +524,7 @@ void GameManager::RespawnStep() {
 void GameManager::DoEmote(int id) {
   PlayerController* pc = ourPlayer.Get();
   if (!pc || pc->isDead) return;
-  if (auto* view = pc->GetComponent<platform::NetworkView>()) view->Rpc("Emote", net::Target::All, {std::int32_t{id}});
+  if (auto* view = pc->GetComponent<platform::NetworkView>()) calls::Emote.Send(*view, net::Target::All, id);
 }
 
 }  // namespace Morvet

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/Strings.h"
 #include "platform/resources/Resources.h"
 
 namespace Morvet {
@@ -25,28 +26,6 @@ namespace {
 
 constexpr int kEllipsePoints = 8;
 constexpr float kMinPointDistance = 0.01f;
-
-std::vector<std::string> SplitList(const std::string& text) {
-  std::vector<std::string> out;
-  std::string item;
-  std::istringstream in(text);
-  while (std::getline(in, item, ',')) {
-    auto b = item.find_first_not_of(" \t");
-    auto e = item.find_last_not_of(" \t");
-    if (b != std::string::npos) out.push_back(item.substr(b, e - b + 1));
-  }
-  return out;
-}
-
-float SignedArea(const std::vector<Vec2>& p) {
-  float a = 0;
-  for (std::size_t i = 0; i < p.size(); ++i) {
-    const Vec2& u = p[i];
-    const Vec2& v = p[(i + 1) % p.size()];
-    a += u.x * v.y - v.x * u.y;
-  }
-  return a * 0.5f;
-}
 
 float Cross(Vec2 o, Vec2 a, Vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
 
@@ -199,8 +178,8 @@ class Reader {
     map_.pixelsPerUnit = ppu_;
     map_.displayName = StringProperty(doc, "displayName").value_or(file_);
     map_.deadZoneVFX = StringProperty(doc, "deadZoneVFX").value_or("");
-    if (auto w = StringProperty(doc, "spawnableWeapons")) map_.spawnableWeapons = SplitList(*w);
-    if (auto p = StringProperty(doc, "spawnablePowerUps")) map_.spawnablePowerUps = SplitList(*p);
+    if (auto w = StringProperty(doc, "spawnableWeapons")) map_.spawnableWeapons = platform::SplitList(*w);
+    if (auto p = StringProperty(doc, "spawnablePowerUps")) map_.spawnablePowerUps = platform::SplitList(*p);
     bool shopOrder = map_.spawnableWeapons.size() == kShopWeaponIds.size();
     for (std::size_t i = 0; shopOrder && i < kShopWeaponIds.size(); ++i)
       shopOrder = map_.spawnableWeapons[i] == kShopWeaponIds[i];
@@ -301,7 +280,7 @@ class Reader {
   // Any simple outline; the physics layer splits concave ones into convex pieces.
   void AddPolygon(SolidShape s, std::vector<Vec2> pts) {
     if (CrossesItself(pts)) return FailAt("is a polygon whose outline crosses itself");
-    float area = SignedArea(pts);
+    float area = platform::math::SignedArea(pts);
     if (std::fabs(area) < 1e-4f) return FailAt("is a polygon with no area");
     if (area < 0) std::reverse(pts.begin(), pts.end());
     s.kind = SolidShape::Kind::Polygon;
@@ -350,7 +329,7 @@ class Reader {
     p.position = Position(o);
     p.halfSize = HalfSize(o);
     if (p.halfSize.x <= 0 || p.halfSize.y <= 0) return FailAt("is a portal with no trigger area");
-    p.exit = SplitList(StringProperty(o, "exit").value_or(""));
+    p.exit = platform::SplitList(StringProperty(o, "exit").value_or(""));
     p.exitPoint = Vec3(NumberProperty(o, "exitX").value_or(0), NumberProperty(o, "exitY").value_or(0), 0);
     portalObjects_.push_back({layer_, o});
     map_.portals.push_back(std::move(p));

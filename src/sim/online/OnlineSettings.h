@@ -11,16 +11,17 @@ class Context;
 namespace Morvet {
 
 class Connector;
+struct ConnectionSettings;
 
 // Declares the "online.*" settings table (for --help and --set).
 void DeclareOnlineSettings();
 // Applies the table to a connector (also sets its map names from the catalogue).
 void ApplyOnlineSettings(platform::Context& ctx, Connector& connector);
+// Applies "online.region" to the stored connection settings.
+void ApplyConnectionSettings(platform::Context& ctx, ConnectionSettings& stored);
 // The region codes the menu offers, in button order.
 const std::vector<std::string>& MenuRegionCodes();
 // True for one of MenuRegionCodes.
 bool IsMenuRegion(const std::string& code);
-// "a, b,,c" -> {"a", "b", "c"}: trimmed, empty entries dropped.
-std::vector<std::string> SplitList(const std::string& text);
 
 }  // namespace Morvet

@@ -1,0 +1,56 @@
+#include "net/cluster/ClusterSettings.h"
+
+#include "net/Regions.h"
+
+namespace net::cluster {
+
+void DeclareClusterSettings() {
+  platform::SettingsRegistry::Declare(
+      "cluster",
+      {
+          {"cluster.keyFile", std::string(), 0, 0,
+           "file holding the cluster's shared secret (at least 32 bytes); required with --cluster"},
+          {"cluster.heartbeat", 1.0f, 0.05, 60, "seconds between a node's registrations"},
+          {"cluster.nodeTtl", 5.0f, 0.2, 600,
+           "seconds a node and its rooms stay listed after its last heartbeat (more than the heartbeat)"},
+          {"cluster.ticketLife", 10.0f, 0.5, 600, "seconds a redirect's ticket and its reserved slot stay valid"},
+          {"cluster.redisTimeoutMs", 250, 10, 10000, "milliseconds one directory request may take"},
+      });
+}
+
+std::unique_ptr<RedisCluster> StartCluster(const ClusterFlags& flags, const platform::Settings& settings,
+                                           const std::string& region, std::uint16_t boundPort,
+                                           std::function<double()> clock, std::string* error) {
+  auto fail = [&](std::string why) -> std::unique_ptr<RedisCluster> {
+    if (error) *error = std::move(why);
+    return nullptr;
+  };
+  auto redis = ParseRedisUrl(flags.url);
+  if (!redis) return fail("--cluster needs redis://HOST:PORT");
+  if (flags.nodeId.empty() || flags.nodeId.size() > 64 || flags.nodeId.find_first_of(": \t") != std::string::npos)
+    return fail("--cluster needs --node-id ID (up to 64 characters, no spaces or ':')");
+  std::string address = flags.publicAddress;
+  if (address.find(':') == std::string::npos) address += ":0";
+  if (address.size() > 2 && address.compare(address.size() - 2, 2, ":0") == 0)
+    address = address.substr(0, address.size() - 1) + std::to_string(boundPort);
+  if (!ParseHostPort(address))
+    return fail("--cluster needs --public-address HOST:PORT, the address clients reach this node at");
+  const std::string keyFile = settings.String("cluster.keyFile");
+  if (keyFile.empty()) return fail("--cluster needs --set cluster.keyFile=PATH, the cluster's secret");
+  TicketKey key;
+  std::string why;
+  if (!key.Load(keyFile, &why)) return fail(why);
+  ClusterConfig c;
+  c.redis = *redis;
+  c.nodeId = flags.nodeId;
+  c.publicAddress = address;
+  c.region = region;
+  c.heartbeat = settings.Float("cluster.heartbeat");
+  c.nodeTtl = settings.Float("cluster.nodeTtl");
+  c.ticketLife = settings.Float("cluster.ticketLife");
+  c.redisTimeoutMs = settings.Int("cluster.redisTimeoutMs");
+  if (c.nodeTtl <= c.heartbeat) return fail("cluster.nodeTtl must be longer than cluster.heartbeat");
+  return std::make_unique<RedisCluster>(c, key, std::move(clock));
+}
+
+}  // namespace net::cluster

@@ -1,0 +1,132 @@
+// Headless players on three arena-server nodes of one cluster (one Redis):
+// public matches are found over the whole region, land on different nodes,
+// and play to their ends with the same reports on both sides.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/ChildProcess.h"
+#include "support/RedisServer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ClusterMatch : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(redis_.Running()) << redis_.Log();
+    dir_ = fs::temp_directory_path() / ("arena-e2e-cluster-" + std::to_string(getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    std::ofstream(dir_ / "cluster.key") << "the secret of the test cluster, at least thirty-two bytes";
+    for (const char* id : {"n1", "n2", "n3"}) {
+      auto node = std::make_unique<test::ChildProcess>(
+          ARENA_SERVER_PATH,
+          std::vector<std::string>{"--port", "0", "--bind", "127.0.0.1", "--region", "eu", "--cluster", redis_.Url(),
+                                   "--node-id", id, "--public-address", "127.0.0.1", "--set",
+                                   "cluster.keyFile=" + (dir_ / "cluster.key").string(), "--set",
+                                   "cluster.heartbeat=0.2", "--log-level", "debug"},
+          dir_ / (std::string(id) + ".log"));
+      ASSERT_TRUE(node->WaitForLog("UDP port ", 5)) << node->Log();
+      const std::string log = node->Log();
+      addresses_[id] = "127.0.0.1:" + std::to_string(std::stoi(log.substr(log.find("UDP port ") + 9)));
+      nodes_[id] = std::move(node);
+    }
+  }
+  void TearDown() override {
+    players_.clear();
+    nodes_.clear();
+    if (!HasFailure()) fs::remove_all(dir_);
+  }
+
+  test::ChildProcess& Player(const std::string& name, const std::string& node) {
+    std::vector<std::string> args{"--headless",
+                                  "--server",
+                                  addresses_.at(node),
+                                  "--region",
+                                  "eu",
+                                  "--name",
+                                  name,
+                                  "--find-match",
+                                  "--data-dir",
+                                  (dir_ / name).string(),
+                                  "--seed",
+                                  std::to_string(players_.size() + 1),
+                                  "--report",
+                                  (dir_ / (name + ".jsonl")).string(),
+                                  "--matches",
+                                  "1",
+                                  "--autopilot",
+                                  "--set",
+                                  "online.requiredPlayers=2",
+                                  "--set",
+                                  "online.createBots=false",
+                                  "--set",
+                                  "match.gameLength=20"};
+    players_[name] = std::make_unique<test::ChildProcess>(ARENA_PATH, args, dir_ / (name + ".log"));
+    return *players_[name];
+  }
+  nlohmann::json Report(const std::string& name) const {
+    std::ifstream in(dir_ / (name + ".jsonl"));
+    std::string line;
+    std::getline(in, line);
+    return line.empty() ? nlohmann::json() : nlohmann::json::parse(line);
+  }
+  // The nodes whose logs show a room being made there.
+  std::set<std::string> NodesWithRooms() const {
+    std::set<std::string> out;
+    for (const auto& [id, node] : nodes_)
+      if (node->Log().find("created by") != std::string::npos) out.insert(id);
+    return out;
+  }
+
+  test::RedisServer redis_;
+  fs::path dir_;
+  std::map<std::string, std::string> addresses_;
+  std::map<std::string, std::unique_ptr<test::ChildProcess>> nodes_;
+  std::map<std::string, std::unique_ptr<test::ChildProcess>> players_;
+};
+
+std::set<std::string> Names(const nlohmann::json& report) {
+  std::set<std::string> out;
+  for (auto& p : report.at("players")) out.insert(p.at("name").get<std::string>());
+  return out;
+}
+
+TEST_F(ClusterMatch, PublicMatchesOverThreeNodesPlayToTheirEnds) {
+  // ann and bob fill the first room (two people, no bots); cid and dan, who
+  // come later on other nodes, get a room of their own on another node.
+  test::ChildProcess& ann = Player("ann", "n1");
+  ASSERT_TRUE(ann.WaitForLog("arena: in room", 20)) << ann.Log();
+  test::ChildProcess& bob = Player("bob", "n2");
+  ASSERT_TRUE(bob.WaitForLog("arena: in room", 20)) << bob.Log();
+  test::ChildProcess& cid = Player("cid", "n3");
+  ASSERT_TRUE(cid.WaitForLog("arena: in room", 20)) << cid.Log();
+  test::ChildProcess& dan = Player("dan", "n1");
+  for (auto* p : {&ann, &bob, &cid, &dan}) EXPECT_EQ(p->WaitForExit(90), 0) << p->Log();
+
+  EXPECT_EQ(NodesWithRooms().size(), 2u) << "the two rooms are on two nodes";
+  for (const auto& [a, b] : {std::pair{"ann", "bob"}, std::pair{"cid", "dan"}}) {
+    SCOPED_TRACE(std::string(a) + " and " + b);
+    const nlohmann::json ra = Report(a), rb = Report(b);
+    ASSERT_FALSE(ra.is_null());
+    ASSERT_FALSE(rb.is_null());
+    EXPECT_EQ(Names(ra), (std::set<std::string>{a, b}));
+    EXPECT_EQ(Names(ra), Names(rb));
+    EXPECT_EQ(ra.at("rankings"), rb.at("rankings"));
+    EXPECT_EQ(ra.at("map"), rb.at("map"));
+    EXPECT_EQ(ra.at("players"), rb.at("players"));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,31 @@
+#pragma once
+// A program started by a test with its stdout and stderr going to a log file;
+// killed when it goes out of scope.
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace test {
+
+class ChildProcess {
+ public:
+  ChildProcess(const std::string& path, std::vector<std::string> args, const std::filesystem::path& log);
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  std::string Log() const;
+  bool WaitForLog(const std::string& needle, double timeout) const;
+  // The exit status, or -1 if it has not ended within `timeout`.
+  int WaitForExit(double timeout);
+  void Kill();
+
+ private:
+  std::filesystem::path log_;
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+};
+
+}  // namespace test

@@ -1,0 +1,32 @@
+#pragma once
+// A private redis-server for one test: started on a free loopback port with
+// nothing saved to disk, stopped (and started again on the same port) at will,
+// killed when the test ends.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+
+namespace test {
+
+class RedisServer {
+ public:
+  RedisServer();  // starts it; Running() says whether that worked
+  ~RedisServer();
+  RedisServer(const RedisServer&) = delete;
+  RedisServer& operator=(const RedisServer&) = delete;
+
+  bool Running() const { return pid_ > 0; }
+  std::uint16_t Port() const { return port_; }
+  std::string Url() const { return "redis://127.0.0.1:" + std::to_string(port_); }
+  void Stop();
+  bool Start();  // again on the same port
+  const std::string& Log() const { return log_; }
+
+ private:
+  std::uint16_t port_ = 0;
+  pid_t pid_ = -1;
+  std::string log_;
+};
+
+}  // namespace test
