@@ -1,6 +1,7 @@
 #include "PlayerSession.h"
 
 #include <fstream>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -25,7 +26,7 @@ namespace arena {
 namespace {
 
 constexpr int kCoinsPerKill = 12;
-constexpr double kStayAfterGameOver = 2.0;  // seconds on the game-over screen before leaving
+constexpr double kStayAfterGameOver = 2.0;  // seconds on the game-over screen before a driven run leaves
 constexpr int kServiceLost = 3;             // exit code
 
 class PlayerSession final : public platform::Subsystem, public net::ClientListener {
@@ -50,6 +51,7 @@ class PlayerSession final : public platform::Subsystem, public net::ClientListen
     } else {
       reported_ = false;
       autopiloted_ = false;
+      trafficAt_.reset();
     }
     if (Morvet::Connector* connector = Morvet::Connector::instance(ctx_)) {
       InMenu(*connector);
@@ -92,6 +94,7 @@ class PlayerSession final : public platform::Subsystem, public net::ClientListen
   }
 
   void InMatch(Morvet::GameManager& gm) {
+    if (!trafficAt_ && gm.startTime > 0 && gm.NetworkTime() >= gm.startTime) trafficAt_ = Traffic();
     if (options_.autopilot && !autopiloted_) {
       if (Morvet::PlayerController* own = gm.ourPlayer.Get()) {
         DriveWithBotBrain(*own);
@@ -106,7 +109,9 @@ class PlayerSession final : public platform::Subsystem, public net::ClientListen
       reported_ = true;
       ++played_;
       Report(gm);
-      leaveAt_ = ctx_.time().time + kStayAfterGameOver;
+      // A person leaves the game-over screen with its button; only a run that
+      // plays match after match leaves it by itself.
+      if (options_.findMatch || options_.matches > 0) leaveAt_ = ctx_.time().time + kStayAfterGameOver;
     } else if (ctx_.time().time >= leaveAt_) {
       leaveAt_ = 1e30;
       gm.QuitMatch();
@@ -143,6 +148,17 @@ class PlayerSession final : public platform::Subsystem, public net::ClientListen
     line["coinsEarned"] = earned;
     line["coinsTotal"] = total;
     line["durationSeconds"] = gm.startTime > 0 ? gm.NetworkTime() - gm.startTime : 0.0;
+    if (trafficAt_) {
+      // What this player's connection carried from the start to the end of the match.
+      const Counts now = Traffic(), &was = *trafficAt_;
+      line["traffic"] = {{"seconds", now.seconds - was.seconds},
+                         {"downWireBytes", now.downWire - was.downWire},
+                         {"upWireBytes", now.upWire - was.upWire},
+                         {"downStreamBytes", now.downStream - was.downStream},
+                         {"upStreamBytes", now.upStream - was.upStream},
+                         {"downReliableBytes", now.downReliable - was.downReliable},
+                         {"upReliableBytes", now.upReliable - was.upReliable}};
+    }
     const std::string text = line.dump();
     platform::log::Info("arena: match over: ", text);
     if (options_.reportFile.empty()) return;
@@ -151,8 +167,24 @@ class PlayerSession final : public platform::Subsystem, public net::ClientListen
     if (!out) platform::log::Error("arena: cannot append the match report to ", options_.reportFile);
   }
 
+  struct Counts {
+    double seconds = 0;
+    std::uint64_t downWire = 0, upWire = 0, downStream = 0, upStream = 0, downReliable = 0, upReliable = 0;
+  };
+  Counts Traffic() const {
+    Counts c;
+    c.seconds = ctx_.time().unscaledTime;
+    if (const net::Client* cl = client()) {
+      const auto& t = cl->TrafficCounters();
+      c = {c.seconds,        cl->BytesReceived(), cl->BytesSent(),   t.streamBytesIn,
+           t.streamBytesOut, t.reliableBytesIn,   t.reliableBytesOut};
+    }
+    return c;
+  }
+
   platform::Context& ctx_;
   PlayerOptions options_;
+  std::optional<Counts> trafficAt_;  // at the start of the match being played
   bool connected_ = false;
   bool pressedFindMatch_ = false;
   bool reported_ = false;

@@ -100,7 +100,13 @@ void AIController::FirstStart() {
     }
   }
   StartRoutine(EmoteRoutine());
-  platform::Color tint{rnd.Range(0, 1), rnd.Range(0, 1), rnd.Range(0, 1), 1};
+  // The bot's published body colour, so every client tints it alike; a
+  // character without a record keeps a colour of its own.
+  const PlayerInstance* record = player ? player->playerInstance.get() : nullptr;
+  const platform::Color tint =
+      record && CarriesColours(record->cosmeticItems)
+          ? platform::Color{record->cosmeticItems.BodyR, record->cosmeticItems.BodyG, record->cosmeticItems.BodyB, 1}
+          : platform::Color{rnd.Range(0, 1), rnd.Range(0, 1), rnd.Range(0, 1), 1};
   for (std::size_t i = 0; i < colors.size() && i < 4; ++i)
     if (auto* r = colors[i].Get()) r->color = tint;
   // Measured once so the wall and straight-above tests have a body height.

@@ -12,6 +12,7 @@
 #include "platform/network/Network.h"
 #include "platform/ui/Text.h"
 #include "sim/character/PlayerController.h"
+#include "sim/match/ParticipantLooks.h"
 #include "sim/match/PlayerSorter.h"
 #include "sim/match/RemoteCalls.h"
 #include "sim/match/RoomKeys.h"
@@ -389,15 +390,7 @@ std::vector<PlayerInstancePtr> GameManager::GeneratePlayerInstances(bool fresh) 
   for (int number : peerPlayersAll_) {
     const net::Player* p = c->FindPlayer(number);
     if (!p) continue;
-    std::vector<int> items = ReadInts(p->props, PlayerKeys::cosmetics);
-    std::vector<float> colours = ReadFloats(p->props, PlayerKeys::cosmeticsColor);
-    items.resize(5, -1);
-    colours.resize(9, 0.0f);
-    // Pupil, hair, mask and cosmetic item do not travel in the properties:
-    // every record takes the local player's own selections.
-    Cosmetics look(items[0], items[1], items[2], carrier.chosenPupil, items[3], carrier.chosenHairs, items[4],
-                   carrier.chosenMasks, carrier.chosenCosmetics, colours[0], colours[1], colours[2], colours[3],
-                   colours[4], colours[5], colours[6], colours[7], colours[8]);
+    const Cosmetics look = HumanLook(p->props, carrier);
     auto record = std::make_shared<PlayerInstance>(
         p->number, p->nickname, p->number == c->LocalNumber(), false, ReadInt(p->props, PlayerKeys::character), look,
         ReadInt(p->props, PlayerKeys::kills), ReadInt(p->props, PlayerKeys::deaths),
@@ -417,20 +410,13 @@ std::vector<PlayerInstancePtr> GameManager::GenerateBotPlayerInstances() {
     }
     return bots;
   }
-  platform::Random& rnd = context().random();
   const int maxPlayers = RoomMaxPlayers();
+  const net::RoomState* room = client() ? client()->CurrentRoom() : nullptr;
   std::vector<PlayerInstancePtr> out;
   for (std::size_t i = 0; i < bNames_.size(); ++i) {
     auto at = [i](const std::vector<int>& v, int fallback) { return i < v.size() ? v[i] : fallback; };
-    // Every client draws a bot's look on its own: only the hat is shared.
-    int body = rnd.RangeInclusive(-1, 4);
-    int eye = rnd.RangeInclusive(-1, 5);
-    int mouth = rnd.RangeInclusive(-1, 5);
-    int glasses = rnd.RangeInclusive(-1, 5);
-    float colours[9];
-    for (float& f : colours) f = rnd.Range(0.0f, 1.0f);
-    Cosmetics look(at(bHats_, -1), body, eye, -1, mouth, -1, glasses, -1, -1, colours[0], colours[1], colours[2],
-                   colours[3], colours[4], colours[5], colours[6], colours[7], colours[8]);
+    // Drawn from what the room publishes about the bot: the same on every client.
+    const Cosmetics look = BotLook(room ? room->name : std::string(), static_cast<int>(i), bNames_[i], at(bHats_, -1));
     net::Vec3 s = i < bScores_.size() ? bScores_[i] : net::Vec3{};
     auto record = std::make_shared<PlayerInstance>(static_cast<int>(i) + maxPlayers, bNames_[i], false, true,
                                                    at(bChars_, 0), look, RoundHalfEven(s.x), RoundHalfEven(s.y),

@@ -35,7 +35,8 @@ inline constexpr const char* deaths = "deaths";
 inline constexpr const char* otherScore = "otherScore";
 inline constexpr const char* character = "character";
 inline constexpr const char* chosenWeapon = "chosenWeapon";
-inline constexpr const char* cosmetics = "cosmetics";            // int[5]: hat, body, eye, mouth, glasses
+// int[9]: hat, body, eye, mouth, glasses, pupil, hair, mask, cosmetic (older peers send the first five)
+inline constexpr const char* cosmetics = "cosmetics";
 inline constexpr const char* cosmeticsColor = "cosmeticsColor";  // float[9]: body, eye, hat (r, g, b)
 }  // namespace PlayerKeys
 

@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Routine.h"
 #include "platform/network/Network.h"
+#include "sim/match/ParticipantLooks.h"
 #include "sim/match/RoomKeys.h"
 
 namespace Morvet {
@@ -165,11 +166,8 @@ void Connector::OnJoinedRoom() {
       {PlayerKeys::deaths, std::int32_t{0}},
       {PlayerKeys::otherScore, std::int32_t{0}},
       {PlayerKeys::character, std::int32_t{d.chosenCharacter}},
-      {PlayerKeys::cosmetics,
-       std::vector<std::int32_t>{d.chosenHat, d.chosenBody, d.chosenEye, d.chosenMouths, d.chosenGlasses}},
-      {PlayerKeys::cosmeticsColor,
-       std::vector<float>{d.selectedColor.r, d.selectedColor.g, d.selectedColor.b, d.eyeColor.r, d.eyeColor.g,
-                          d.eyeColor.b, d.hatColor.r, d.hatColor.g, d.hatColor.b}},
+      {PlayerKeys::cosmetics, PublishedCosmetics(d)},
+      {PlayerKeys::cosmeticsColor, PublishedColours(d)},
       {PlayerKeys::chosenWeapon, std::int32_t{ChosenWeapon()}},
   });
   UpdatePlayerCount();

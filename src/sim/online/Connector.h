@@ -7,6 +7,7 @@
 // client), and once the room is complete closes it and loads the game scene
 // for every member. A fresh connector comes with every load of the menu scene;
 // its delayed calls die with it.
+#include <set>
 #include <string>
 #include <vector>
 
@@ -159,5 +160,12 @@ net::Properties BotArrays(const std::vector<Connector::Bot>& bots);
 // The bots of a room's properties; none without "botNames". Arrays shorter
 // than "botNames" leave the missing fields at their defaults.
 std::vector<Connector::Bot> BotsFromRoom(const net::Properties& room);
+// A bot's name that no one in `used` shows: the drawn stem (index `drawn`),
+// else the next free stem; a numbered draw, or a room where every stem is
+// taken, gives stem + `number`, raised until free. `stems` is not empty.
+std::string UniqueBotName(const std::vector<std::string>& stems, int drawn, bool numbered, int number,
+                          const std::set<std::string>& used);
+// Every name shown in the client's room: its people, `bots` and the published bots.
+std::set<std::string> NamesInRoom(const net::Client& client, const std::vector<Connector::Bot>& bots);
 
 }  // namespace Morvet

@@ -50,6 +50,27 @@ std::vector<Connector::Bot> BotsFromRoom(const net::Properties& room) {
   return bots;
 }
 
+std::string UniqueBotName(const std::vector<std::string>& stems, int drawn, bool numbered, int number,
+                          const std::set<std::string>& used) {
+  const int count = static_cast<int>(stems.size());
+  auto stemAt = [&](int k) -> const std::string& { return stems[static_cast<std::size_t>((drawn + k) % count)]; };
+  if (!numbered)
+    for (int k = 0; k < count; ++k)
+      if (!used.count(stemAt(k))) return stemAt(k);
+  // Numbered, or every stem is taken: the running number, raised past names in use.
+  for (int n = number;; ++n)
+    for (int k = 0; k < count; ++k)
+      if (std::string name = stemAt(k) + std::to_string(n); !used.count(name)) return name;
+}
+
+std::set<std::string> NamesInRoom(const net::Client& client, const std::vector<Connector::Bot>& bots) {
+  std::set<std::string> used;
+  for (const net::Player* p : client.Players()) used.insert(p->nickname);
+  for (const Connector::Bot& b : bots) used.insert(b.name);
+  for (const Connector::Bot& b : BotsFromRoom(client.RoomProperties())) used.insert(b.name);
+  return used;
+}
+
 std::vector<Connector::Bot> Connector::GetBotList() const {
   net::Client* c = client();
   return c && c->InRoom() ? BotsFromRoom(c->RoomProperties()) : std::vector<Bot>{};
@@ -75,8 +96,8 @@ void Connector::CreateABot() {
   std::vector<Bot> bots = curBots;
   Bot bot;
   const int a = random.RangeInclusive(0, 99);
-  const std::string& stem = botPrefixes[random.RangeInclusive(0, static_cast<int>(botPrefixes.size()) - 1)];
-  bot.name = a >= 81 ? stem + std::to_string(bnp) : stem;
+  const int stem = random.RangeInclusive(0, static_cast<int>(botPrefixes.size()) - 1);
+  bot.name = UniqueBotName(botPrefixes, stem, a >= 81, bnp, NamesInRoom(*c, bots));
   bot.characterUsing = random.RangeInclusive(0, CharacterCount() - 1);
   bot.hat = random.RangeInclusive(-1, HatCount() - 1);
   bot.weapon = random.RangeInclusive(0, 6);

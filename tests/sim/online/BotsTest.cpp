@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <set>
 
 #include "sim/match/RoomKeys.h"
 #include "sim/online/MenuFixture.h"
@@ -62,12 +63,15 @@ TEST(Bots, AChainAddsValidBotsWithRisingNumbersAtTheConfiguredPace) {
   EXPECT_EQ(published, c.curBots);
   long lastNumber = -1;
   int numbered = 0;
+  std::set<std::string> names{"ann"};
   for (const Connector::Bot& b : published) {
+    EXPECT_TRUE(names.insert(b.name).second) << b.name << " is shown twice in the room";
     auto [stem, number] = StemAndNumber(b.name);
     EXPECT_TRUE(stem == "Ace" || stem == "Nova") << b.name;
     if (number >= 0) {
       ++numbered;
-      EXPECT_GT(number, lastNumber) << b.name;  // each step adds 0..99; a numbered one needs 81+
+      // Each step adds 0..99 to the running number; a name in use raises it by one.
+      EXPECT_GE(number, lastNumber) << b.name;
       lastNumber = number;
     }
     EXPECT_TRUE(b.characterUsing >= 0 && b.characterUsing < 3) << b.characterUsing;
@@ -75,8 +79,30 @@ TEST(Bots, AChainAddsValidBotsWithRisingNumbersAtTheConfiguredPace) {
     EXPECT_TRUE(b.weapon >= 0 && b.weapon <= 6) << b.weapon;
     EXPECT_EQ(b.scores, (platform::Vec3{0, 0, 0}));
   }
-  EXPECT_GT(numbered, 0);
-  EXPECT_LT(numbered, 40);
+  // Two stems: only the first two bots can go without a number.
+  EXPECT_GE(numbered, 38);
+}
+
+TEST(Bots, ABotNameIsFreeInTheRoom) {
+  const std::vector<std::string> stems{"Ace", "Nova", "Rook"};
+  struct Case {
+    int drawn;
+    bool numbered;
+    int number;
+    std::set<std::string> used;
+    std::string expected;
+  } cases[] = {
+      {1, false, 7, {}, "Nova"},                                // the drawn stem when free
+      {1, true, 7, {}, "Nova7"},                                // a numbered draw keeps its number
+      {1, false, 7, {"Nova", "Tester"}, "Rook"},                // the next free stem
+      {2, false, 7, {"Rook"}, "Ace"},                           // wrapping round the stems
+      {0, false, 7, {"Ace", "Nova", "Rook"}, "Ace7"},           // every stem taken: a number
+      {0, false, 7, {"Ace", "Nova", "Rook", "Ace7"}, "Nova7"},  // another stem with that number
+      {2, true, 7, {"Ace7", "Nova7", "Rook7"}, "Rook8"},        // then the number rises
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Morvet::UniqueBotName(stems, c.drawn, c.numbered, c.number, c.used), c.expected)
+        << "drawn " << c.drawn << (c.numbered ? " numbered" : "");
 }
 
 TEST(Bots, WithoutCreateBotsAPublicRoomWaitsForPeople) {

@@ -99,7 +99,8 @@ TEST(Connector, MatchmakingFillsARoomWithBotsAndSendsEveryoneToTheGame) {
   EXPECT_EQ(Morvet::ReadInt(bob->props, "character"), 2);
   EXPECT_EQ(Morvet::ReadInt(bob->props, "kills"), 0);
   EXPECT_EQ(Morvet::ReadInt(bob->props, "chosenWeapon"), 0);
-  EXPECT_EQ(Morvet::ReadInts(bob->props, "cosmetics"), (std::vector<int>{4, -1, -1, 1, -1}));
+  // hat, body, eye, mouth, glasses, then pupil, hair, mask, cosmetic
+  EXPECT_EQ(Morvet::ReadInts(bob->props, "cosmetics"), (std::vector<int>{4, -1, -1, 1, -1, -1, -1, -1, -1}));
   EXPECT_EQ(Morvet::ReadFloats(bob->props, "cosmeticsColor"),
             (std::vector<float>{0, 1, 0, 0.25f, 0.5f, 0.75f, 0, 0, 0}));
   EXPECT_EQ(ca.totalPlayerCount, 2);
