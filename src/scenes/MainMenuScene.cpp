@@ -23,6 +23,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "scenes/DailyRewardScreen.h"
 #include "scenes/MenuBuilder.h"
 #include "scenes/ShopScreen.h"
 #include "sim/online/Connector.h"
@@ -176,6 +177,7 @@ void BuildMainMenu(platform::World& w) {
 
   // ---- character list, weapon shop, customisation and daily reward ----
   BuildCharacterAndShopScreens(ui, canvas, *menu, connector);
+  BuildDailyRewardScreen(ui, canvas);
 
   // ---- how to play ----
   GameObject* tutorialPanel = nullptr;
