@@ -37,6 +37,7 @@ enum class Op : std::uint8_t {
   ChatUnsubscribe,
   ChatPublish,
   TicketJoin,
+  SetNickname,
   JoinRandomOrCreate,
   // server to client
   Welcome = 64,
@@ -325,6 +326,14 @@ struct LoadScene {
     s(name);
   }
 };
+// The nickname this peer shows in the rooms it joins from now on.
+struct SetNickname {
+  NET_MESSAGE(SetNickname) std::string nickname;
+  template <class S>
+  void Fields(S& s) {
+    s(nickname);
+  }
+};
 struct ChatHello {
   NET_MESSAGE(ChatHello) std::string appId, appVersion, userId;
   template <class S>
@@ -550,7 +559,7 @@ struct Redirect {
 using ClientMessage =
     std::variant<Hello, Ping, JoinLobby, LeaveLobby, CreateRoom, JoinRoom, JoinRandom, LeaveRoom, SetRoomProps,
                  SetPlayerProps, SetRoomFlags, Kick, CreateObject, DestroyObject, CallOut, LoadScene, ChatHello,
-                 ChatSubscribe, ChatUnsubscribe, ChatPublish, TicketJoin, JoinRandomOrCreate>;
+                 ChatSubscribe, ChatUnsubscribe, ChatPublish, TicketJoin, SetNickname, JoinRandomOrCreate>;
 using ServerMessage = std::variant<Welcome, Pong, Error, LobbyJoined, RoomList, JoinedRoom, JoinFailed, LeftRoom,
                                    PlayerEntered, PlayerLeft, MasterChanged, RoomPropsChanged, PlayerPropsChanged,
                                    RoomFlagsChanged, ObjectCreated, ObjectDestroyed, CallIn, SceneLoad, ChatWelcome,
