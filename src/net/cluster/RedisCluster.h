@@ -15,6 +15,7 @@
 // never overfill one room.
 #include <map>
 #include <memory>
+#include <random>
 #include <set>
 
 #include "net/ClusterLink.h"
@@ -94,6 +95,7 @@ class RedisCluster final : public ClusterLink {
   std::vector<NodeInfo> nodes_;
   double nodesRead_ = -1e9;
   UsedTickets used_;
+  std::mt19937 random_{std::random_device{}()};
 };
 
 // Process CPU seconds (user + system).
