@@ -125,8 +125,8 @@ bool RedisCluster::EnsureConnected() {
   if (now < nextConnect_) return false;
   nextConnect_ = now + config_.reconnectInterval;
   std::string error;
-  if (!data_.Connect(config_.redis.host, config_.redis.port, config_.redisTimeoutMs, &error) ||
-      !sub_.Connect(config_.redis.host, config_.redis.port, config_.redisTimeoutMs, &error) ||
+  if (!data_.Connect(config_.redis.host, config_.redis.port, config_.redisTimeoutMs, &error, config_.redisPassword) ||
+      !sub_.Connect(config_.redis.host, config_.redis.port, config_.redisTimeoutMs, &error, config_.redisPassword) ||
       !sub_.Send({"PSUBSCRIBE", Key("chat:*")})) {
     data_.Close();
     sub_.Close();

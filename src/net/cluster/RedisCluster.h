@@ -33,6 +33,7 @@ struct ClusterConfig {
   double listInterval = 0.25;    // seconds between directory reads while someone watches the list
   double reconnectInterval = 1;  // seconds between attempts while Redis is away
   int redisTimeoutMs = 250;
+  std::string redisPassword;  // empty: Redis asks for none
 };
 
 class RedisCluster final : public ClusterLink {
