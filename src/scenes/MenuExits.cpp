@@ -24,8 +24,7 @@ void BuildMenuExits(MenuBuilder& ui, GameObject* canvas, SampleMainMenu& menu, G
     const auto* c = o->GetComponentInParent<platform::Canvas>();
     return c ? c->sortingOrder : 0;
   };
-  std::stable_sort(overlays.begin(), overlays.end(),
-                   [&](GameObject* a, GameObject* b) { return order(a) < order(b); });
+  std::stable_sort(overlays.begin(), overlays.end(), [&](GameObject* a, GameObject* b) { return order(a) < order(b); });
   for (GameObject* o : overlays) {
     ObjectRef ref(o);
     if (o == settingsSheet) {
@@ -68,9 +67,11 @@ void BuildMenuExits(MenuBuilder& ui, GameObject* canvas, SampleMainMenu& menu, G
   });
   exits->quitQuestion = question;
 
-  ui.Button(canvas, "QuitGame", "grey", "menu_quit", {100, 44}, {160, 56}, [self] {
-    if (MenuPanels* p = self.Get()) p->AskToQuit();
-  }, {0, 0});
+  ui.Button(canvas, "QuitGame", "grey", "menu_quit", {100, 44}, {160, 56},
+            [self] {
+              if (MenuPanels* p = self.Get()) p->AskToQuit();
+            },
+            {0, 0});
 }
 
 }  // namespace Morvet

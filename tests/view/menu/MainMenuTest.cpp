@@ -347,7 +347,8 @@ TEST_F(MainMenuTest, PanelsAreDrawnOverTheButtonsThatOpenThem) {
     ASSERT_GE(index(opener), 0) << opener;
     EXPECT_GT(index(panel), index(opener)) << panel << " lies under " << opener;
   }
-  EXPECT_EQ(index("MessagePopup"), static_cast<int>(canvas.childCount()) - 1) << "the message popup is on top";
+  EXPECT_EQ(index("QuitQuestion"), static_cast<int>(canvas.childCount()) - 1) << "the quit question is on top";
+  EXPECT_EQ(index("MessagePopup"), static_cast<int>(canvas.childCount()) - 2);
 }
 
 TEST_F(MainMenuTest, PrivacyPolicyOpensOnlyAPlainWebAddressWithoutAShell) {
