@@ -55,6 +55,9 @@ class MovementController : public platform::Component {
   platform::Vec2 m_;
   bool isGrounded_ = false;
   float inputX_ = 0;
+  // Standing still: the body's gravity is off, `gravityScale_` is its own.
+  bool heldStill_ = false;
+  float gravityScale_ = 1;
 };
 
 }  // namespace Morvet
