@@ -57,6 +57,7 @@ ContentSprites ContentSprites::Load(const platform::Resources& resources) {
         if (pivot.size() == 2 && s.pixelSize.x > 0 && s.pixelSize.y > 0)
           s.pivot = {pivot[0] / s.pixelSize.x, 1 - pivot[1] / s.pixelSize.y};
         m.sprites_[name] = s;
+        if (const float parallax = e.value("parallax", 0.0f); parallax != 0) m.parallax_[name] = parallax;
       }
     }
     if (auto it = doc.find("animations"); it != doc.end() && it->is_object()) {
@@ -64,6 +65,23 @@ ContentSprites ContentSprites::Load(const platform::Resources& resources) {
         if (!a.is_object() || !a.contains("frames") || !a["frames"].is_array()) continue;
         const float fps = a.value("fps", 0.0f);
         if (fps > 0) m.animationSeconds_[name] = static_cast<float>(a["frames"].size()) / fps;
+        platform::AnimationClip clip;
+        clip.fps = a.value("fps", 12.0f);
+        clip.loop = a.value("loop", true);
+        for (const auto& f : a["frames"])
+          if (f.is_string()) clip.frames.push_back(m.Get(f.get<std::string>()));
+        m.clips_[name] = std::move(clip);
+      }
+    }
+    if (auto it = doc.find("themes"); it != doc.end() && it->is_object()) {
+      for (auto& [theme, t] : it->items()) {
+        if (!t.is_object()) continue;
+        for (auto& [piece, v] : t.items()) {
+          if (v.is_string()) m.themes_[theme][piece] = v.get<std::string>();
+          if (v.is_object())
+            for (auto& [sub, sv] : v.items())
+              if (sv.is_string()) m.themes_[theme][piece + "/" + sub] = sv.get<std::string>();
+        }
       }
     }
     if (auto it = doc.find("cosmetics"); it != doc.end() && it->is_object()) {
@@ -73,6 +91,18 @@ ContentSprites ContentSprites::Load(const platform::Resources& resources) {
       for (const auto& a : it->value("pupil_anchors", nlohmann::json::array()))
         if (a.is_array() && a.size() == 2 && a[0].is_number() && a[1].is_number())
           m.pupilAnchors_.push_back({a[0].get<float>(), a[1].get<float>()});
+    }
+    if (auto it = doc.find("catalogue"); it != doc.end() && it->is_object()) {
+      for (auto& [name, list] : it->items()) {
+        if (!list.is_array()) continue;
+        auto& items = m.catalogue_[name];
+        for (const auto& e : list)
+          if (e.is_object())
+            items.push_back(
+                {e.contains("icon") && e["icon"].is_string() ? e["icon"].get<std::string>() : "",
+                 e.contains("itemType") && e["itemType"].is_string() ? e["itemType"].get<std::string>() : "",
+                 e.contains("price") && e["price"].is_number_integer() ? e["price"].get<int>() : 0});
+      }
     }
     if (auto it = doc.find("characters"); it != doc.end() && it->is_array()) {
       for (const auto& c : *it) {
@@ -105,10 +135,33 @@ ContentSprites ContentSprites::Load(const platform::Resources& resources) {
   return m;
 }
 
+const std::vector<CatalogueItem>& ContentSprites::CatalogueList(const std::string& list) const {
+  static const std::vector<CatalogueItem> none;
+  auto it = catalogue_.find(list);
+  return it == catalogue_.end() ? none : it->second;
+}
+
 platform::Sprite ContentSprites::Get(const std::string& name) const {
   if (name == kEmpty) return {};
   auto it = sprites_.find(name);
   return it == sprites_.end() ? platform::Sprite{} : it->second;
+}
+
+platform::AnimationClip ContentSprites::Clip(const std::string& name) const {
+  auto it = clips_.find(name);
+  return it == clips_.end() ? platform::AnimationClip{} : it->second;
+}
+
+std::string ContentSprites::ThemePiece(const std::string& theme, const std::string& piece) const {
+  auto t = themes_.find(theme);
+  if (t == themes_.end()) return {};
+  auto p = t->second.find(piece);
+  return p == t->second.end() ? std::string() : p->second;
+}
+
+float ContentSprites::Parallax(const std::string& name) const {
+  auto it = parallax_.find(name);
+  return it == parallax_.end() ? 0 : it->second;
 }
 
 float ContentSprites::AnimationSeconds(const std::string& animation, float fallback) const {

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "platform/render/AnimatorController.h"
 #include "platform/render/Sprite.h"
 
 namespace platform {
@@ -17,6 +18,13 @@ class Resources;
 }  // namespace platform
 
 namespace Morvet {
+
+// One entry of the manifest's cosmetic item catalogue.
+struct CatalogueItem {
+  std::string icon;      // sprite name
+  std::string itemType;  // "Hat", "Body", ...
+  int price = 0;
+};
 
 class ContentSprites {
  public:
@@ -30,6 +38,9 @@ class ContentSprites {
   platform::Sprite Get(const std::string& name) const;
   // A list of the manifest's "cosmetics" section ("hatSprites", ...).
   std::vector<platform::Sprite> CosmeticList(const std::string& list) const;
+  // A list of the manifest's "catalogue" section ("hats", "bodys", ...);
+  // empty when unknown.
+  const std::vector<CatalogueItem>& CatalogueList(const std::string& list) const;
   // A list of one playable character's entry ("bodySprites"); empty when unknown.
   std::vector<platform::Sprite> CharacterList(const std::string& character, const std::string& list) const;
   // A sprite name of a character entry ("hands/back"); empty when unknown.
@@ -45,17 +56,27 @@ class ContentSprites {
   // Seconds an animation ("explosion") plays: its frames over its rate;
   // `fallback` when the manifest lacks it.
   float AnimationSeconds(const std::string& animation, float fallback) const;
+  // Frames and rate of an animation ("pip_run"); no frames when unknown.
+  platform::AnimationClip Clip(const std::string& name) const;
+  // A map theme's piece ("ground_top", "backgrounds/far") as a sprite name.
+  std::string ThemePiece(const std::string& theme, const std::string& piece) const;
+  // Parallax factor of a background sprite (0: fixed to the camera).
+  float Parallax(const std::string& name) const;
   bool empty() const { return sprites_.empty(); }
 
  private:
   std::map<std::string, platform::Sprite> sprites_;
   std::map<std::string, std::vector<std::string>> cosmeticLists_;
+  std::map<std::string, std::vector<CatalogueItem>> catalogue_;
   std::map<std::string, std::map<std::string, std::vector<std::string>>> characterLists_;
   std::map<std::string, std::map<std::string, std::string>> characterPieces_;
   std::map<std::string, std::map<std::string, platform::Vec2>> restingPoints_;
   std::vector<std::string> layerOrder_;
   std::vector<platform::Vec2> pupilAnchors_;
   std::map<std::string, float> animationSeconds_;
+  std::map<std::string, platform::AnimationClip> clips_;
+  std::map<std::string, std::map<std::string, std::string>> themes_;
+  std::map<std::string, float> parallax_;
 };
 
 // Sorting order of a held item (weapon, melee graphic) among a character's

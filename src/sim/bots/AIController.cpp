@@ -119,11 +119,9 @@ void AIController::FirstStart() {
 
 void AIController::InitializeBot(int id) {
   botID = id;
-  GameManager* gm = GameManager::instance(context());
-  if (gm && !gm->gameStarted) {
-    platform::GameObject* spawner = world().Instantiate(botSpawnerPrefab, Vec3{0, 0, 0}, 0);
-    if (BotSpawner* s = spawner ? spawner->GetComponent<BotSpawner>() : nullptr) s->Initialize(id, player.Get());
-  }
+  // Every client follows each bot through its lives with one spawner, also
+  // a client that joined during the match: any of them may become master.
+  if (GameManager::instance(context())) BotSpawner::Ensure(context(), id, player.Get(), botSpawnerPrefab);
 }
 
 platform::Routine AIController::EmoteRoutine() {
@@ -155,7 +153,7 @@ void AIController::Update() {
       pc->shooting = doShoot && curReactDelay_ >= 1;
       if (doMeleeAttack && curReactDelay_ >= 1) pc->OwnerMeleeAttack();
       const Weapon* weapon = pc->curWeapon.Get();
-      curSightRange_ = sightRange + (weapon ? weapon->sightRange : 0);
+      curSightRange_ = sightRange + (weapon ? weapon->stats.sightRange : 0);
       // Turn the aim toward its target at a speed that grows with aggressiveness.
       Vec3 d = targetAimPos_ - aimPos;
       const float maxStep = dt * static_cast<float>(aggressiveness) * 5;
