@@ -18,6 +18,7 @@ constexpr float kRemoteMass = 1000;
 // slope (cosine of 45 degrees).
 constexpr float kSlopeReach = 0.35f;
 constexpr float kWalkableSlopeCos = 0.707f;
+constexpr float kFlat = 0.999f;  // a surface whose normal is at least this upright is level
 // Falling faster than this, a grounded body is still landing.
 constexpr float kLandingSpeed = 1.0f;
 }  // namespace
@@ -97,13 +98,18 @@ void MovementController::Update() {
   }
   // On a slope the box rests on one corner, its feet above the probe's
   // reach: a short ray finds the walkable slope under them.
-  if (!isGrounded_ && rg_ && rg_->velocity().y <= 0.1f) {
+  onSlope_ = false;
+  if (rg_ && rg_->velocity().y <= 0.1f) {
     const Vec2 feet = transform().position().xy();
     for (const platform::RaycastHit& hit : physics.RaycastAll({feet.x, feet.y + 0.05f}, {0, -1}, kSlopeReach)) {
+      // Level geometry only: standing on another character is the probe's business.
       if (!hit.collider || hit.collider->isTrigger() || hit.collider->CompareTag("Portal") ||
-          &hit.collider->gameObject() == &gameObject())
+          hit.collider->CompareTag("Player") || &hit.collider->gameObject() == &gameObject())
         continue;
-      if (hit.normal.y >= kWalkableSlopeCos) isGrounded_ = true;
+      if (hit.normal.y >= kWalkableSlopeCos && hit.normal.y < kFlat) {
+        isGrounded_ = true;
+        onSlope_ = true;
+      }
       break;
     }
   }
@@ -113,9 +119,9 @@ void MovementController::FixedUpdate() {
   if (!isMine) return;
   platform::Rigidbody2D* rb = rg_.Get();
   if (!rb) return;
-  // Standing without input holds the body where it is: without friction a
-  // character left on a slope slid off it, into the gap below if there was one.
-  if (isGrounded_ && m_.x == 0 && rb->velocity().y <= 0 && rb->velocity().y > -kLandingSpeed) {
+  // Standing on a slope without input holds the body where it is: without
+  // friction a character left there slid off, into the gap below if there was one.
+  if (onSlope_ && m_.x == 0 && rb->velocity().y <= 0 && rb->velocity().y > -kLandingSpeed) {
     if (!heldStill_) {
       gravityScale_ = rb->gravityScale();
       heldStill_ = true;
