@@ -79,8 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::deque<net::TransportEvent> events;
   double now = 0;
-  net::Client client([&](const std::string&) { return std::make_unique<FeedClient>(&events); },
-                     [&now] { return now; });
+  net::Client client([&](const std::string&) { return std::make_unique<FeedClient>(&events); }, [&now] { return now; });
   Reader reader;
   client.AddListener(&reader);
   client.Settings().regions.SetFallback("fuzz:1");

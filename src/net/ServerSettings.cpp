@@ -6,8 +6,8 @@
 namespace net {
 namespace {
 
-using Field = std::variant<std::size_t ServerLimits::*, int ServerLimits::*, double ServerLimits::*,
-                           double ServerConfig::*>;
+using Field =
+    std::variant<std::size_t ServerLimits::*, int ServerLimits::*, double ServerLimits::*, double ServerConfig::*>;
 struct Entry {
   const char* name;
   Field field;
@@ -80,8 +80,7 @@ void DeclareServerSettings() {
             return static_cast<float>(defaults.*field);
           else if constexpr (std::is_same_v<decltype(field), double ServerLimits::*>)
             return static_cast<float>(defaults.limits.*field);
-          else
-            return static_cast<int>(defaults.limits.*field);
+          else return static_cast<int>(defaults.limits.*field);
         },
         e.field);
     defs.push_back({e.name, value, e.min, e.max, e.help});

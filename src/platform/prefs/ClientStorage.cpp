@@ -1,5 +1,6 @@
 #include "platform/prefs/ClientStorage.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/core/Context.h"
@@ -13,16 +14,27 @@ namespace platform {
 namespace {
 // Saves the store at the end of every frame in which it changed, so writes
 // persist without every caller saving (a crash loses at most one frame).
+// While saving fails (a full disk, a read-only folder) the retries back off,
+// from one second up to a minute.
 class PrefStoreAutoSave final : public Subsystem {
  public:
   explicit PrefStoreAutoSave(Context& ctx) : ctx_(ctx) { ctx_.AddSubsystem(this); }
   ~PrefStoreAutoSave() override { ctx_.RemoveSubsystem(this); }
   void EndFrame() override {
-    if (auto* store = ctx_.Find<PrefStore>()) store->SaveIfChanged();
+    auto* store = ctx_.Find<PrefStore>();
+    const double now = ctx_.clock().RealSeconds();
+    if (!store || !store->changed() || now < retryAt_) return;
+    if (store->Save()) {
+      wait_ = 0;
+      return;
+    }
+    wait_ = wait_ <= 0 ? 1 : std::min(wait_ * 2, 60.0);
+    retryAt_ = now + wait_;
   }
 
  private:
   Context& ctx_;
+  double wait_ = 0, retryAt_ = 0;
 };
 }  // namespace
 

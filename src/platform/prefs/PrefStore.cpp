@@ -156,11 +156,28 @@ bool PrefStore::Save() {
   AtomicWriteOptions options;
   options.beforeRename = beforeRename_;
   if (!WriteFileAtomically(file_, Serialize(), &error, options)) {
-    log::Error("Cannot save preference store '", file_.string(), "': ", error);
+    if (!failing_) log::Error("Cannot save preference store '", file_.string(), "': ", error);
+    if (!failing_) failureTaken_ = false;
+    failing_ = true;
+    failure_ = error;
     return false;
   }
+  if (failing_) log::Info("Preference store '", file_.string(), "' saved again");
+  failing_ = false;
   changed_ = false;
   return true;
+}
+
+std::string PrefStore::TakeSaveFailure() {
+  if (!failing_ || failureTaken_) return {};
+  failureTaken_ = true;
+  return failure_;
+}
+
+std::vector<std::string> PrefStore::Keys() const {
+  std::vector<std::string> keys;
+  for (const auto& [k, v] : values_) keys.push_back(k);
+  return keys;
 }
 
 void PrefStore::Put(std::string_view key, Value v) {

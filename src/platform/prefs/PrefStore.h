@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace platform {
 
@@ -49,10 +50,15 @@ class PrefStore {
   void DeleteKey(std::string_view key);
   void DeleteAll();
   std::size_t size() const { return values_.size(); }
+  std::vector<std::string> Keys() const;
 
-  // Writes the file now if anything changed. False (logged) when it failed;
-  // the changes stay pending and the next save retries.
+  // Writes the file now if anything changed. False when it failed (logged
+  // once per run of failures); the changes stay pending and the next save
+  // retries.
   bool Save();
+  // The reason saving fails, once per run of failures (then empty until a
+  // save succeeds and another fails): for telling the player once.
+  std::string TakeSaveFailure();
   bool SaveIfChanged() { return changed_ ? Save() : true; }
   bool changed() const { return changed_; }
 
@@ -78,6 +84,8 @@ class PrefStore {
   std::map<std::string, Value, std::less<>> values_;
   OpenState openState_ = OpenState::InMemory;
   bool changed_ = false;
+  bool failing_ = false, failureTaken_ = false;
+  std::string failure_;
   std::function<void()> beforeRename_;
 };
 

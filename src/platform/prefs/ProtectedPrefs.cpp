@@ -95,6 +95,24 @@ void ProtectedPrefs::LoadOrCreateSecret(const fs::path& keyFile) {
   crypto_kdf_derive_from_key(digestKey_.data(), digestKey_.size(), kDigestSubkey, kKdfContext, secret.data());
   crypto_kdf_derive_from_key(cipherKey_.data(), cipherKey_.size(), kCipherSubkey, kKdfContext, secret.data());
   sodium_memzero(secret.data(), secret.size());
+  DropUnreadable(keyFile);
+}
+
+// Entries this secret cannot open (made under an earlier key file that was
+// lost or replaced) can never be read: they are dropped, and the loss is
+// logged, instead of piling up.
+void ProtectedPrefs::DropUnreadable(const fs::path& keyFile) {
+  std::size_t dropped = 0;
+  for (const std::string& k : store_->Keys()) {
+    const bool digest =
+        k.size() == 2 * crypto_generichash_BYTES && k.find_first_not_of("0123456789abcdef") == std::string::npos;
+    if (!digest || Open(k)) continue;
+    store_->DeleteKey(k);
+    ++dropped;
+  }
+  if (dropped > 0)
+    log::Warn("Key file '", keyFile.string(), "' does not open ", dropped,
+              " protected values (made under another key file); they are reset and dropped");
 }
 
 std::string ProtectedPrefs::StoredKey(std::string_view key) const {
@@ -117,24 +135,31 @@ void ProtectedPrefs::Write(std::string_view key, char type, std::string_view pay
   store_->SetString(stored, ToBase64(box));
 }
 
-std::optional<std::string> ProtectedPrefs::Read(std::string_view key, char type) const {
-  const std::string stored = StoredKey(key);
-  if (!store_->HasKey(stored)) return std::nullopt;
+std::optional<std::vector<unsigned char>> ProtectedPrefs::Open(const std::string& stored) const {
   std::vector<unsigned char> box;
   if (!FromBase64(store_->GetString(stored), box) ||
-      box.size() < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + kBoundDigestBytes + 1) {
-    log::Warn("Protected value '", key, "' is damaged; using its default");
+      box.size() < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + kBoundDigestBytes + 1)
     return std::nullopt;
-  }
   std::vector<unsigned char> plain(box.size() - crypto_secretbox_NONCEBYTES - crypto_secretbox_MACBYTES);
   if (crypto_secretbox_open_easy(plain.data(), box.data() + crypto_secretbox_NONCEBYTES,
                                  box.size() - crypto_secretbox_NONCEBYTES, box.data(), cipherKey_.data()) != 0 ||
-      !std::equal(stored.begin(), stored.begin() + kBoundDigestBytes, plain.begin())) {
-    log::Warn("Protected value '", key, "' cannot be deciphered; using its default");
+      !std::equal(stored.begin(), stored.begin() + kBoundDigestBytes, plain.begin()))
+    return std::nullopt;
+  return plain;
+}
+
+std::optional<std::string> ProtectedPrefs::Read(std::string_view key, char type) const {
+  const std::string stored = StoredKey(key);
+  if (!store_->HasKey(stored)) return std::nullopt;
+  const auto plain = Open(stored);
+  if (!plain) {
+    // Damaged, or enciphered under another secret: it can never be read, so it goes.
+    log::Warn("Protected value '", key, "' is damaged or not of this key file; using its default and dropping it");
+    store_->DeleteKey(stored);
     return std::nullopt;
   }
-  if (plain[kBoundDigestBytes] != static_cast<unsigned char>(type)) return std::nullopt;
-  return std::string(plain.begin() + kBoundDigestBytes + 1, plain.end());
+  if ((*plain)[kBoundDigestBytes] != static_cast<unsigned char>(type)) return std::nullopt;
+  return std::string(plain->begin() + kBoundDigestBytes + 1, plain->end());
 }
 
 bool ProtectedPrefs::GetBool(std::string_view key, bool defaultValue) const {

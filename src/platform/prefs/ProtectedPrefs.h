@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -45,8 +46,11 @@ class ProtectedPrefs {
 
  private:
   std::optional<std::string> Read(std::string_view key, char type) const;
+  // The plaintext under store key `stored`, when this secret opens it and it is bound to that key.
+  std::optional<std::vector<unsigned char>> Open(const std::string& stored) const;
   void Write(std::string_view key, char type, std::string_view payload);
   void LoadOrCreateSecret(const std::filesystem::path& keyFile);
+  void DropUnreadable(const std::filesystem::path& keyFile);
 
   PrefStore* store_;
   std::array<unsigned char, 32> digestKey_{};

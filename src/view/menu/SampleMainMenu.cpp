@@ -140,6 +140,9 @@ void SampleMainMenu::Update() {
   SetActive(loadingPanel, state == net::ClientState::Joining || state == net::ClientState::Leaving);
 
   DataCarrier& carried = DataCarrier::Of(ctx);
+  if (auto* store = ctx.Find<platform::PrefStore>(); store && carried.message.empty())
+    if (const std::string why = store->TakeSaveFailure(); !why.empty())
+      carried.message = "Settings cannot be saved (" + why + ")";
   if (!carried.message.empty()) {
     SetActive(messagePopupObj, true);
     SetText(messagePopupText, carried.message);

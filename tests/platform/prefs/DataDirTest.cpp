@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/core/Context.h"
+#include "platform/core/Time.h"
 #include "platform/prefs/ClientStorage.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/prefs/TempDir.h"
@@ -70,6 +71,30 @@ TEST(DataDir, ClientStorageSavesChangesAtTheEndOfTheFrame) {
   ctx.Tick(0.016f);
   EXPECT_FALSE(store.changed());
   EXPECT_EQ(platform::PrefStore(platform::PrefStore::FileIn(root.path())).GetInt("COINS"), 12);
+}
+
+TEST(DataDir, ClientStorageBacksOffWhileSavingFails) {
+  testing_support::TempDir root;
+  auto clock = std::make_shared<platform::VirtualClock>();
+  platform::Context ctx({"test", 1, clock});
+  auto& store = platform::OpenClientStorage(ctx, root.path().string());
+  // The store's file cannot be replaced while a folder stands in its place.
+  const fs::path file = platform::PrefStore::FileIn(root.path());
+  fs::create_directories(file / "blocker");
+  store.SetInt("COINS", 12);
+  auto frame = [&](double seconds) {
+    clock->Advance(seconds);
+    ctx.Tick(static_cast<float>(seconds));
+  };
+  frame(0.016);
+  EXPECT_TRUE(store.changed());
+  EXPECT_FALSE(store.TakeSaveFailure().empty());
+  fs::remove_all(file);
+  frame(0.5);
+  EXPECT_TRUE(store.changed()) << "no retry within the first second";
+  frame(0.6);
+  EXPECT_FALSE(store.changed());
+  EXPECT_EQ(platform::PrefStore(file).GetInt("COINS"), 12);
 }
 
 }  // namespace

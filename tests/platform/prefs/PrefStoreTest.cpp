@@ -177,4 +177,23 @@ TEST(PrefStore, FailedSaveKeepsChangesPending) {
   EXPECT_FALSE(store.changed());
 }
 
+TEST(PrefStore, AFailingSaveIsReportedOncePerRunOfFailures) {
+  TempDir dir;
+  PrefStore store(dir / "missing-folder" / "prefs.json");
+  store.SetInt("a", 1);
+  EXPECT_FALSE(store.Save());
+  EXPECT_FALSE(store.Save());
+  EXPECT_FALSE(store.TakeSaveFailure().empty());
+  EXPECT_TRUE(store.TakeSaveFailure().empty()) << "told once";
+  EXPECT_FALSE(store.Save());
+  EXPECT_TRUE(store.TakeSaveFailure().empty());
+  fs::create_directory(dir / "missing-folder");
+  EXPECT_TRUE(store.Save());
+  EXPECT_TRUE(store.TakeSaveFailure().empty());
+  fs::remove_all(dir / "missing-folder");
+  store.SetInt("a", 2);
+  EXPECT_FALSE(store.Save());
+  EXPECT_FALSE(store.TakeSaveFailure().empty()) << "a new run of failures is told again";
+}
+
 }  // namespace

@@ -105,4 +105,36 @@ TEST(ProtectedPrefs, DamagedKeyFileIsKeptAsideAndReplaced) {
   EXPECT_EQ(fresh.size(), ProtectedPrefs::kSecretSize);
 }
 
+TEST(ProtectedPrefs, ALostKeyFileDropsTheValuesNobodyCanReadAnyMore) {
+  TempDir dir;
+  const auto file = PrefStore::FileIn(dir.path());
+  const auto keyFile = ProtectedPrefs::KeyFileIn(dir.path());
+  {
+    PrefStore store(file);
+    store.SetString("plain", "kept");
+    ProtectedPrefs prefs(store, keyFile);
+    prefs.SetInt("coins", 50);
+    prefs.SetInt("gems", 2);
+    ASSERT_TRUE(prefs.Flush());
+  }
+  fs::remove(keyFile);
+  PrefStore store(file);
+  ASSERT_EQ(store.size(), 3u);
+  ProtectedPrefs prefs(store, keyFile);
+  EXPECT_EQ(prefs.GetInt("coins", -1), -1);
+  EXPECT_EQ(store.size(), 1u) << "the old entries do not pile up";
+  EXPECT_EQ(store.GetString("plain"), "kept");
+  // Values enciphered under another key file go as well.
+  TempDir other;
+  PrefStore foreign;
+  ProtectedPrefs theirs(foreign, ProtectedPrefs::KeyFileIn(other.path()));
+  theirs.SetInt("coins", 9);
+  ProtectedPrefs ours(foreign, keyFile);
+  EXPECT_EQ(ours.GetInt("coins", -1), -1);
+  EXPECT_EQ(foreign.size(), 0u);
+  ours.SetInt("coins", 10);
+  ProtectedPrefs again(foreign, keyFile);
+  EXPECT_EQ(again.GetInt("coins"), 10) << "its own values stay";
+}
+
 }  // namespace
