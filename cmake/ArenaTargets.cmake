@@ -17,13 +17,7 @@ function(arena_test)
   add_executable(${A_NAME} ${A_SOURCES})
   target_include_directories(${A_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
-  # Suites of one process are "unit" tests (the sanitizer run takes those);
-  # whole matches over real processes and transports are not.
-  set(label unit)
-  if(A_NAME MATCHES "^(integration|e2e|sdl_screenshot)_tests$")
-    set(label system)
-  endif()
   gtest_discover_tests(${A_NAME} DISCOVERY_MODE PRE_TEST
                        WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-                       PROPERTIES ENVIRONMENT "ARENA_CONTENT=${ARENA_CONTENT_DIR}" LABELS ${label})
+                       PROPERTIES ENVIRONMENT "ARENA_CONTENT=${ARENA_CONTENT_DIR}")
 endfunction()
