@@ -275,3 +275,19 @@ TEST_F(MenuShopTest, ChoicesSurviveAReloadOfTheMenu) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MenuShopTest, TheRewardButtonOpensTheRewardAndTheBalanceFollows) {
+  auto& ann = AddMenu("ann", 5);
+  Press(ann, "Reward");
+  platform::GameObject* panel = ann.context->world().Find("DailyReward");
+  ASSERT_NE(panel, nullptr);
+  Press(ann, "Claim");
+  h.Step();
+  auto* menu = ann.context->world().FindObjectOfType<Morvet::SampleMainMenu>();
+  EXPECT_EQ(menu->coins->text, "155");
+  EXPECT_FALSE(ann.context->world().Find("Claim")->GetComponent<platform::Button>()->interactable);
+}
+
+}  // namespace
