@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "SpriteManifest.h"
+#include "content/ContentSprites.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
@@ -38,7 +38,8 @@ class BackgroundCover : public platform::Component {
 
 class TilePlacer {
  public:
-  TilePlacer(platform::World& world, platform::Transform* parent, const SpriteManifest& sprites, std::string theme)
+  TilePlacer(platform::World& world, platform::Transform* parent, const Morvet::ContentSprites& sprites,
+             std::string theme)
       : world_(world), parent_(parent), sprites_(sprites), theme_(std::move(theme)) {}
 
   void Place(const std::string& piece, Vec2 center, Vec2 size, float rotation = 0, int order = -5) {
@@ -59,7 +60,7 @@ class TilePlacer {
  private:
   platform::World& world_;
   platform::Transform* parent_;
-  const SpriteManifest& sprites_;
+  const Morvet::ContentSprites& sprites_;
   std::string theme_;
   int count_ = 0;
 };
@@ -98,7 +99,7 @@ std::string ThemeForMap(const std::string& displayName) {
   return "industrial";
 }
 
-int BuildMapArt(platform::World& world, const Morvet::GameMapData& map, const SpriteManifest& sprites,
+int BuildMapArt(platform::World& world, const Morvet::GameMapData& map, const Morvet::ContentSprites& sprites,
                 const std::string& theme, platform::Transform* parent) {
   auto* root = world.CreateObject("MapArt", parent);
   TilePlacer placer(world, &root->transform(), sprites, theme);
@@ -140,7 +141,7 @@ int BuildMapArt(platform::World& world, const Morvet::GameMapData& map, const Sp
   return placer.count();
 }
 
-void BuildMapBackgrounds(platform::World& world, const SpriteManifest& sprites, const std::string& theme,
+void BuildMapBackgrounds(platform::World& world, const Morvet::ContentSprites& sprites, const std::string& theme,
                          platform::Transform* parent) {
   const char* layers[] = {"far", "mid", "near"};
   for (int i = 0; i < 3; ++i) {

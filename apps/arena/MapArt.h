@@ -14,9 +14,11 @@ class Transform;
 class World;
 }  // namespace platform
 
-namespace arena {
+namespace Morvet {
+class ContentSprites;
+}
 
-class SpriteManifest;
+namespace arena {
 
 // Theme of a map by its name ("Foundry" -> "industrial"); unknown names
 // take the first theme.
@@ -25,13 +27,13 @@ std::string ThemeForMap(const std::string& displayName);
 // Creates "MapArt" under `parent` with one sprite renderer per tile, on the
 // sorting layer "Ground" (order -5, so they also sit behind characters
 // when the scene has no such layer). Returns the number of tiles.
-int BuildMapArt(platform::World& world, const Morvet::GameMapData& map, const SpriteManifest& sprites,
+int BuildMapArt(platform::World& world, const Morvet::GameMapData& map, const Morvet::ContentSprites& sprites,
                 const std::string& theme, platform::Transform* parent = nullptr);
 
 // Creates the theme's background layers (far, mid, near) under `parent`, on
 // the sorting layer "Background" behind everything else; they follow the
 // main camera and cover its view.
-void BuildMapBackgrounds(platform::World& world, const SpriteManifest& sprites, const std::string& theme,
+void BuildMapBackgrounds(platform::World& world, const Morvet::ContentSprites& sprites, const std::string& theme,
                          platform::Transform* parent = nullptr);
 
 }  // namespace arena

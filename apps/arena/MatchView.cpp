@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "MapArt.h"
-#include "SpriteManifest.h"
+#include "content/ContentSprites.h"
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/resources/Resources.h"
@@ -12,8 +12,7 @@
 
 namespace arena {
 
-MatchView::MatchView(platform::Context& ctx)
-    : ctx_(ctx), sprites_(std::make_unique<SpriteManifest>(SpriteManifest::Load(ctx.Get<platform::Resources>()))) {
+MatchView::MatchView(platform::Context& ctx) : ctx_(ctx), sprites_(&Morvet::ContentSprites::Of(ctx)) {
   ctx_.AddSubsystem(this);
 }
 

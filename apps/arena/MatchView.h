@@ -14,9 +14,11 @@ namespace platform {
 class Camera;
 }
 
-namespace arena {
+namespace Morvet {
+class ContentSprites;
+}
 
-class SpriteManifest;
+namespace arena {
 
 class MatchView final : public platform::Subsystem {
  public:
@@ -32,7 +34,7 @@ class MatchView final : public platform::Subsystem {
   void FrameWithStandIn();
 
   platform::Context& ctx_;
-  std::unique_ptr<SpriteManifest> sprites_;
+  const Morvet::ContentSprites* sprites_;  // the client's content catalogue
   std::set<const platform::Object*> dressed_;
   platform::Ref<platform::Camera> standIn_;
 };

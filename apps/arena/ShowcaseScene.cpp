@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "MapArt.h"
-#include "SpriteManifest.h"
+#include "content/ContentSprites.h"
 #include "persistence/DataCarrier.h"
 #include "platform/core/Context.h"
 #include "platform/core/Log.h"
@@ -30,7 +30,7 @@ using platform::Vec3;
 
 constexpr const char* kCharacters[] = {"pip", "bolt", "brick"};
 
-std::shared_ptr<const platform::AnimatorController> CharacterController(const SpriteManifest& sprites,
+std::shared_ptr<const platform::AnimatorController> CharacterController(const Morvet::ContentSprites& sprites,
                                                                         const std::string& character) {
   auto c = std::make_shared<platform::AnimatorController>();
   c->parameters.push_back({"run", platform::AnimatorParameterType::Bool, 0});
@@ -105,7 +105,7 @@ platform::Text* AddText(platform::GameObject* o, std::string text, int size, pla
   return t;
 }
 
-void BuildHud(platform::World& world, const SpriteManifest& sprites, const std::string& mapName, int players) {
+void BuildHud(platform::World& world, const Morvet::ContentSprites& sprites, const std::string& mapName, int players) {
   auto* canvas = platform::CreateCanvas(world, "HUD");
   auto* root = &canvas->transform();
   auto* panel = UiObject(world, "Panel", root, {0, 1}, {0, 1}, {20, -20}, {470, 190});
@@ -170,7 +170,7 @@ void RegisterShowcaseScene(platform::Context& ctx) {
     auto& settings = ctx.Get<platform::Settings>();
     const auto& resources = ctx.Get<platform::Resources>();
     ctx.Get<platform::SortingLayers>().Set({"Background", "Ground", "Default", "Characters", "Foreground"});
-    SpriteManifest sprites = SpriteManifest::Load(resources);
+    Morvet::ContentSprites sprites = Morvet::ContentSprites::Load(resources);
 
     Morvet::MapCatalog catalog = Morvet::MapCatalog::Load(resources);
     int index = settings.Int("showcase.map");

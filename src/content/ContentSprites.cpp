@@ -57,6 +57,7 @@ ContentSprites ContentSprites::Load(const platform::Resources& resources) {
         if (pivot.size() == 2 && s.pixelSize.x > 0 && s.pixelSize.y > 0)
           s.pivot = {pivot[0] / s.pixelSize.x, 1 - pivot[1] / s.pixelSize.y};
         m.sprites_[name] = s;
+        if (const float parallax = e.value("parallax", 0.0f); parallax != 0) m.parallax_[name] = parallax;
       }
     }
     if (auto it = doc.find("animations"); it != doc.end() && it->is_object()) {
@@ -64,6 +65,23 @@ ContentSprites ContentSprites::Load(const platform::Resources& resources) {
         if (!a.is_object() || !a.contains("frames") || !a["frames"].is_array()) continue;
         const float fps = a.value("fps", 0.0f);
         if (fps > 0) m.animationSeconds_[name] = static_cast<float>(a["frames"].size()) / fps;
+        platform::AnimationClip clip;
+        clip.fps = a.value("fps", 12.0f);
+        clip.loop = a.value("loop", true);
+        for (const auto& f : a["frames"])
+          if (f.is_string()) clip.frames.push_back(m.Get(f.get<std::string>()));
+        m.clips_[name] = std::move(clip);
+      }
+    }
+    if (auto it = doc.find("themes"); it != doc.end() && it->is_object()) {
+      for (auto& [theme, t] : it->items()) {
+        if (!t.is_object()) continue;
+        for (auto& [piece, v] : t.items()) {
+          if (v.is_string()) m.themes_[theme][piece] = v.get<std::string>();
+          if (v.is_object())
+            for (auto& [sub, sv] : v.items())
+              if (sv.is_string()) m.themes_[theme][piece + "/" + sub] = sv.get<std::string>();
+        }
       }
     }
     if (auto it = doc.find("cosmetics"); it != doc.end() && it->is_object()) {
@@ -109,6 +127,23 @@ platform::Sprite ContentSprites::Get(const std::string& name) const {
   if (name == kEmpty) return {};
   auto it = sprites_.find(name);
   return it == sprites_.end() ? platform::Sprite{} : it->second;
+}
+
+platform::AnimationClip ContentSprites::Clip(const std::string& name) const {
+  auto it = clips_.find(name);
+  return it == clips_.end() ? platform::AnimationClip{} : it->second;
+}
+
+std::string ContentSprites::ThemePiece(const std::string& theme, const std::string& piece) const {
+  auto t = themes_.find(theme);
+  if (t == themes_.end()) return {};
+  auto p = t->second.find(piece);
+  return p == t->second.end() ? std::string() : p->second;
+}
+
+float ContentSprites::Parallax(const std::string& name) const {
+  auto it = parallax_.find(name);
+  return it == parallax_.end() ? 0 : it->second;
 }
 
 float ContentSprites::AnimationSeconds(const std::string& animation, float fallback) const {

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "platform/render/AnimatorController.h"
 #include "platform/render/Sprite.h"
 
 namespace platform {
@@ -45,6 +46,12 @@ class ContentSprites {
   // Seconds an animation ("explosion") plays: its frames over its rate;
   // `fallback` when the manifest lacks it.
   float AnimationSeconds(const std::string& animation, float fallback) const;
+  // Frames and rate of an animation ("pip_run"); no frames when unknown.
+  platform::AnimationClip Clip(const std::string& name) const;
+  // A map theme's piece ("ground_top", "backgrounds/far") as a sprite name.
+  std::string ThemePiece(const std::string& theme, const std::string& piece) const;
+  // Parallax factor of a background sprite (0: fixed to the camera).
+  float Parallax(const std::string& name) const;
   bool empty() const { return sprites_.empty(); }
 
  private:
@@ -56,6 +63,9 @@ class ContentSprites {
   std::vector<std::string> layerOrder_;
   std::vector<platform::Vec2> pupilAnchors_;
   std::map<std::string, float> animationSeconds_;
+  std::map<std::string, platform::AnimationClip> clips_;
+  std::map<std::string, std::map<std::string, std::string>> themes_;
+  std::map<std::string, float> parallax_;
 };
 
 // Sorting order of a held item (weapon, melee graphic) among a character's

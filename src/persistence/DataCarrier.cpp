@@ -1,5 +1,7 @@
 #include "persistence/DataCarrier.h"
 
+#include <charconv>
+
 #include "persistence/PreferenceKeys.h"
 #include "platform/core/Context.h"
 #include "platform/core/Log.h"
@@ -7,6 +9,16 @@
 
 namespace Morvet {
 namespace Key = PreferenceKeys;
+
+namespace {
+// A stored claim time: decimal Unix seconds; anything else reads as no claim.
+std::int64_t ReadUnixSeconds(const std::string& text) {
+  std::int64_t value = 0;
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  return ec == std::errc() && ptr == end && value > 0 ? value : 0;
+}
+}  // namespace
 
 DataCarrier& DataCarrier::Of(platform::Context& ctx) { return ctx.Get<DataCarrier>(); }
 
@@ -43,6 +55,8 @@ void DataCarrier::SaveData() {
   s.SetFloat(Key::HatColorGreen, hatColor.g);
   s.SetFloat(Key::HatColorBlue, hatColor.b);
   s.SetInt(Key::Language, language);
+  if (rewardClaimUnix != 0) s.SetString(Key::RewardClaimTime, std::to_string(rewardClaimUnix));
+  else s.DeleteKey(Key::RewardClaimTime);
 }
 
 void DataCarrier::LoadData() {
@@ -57,19 +71,23 @@ void DataCarrier::LoadData() {
   chosenHat = s.GetInt(Key::ChosenHat, 0);
   chosenBody = s.GetInt(Key::ChosenBody, 0);
   chosenEye = s.GetInt(Key::ChosenEye, 0);
-  chosenPupil = -1;
+  // Pupil, hair, ear and mask were written but once never read back; a store
+  // without them keeps the old outcome (none).
+  chosenPupil = s.GetInt(Key::ChosenPupil, -1);
   chosenMouths = s.GetInt(Key::ChosenMouth, 0);
-  chosenHairs = -1;
-  chosenEars = -1;
+  chosenHairs = s.GetInt(Key::ChosenHairs, -1);
+  chosenEars = s.GetInt(Key::ChosenEar, -1);
   chosenGlasses = s.GetInt(Key::ChosenGlasses, 0);
-  chosenMasks = -1;
+  chosenMasks = s.GetInt(Key::ChosenMask, -1);
   selectedColor = {s.GetFloat(Key::BodyColorRed, 0.0f), s.GetFloat(Key::BodyColorGreen, 0.0f),
                    s.GetFloat(Key::BodyColorBlue, 0.0f), 1.0f};
   eyeColor = {s.GetFloat(Key::EyeColorRed, 0.0f), s.GetFloat(Key::EyeColorGreen, 0.0f),
               s.GetFloat(Key::EyeColorBlue, 0.0f), 1.0f};
   hatColor = {s.GetFloat(Key::HatColorRed, 0.0f), s.GetFloat(Key::HatColorGreen, 0.0f),
               s.GetFloat(Key::HatColorBlue, 0.0f), 1.0f};
-  pupilColor = {0, 0, 0, 1};
+  pupilColor = {s.GetFloat(Key::PupilColorRed, 0.0f), s.GetFloat(Key::PupilColorGreen, 0.0f),
+                s.GetFloat(Key::PupilColorBlue, 0.0f), 1.0f};
+  rewardClaimUnix = ReadUnixSeconds(s.GetString(Key::RewardClaimTime));
   language = s.GetInt(Key::Language, 0);
 }
 

@@ -5,6 +5,7 @@
 // message for the main menu. They outlive scene changes; SaveData and
 // LoadData move them to and from the preference store, and LoadScene changes
 // scene through the loading screen.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,7 +35,10 @@ class DataCarrier {
   int hours = 0;                      // daily-reward claim record
   int minutes = 0;
   int seconds = 0;
-  int day = 0;              // day of month + 1
+  int day = 0;  // day of month + 1
+  // The claim's wall-clock moment (Unix seconds, 0: none), stored beside the
+  // four fields above; the countdown is measured from it.
+  std::int64_t rewardClaimUnix = 0;
   std::string message;      // shown once by the main menu, then emptied
   std::string sceneToLoad;  // loaded next by the loading screen
   float SfxVolume = 1.0f;
@@ -61,8 +65,8 @@ class DataCarrier {
   // Writes the persistent fields (alpha, chosenCharacter and chosenCosmetics
   // are not stored).
   void SaveData();
-  // Reads them back; missing keys read as 0. Pupil, hair, ear and mask
-  // choices come back as -1 and the pupil colour as black.
+  // Reads them back; missing keys read as 0, except pupil, hair, ear and
+  // mask choices (-1) and the pupil colour (black).
   void LoadData();
   // Remembers the target and switches to the loading screen at once.
   void LoadScene(std::string sceneName);

@@ -12,8 +12,9 @@ inline constexpr const char* RewardDay = "RewardDAY";
 inline constexpr const char* RewardHours = "RewardHOURS";
 inline constexpr const char* RewardMinutes = "RewardMinutes";
 inline constexpr const char* RewardSeconds = "RewardSeconds";
-inline constexpr const char* SfxVolume = "SfxVolume";      // float
-inline constexpr const char* MusicVolume = "MusicVolume";  // float
+inline constexpr const char* RewardClaimTime = "RewardClaimTime";  // string: Unix seconds of the last claim
+inline constexpr const char* SfxVolume = "SfxVolume";              // float
+inline constexpr const char* MusicVolume = "MusicVolume";          // float
 inline constexpr const char* IsMute = "IsMute";
 inline constexpr const char* ChosenHat = "CHOSENHAT";
 inline constexpr const char* ChosenBody = "CHOSENBODY";
@@ -37,6 +38,8 @@ inline constexpr const char* HatColorRed = "HatColorRed";
 inline constexpr const char* HatColorGreen = "HatColorGreen";
 inline constexpr const char* HatColorBlue = "HatColorBlue";
 inline constexpr const char* Language = "LANGUAGE";
+inline constexpr const char* ChosenCharacter = "CHOSENCHARACTER";  // int: the character selector's choice
+inline constexpr const char* ChosenWeapon = "CHOSENWEAPON";        // int: the shop index last chosen
 
 inline constexpr const char* Locale = "locale";  // int: language of the loaded string table
 

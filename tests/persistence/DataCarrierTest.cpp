@@ -57,8 +57,8 @@ TEST(DataCarrier, SaveWritesEveryKeyButNeverAlphaOrUnstoredChoices) {
   EXPECT_EQ(store.size(), 29u) << "nothing else (no alpha, character or free cosmetic)";
 }
 
-// Pupil, hair, ear and mask choices and the pupil colour are stored but not
-// restored; every colour comes back opaque.
+// Every stored choice and colour comes back (pupil, hair, ear and mask
+// included); colours come back opaque.
 TEST(DataCarrier, SaveThenLoadAcrossRestart) {
   testing_support::TempDir dir;
   {
@@ -93,16 +93,16 @@ TEST(DataCarrier, SaveThenLoadAcrossRestart) {
   EXPECT_EQ(b.chosenEye, 4);
   EXPECT_EQ(b.chosenMouths, 6);
   EXPECT_EQ(b.chosenGlasses, 9);
-  EXPECT_EQ(b.chosenPupil, -1);
-  EXPECT_EQ(b.chosenHairs, -1);
-  EXPECT_EQ(b.chosenEars, -1);
-  EXPECT_EQ(b.chosenMasks, -1);
+  EXPECT_EQ(b.chosenPupil, 5);
+  EXPECT_EQ(b.chosenHairs, 7);
+  EXPECT_EQ(b.chosenEars, 8);
+  EXPECT_EQ(b.chosenMasks, 10);
   EXPECT_EQ(b.chosenCosmetics, -1) << "never stored";
   EXPECT_EQ(b.chosenCharacter, 0) << "never stored";
   EXPECT_EQ(b.selectedColor, (Color{0.1f, 0.2f, 0.3f, 1}));
   EXPECT_EQ(b.eyeColor, (Color{0.5f, 0.6f, 0.7f, 1}));
   EXPECT_EQ(b.hatColor, (Color{1, 0.5f, 0, 1}));
-  EXPECT_EQ(b.pupilColor, Color::Black());
+  EXPECT_EQ(b.pupilColor, (Color{0.9f, 0.9f, 0.9f, 1}));
   EXPECT_EQ(b.language, 22);
 }
 
@@ -115,8 +115,28 @@ TEST(DataCarrier, LoadFromEmptyStoreGivesZeroes) {
   EXPECT_EQ(d.language, 0);
   EXPECT_EQ(d.chosenHat, 0);
   EXPECT_EQ(d.chosenGlasses, 0);
-  EXPECT_EQ(d.chosenPupil, -1);
+  for (int v : {d.chosenPupil, d.chosenHairs, d.chosenEars, d.chosenMasks}) EXPECT_EQ(v, -1) << "missing: none";
   EXPECT_EQ(d.selectedColor, (Color{0, 0, 0, 1}));
+  EXPECT_EQ(d.pupilColor, Color::Black());
+  EXPECT_EQ(d.rewardClaimUnix, 0);
+}
+
+// The claim time is stored beside the four claim fields; a broken stored
+// value reads as no claim.
+TEST(DataCarrier, RewardClaimTimeRoundTripsAndRejectsJunk) {
+  platform::Context ctx(TestOptions());
+  auto& d = DataCarrier::Of(ctx);
+  auto& store = ctx.Get<platform::PrefStore>();
+  d.rewardClaimUnix = 1798761600123;
+  d.SaveData();
+  d.rewardClaimUnix = 0;
+  d.LoadData();
+  EXPECT_EQ(d.rewardClaimUnix, 1798761600123);
+  for (const char* junk : {"", "12x", "-5", "99999999999999999999999"}) {
+    store.SetString(Morvet::PreferenceKeys::RewardClaimTime, junk);
+    d.LoadData();
+    EXPECT_EQ(d.rewardClaimUnix, 0) << junk;
+  }
 }
 
 TEST(DataCarrier, ChosenCharacterSurvivesSceneChanges) {

@@ -21,17 +21,18 @@ struct Tuned {
 using Row = platform::SettingsTable<Tuned>::Row;
 
 const platform::SettingsTable<Tuned>& Table() {
-  static const platform::SettingsTable<Tuned> table{
-      "test",
-      {
-          Row{"test.count", &Tuned::count, 3, 0, 10, "a count"},
-          Row{"test.speed", &Tuned::speed, 1.5f, 0, 5, "a speed"},
-          Row{"test.on", &Tuned::on, true, "a switch"},
-          Row{"test.name", &Tuned::name, std::string("ann"), "a name"},
-          Row{"test.stems",
-              [](Tuned& t, const platform::SettingValue& v) { t.stems = platform::SplitList(std::get<std::string>(v)); },
-              std::string("a, b"), "a list"},
-      }};
+  static const platform::SettingsTable<Tuned> table{"test",
+                                                    {
+                                                        Row{"test.count", &Tuned::count, 3, 0, 10, "a count"},
+                                                        Row{"test.speed", &Tuned::speed, 1.5f, 0, 5, "a speed"},
+                                                        Row{"test.on", &Tuned::on, true, "a switch"},
+                                                        Row{"test.name", &Tuned::name, std::string("ann"), "a name"},
+                                                        Row{"test.stems",
+                                                            [](Tuned& t, const platform::SettingValue& v) {
+                                                              t.stems = platform::SplitList(std::get<std::string>(v));
+                                                            },
+                                                            std::string("a, b"), "a list"},
+                                                    }};
   return table;
 }
 
@@ -69,8 +70,7 @@ TEST(Settings, BadValuesAreRefusedWithAReasonAndChangeNothing) {
       {"test.nothing=1", "test.nothing"},  // never declared
       {"test.count=many", "integer"},      // wrong type
       {"test.count=11", "0 to 10"},        // out of range
-      {"test.on=maybe", "true or false"},
-      {"no equals sign", ""},
+      {"test.on=maybe", "true or false"}, {"no equals sign", ""},
   };
   for (const Case& c : cases) {
     platform::Settings settings;

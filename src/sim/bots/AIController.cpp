@@ -151,7 +151,7 @@ void AIController::Update() {
       pc->shooting = doShoot && curReactDelay_ >= 1;
       if (doMeleeAttack && curReactDelay_ >= 1) pc->OwnerMeleeAttack();
       const Weapon* weapon = pc->curWeapon.Get();
-      curSightRange_ = sightRange + (weapon ? weapon->sightRange : 0);
+      curSightRange_ = sightRange + (weapon ? weapon->stats.sightRange : 0);
       // Turn the aim toward its target at a speed that grows with aggressiveness.
       Vec3 d = targetAimPos_ - aimPos;
       const float maxStep = dt * static_cast<float>(aggressiveness) * 5;

@@ -234,7 +234,7 @@ void PlayerController::ReceivePowerUp(int id, int getFromSpawnPoint) {
   health = p->fullRefillHealth ? maxHealth : std::clamp(health + p->addedHealth, 0, maxHealth);
   shield = p->fullRefillShield ? maxShield : std::clamp(shield + p->addedShield, 0, maxShield);
   curGrenadeCount += p->addedGrenade;
-  if (Weapon* w = curWeapon.Get(); w && p->fullRefillAmmo) w->curAmmo = w->ammo;
+  if (Weapon* w = curWeapon.Get(); w && p->fullRefillAmmo) w->curAmmo = w->stats.ammo;
   if (platform::NetworkView* v = view()) calls::UpdateOthers.Send(*v, net::Target::Others, health, shield);
 }
 

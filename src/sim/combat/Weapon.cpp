@@ -14,31 +14,12 @@ namespace Morvet {
 
 std::string WeaponBlueprintName(const std::string& weaponId) { return "Weapon/" + weaponId; }
 
-void Weapon::Init(const WeaponData& data) {
-  weaponId = data.id;
-  damage = data.damage;
-  ammo = data.ammo;
-  rateOfFire = data.rateOfFire;
-  numberOfProjectilesPerShot = data.numberOfProjectilesPerShot;
-  projectileSpeed = data.projectileSpeed;
-  projectileAcceleration = data.projectileAcceleration;
-  spread = data.spread;
-  destroyProjectileWhenOwnerDies = data.destroyProjectileWhenOwnerDies;
-  sightRange = data.sightRange;
-  kickbackAmount = data.kickbackAmount;
-  projectileLifetime = data.projectileLifetime;
-  shoot = data.shoot;
-  dry = data.dry;
-  hudIcon = data.hudIcon;
-  projectile = data.projectile;
-}
-
 void Weapon::OnEnable() {
   if (platform::GameObject* flash = muzzleFlash.Get()) flash->SetActive(false);
 }
 
 void Weapon::Start() {
-  curAmmo = ammo;
+  curAmmo = stats.ammo;
   curFR = 1;
 }
 
@@ -62,7 +43,7 @@ void Weapon::Update() {
   GameManager* gm = GameManager::instance(context());
   const bool menuShown = gm && gm->ui() && gm->ui()->isMenuShown();
   if (pc && gm && !gm->isGameOver && !menuShown && pc->isMine()) {
-    if (curFR < 1) curFR += dt * rateOfFire;
+    if (curFR < 1) curFR += dt * stats.rateOfFire;
     if (pc->shooting && curFR >= 1) {
       curFR = 0;
       if (curAmmo >= 1) {
@@ -70,7 +51,7 @@ void Weapon::Update() {
       } else {
         curAmmo = 0;
         if (!doneDrySound_) {
-          PlayRandom(dry);
+          PlayRandom(stats.dry);
           doneDrySound_ = true;
         }
       }
@@ -87,7 +68,7 @@ void Weapon::Update() {
 
 void Weapon::Shoot() {
   --curAmmo;
-  PlayRandom(shoot);
+  PlayRandom(stats.shoot);
   PlayerController* pc = owner.Get();
   GameManager* gm = GameManager::instance(context());
   ObjectPooler* pooler = gm ? gm->pooler.Get() : nullptr;
@@ -95,18 +76,18 @@ void Weapon::Shoot() {
     const platform::Vec3 muzzle = shootPoint ? shootPoint->transform().position() : transform().position();
     const float rot = transform().rotation();
     const int xDir = pc && pc->transform().localScale.x < 0 ? -1 : 1;
-    const int n = numberOfProjectilesPerShot;
+    const int n = stats.numberOfProjectilesPerShot;
     for (int i = 0; i < n; ++i) {
-      platform::GameObject* obj = pooler->Spawn(projectile, muzzle, rot);
+      platform::GameObject* obj = pooler->Spawn(stats.projectile, muzzle, rot);
       Projectile* p = obj ? obj->GetComponent<Projectile>() : nullptr;
       if (!p) continue;
-      p->Reset(projectileSpeed, projectileAcceleration, xDir, projectileLifetime, false,
+      p->Reset(stats.projectileSpeed, stats.projectileAcceleration, xDir, stats.projectileLifetime, false,
                pc ? pc->playerInstance : nullptr, pc ? pc->lastWeaponId : 0, pooler);
       p->RefreshLastPos();
-      obj->transform().localRotation += SpreadOffset(i, n, spread);
+      obj->transform().localRotation += SpreadOffset(i, n, stats.spread);
     }
   }
-  transform().localPosition = {-kickbackAmount, 0, 0};
+  transform().localPosition = {-stats.kickbackAmount, 0, 0};
   if (platform::GameObject* flash = muzzleFlash.Get()) {
     flash->SetActive(false);
     flash->SetActive(true);

@@ -19,34 +19,21 @@ class PlayerController;
 
 class Weapon : public platform::Component {
  public:
-  // ---- stats (from the weapon's data) ----
-  int damage = 0;
-  int ammo = 0;
-  float rateOfFire = 1;
-  int numberOfProjectilesPerShot = 1;
-  float projectileSpeed = 36;
-  float projectileAcceleration = 0;
-  float spread = 0;
-  bool destroyProjectileWhenOwnerDies = false;  // carried by the data; no effect
-  float sightRange = 3;
-  float kickbackAmount = 0.1f;
-  float projectileLifetime = 0;
-  std::vector<std::string> shoot;  // sound names, one picked per shot
-  std::vector<std::string> dry;    // sound names, one picked per dry click
-  std::string hudIcon;
+  // ---- stats: the weapon's data record, held as read (damage, ammo,
+  // rateOfFire, projectiles, spread, sight range, kickback, sounds, icon) ----
+  WeaponData stats;
   platform::Ref<platform::GameObject> muzzleFlash;
   platform::Ref<platform::GameObject> shootPoint;
   platform::Ref<platform::SpriteRenderer> spriteRenderer;
-  std::string projectile;  // pool name
 
   // ---- state ----
-  std::string weaponId;  // data id ("pistol")
   platform::Ref<PlayerController> owner;
   int curAmmo = 0;
   float curFR = 1;
 
-  // Copies the stats of `data`.
-  void Init(const WeaponData& data);
+  // Takes the stats of `data`.
+  void Init(const WeaponData& data) { stats = data; }
+  const std::string& weaponId() const { return stats.id; }  // data id ("pistol")
 
   void OnEnable() override;
   void Start() override;

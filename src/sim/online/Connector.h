@@ -23,14 +23,16 @@ class Network;
 namespace Morvet {
 
 // What the connector needs from the menu's character selector and item
-// catalogue: how many characters and hats a bot can draw from, and the
-// starting weapon the local player chose.
+// catalogue: how many characters and hats a bot can draw from, the starting
+// weapon the local player chose, and using that weapon up when a game starts
+// with it (a custom game's start does).
 class CharacterChoices {
  public:
   virtual ~CharacterChoices() = default;
   virtual int CharacterCount() const = 0;
   virtual int HatCount() const = 0;
   virtual int ChosenWeapon() const = 0;
+  virtual void RemoveWeapon() = 0;
 };
 
 // The stored connection settings of one client: the region asked for at every

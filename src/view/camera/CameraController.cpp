@@ -82,7 +82,7 @@ void CameraController::LateUpdate() {
       float speed = 0;
       if (const MovementController* mc = t->movementController.Get()) speed = mc->velocity().Length();
       const Weapon* w = HeldWeapon(t);
-      zoom = normalZoom + zoomChangeFactor * speed + 0.4f * (w ? w->sightRange : 0);
+      zoom = normalZoom + zoomChangeFactor * speed + 0.4f * (w ? w->stats.sightRange : 0);
     }
   }
   if (cam) cam->orthographicSize = platform::math::Lerp(cam->orthographicSize, zoom, dt * zoomSpeed);
@@ -101,7 +101,7 @@ void CameraController::LateUpdate() {
 
   if (countdown) {
     const Weapon* w = HeldWeapon(t);
-    const float look = w ? w->sightRange : 1.0f;
+    const float look = w ? w->stats.sightRange : 1.0f;
     const Vec2 d = Vec2{a.x - p.x, a.y - p.y}.Normalized();
     const Vec2 goal{p.x + followOffset.x + d.x * look, p.y + followOffset.y + d.y * look};
     curPos.x = platform::math::Lerp(curPos.x, goal.x, dt * xFollowSpeed);

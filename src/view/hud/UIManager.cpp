@@ -7,6 +7,7 @@
 #include "content/HudSprites.h"
 #include "localization/LanguageFont.h"
 #include "localization/Locale.h"
+#include "persistence/Coins.h"
 #include "persistence/DataCarrier.h"
 #include "persistence/PreferenceKeys.h"
 #include "platform/audio/AudioSource.h"
@@ -146,7 +147,7 @@ void UIManager::GameOverFrame() {
       if (std::string font = LanguageFont(); !font.empty()) earned->font = font;
     }
     auto& store = context().Get<platform::PrefStore>();
-    store.SetInt(PreferenceKeys::Coins, store.GetInt(PreferenceKeys::Coins, 0) + reward);
+    AddCoins(store, reward);
     coinsAwarded_ = reward;
   }
   platform::Button* back = returnToMenuButton.Get();
@@ -225,7 +226,7 @@ void UIManager::PlayingFrame(float dt) {
     const Weapon* weapon = ours->curWeapon.Get();
     SetShown(weaponHudPanel, weapon != nullptr);
     if (weapon) {
-      if (platform::Image* icon = weaponIconImage.Get()) icon->sprite = HudSprite(weapon->hudIcon);
+      if (platform::Image* icon = weaponIconImage.Get()) icon->sprite = HudSprite(weapon->stats.hudIcon);
       if (platform::Text* ammo = weaponAmmoText.Get()) ammo->text = std::to_string(weapon->curAmmo);
     }
     if (platform::Text* grenades = grenadeCountText.Get()) grenades->text = std::to_string(ours->curGrenadeCount);

@@ -9,6 +9,7 @@
 #include "localization/Languages.h"
 #include "localization/Locale.h"
 #include "localization/LocalizeBase.h"
+#include "persistence/Coins.h"
 #include "persistence/DataCarrier.h"
 #include "persistence/PreferenceKeys.h"
 #include "persistence/Prefs.h"
@@ -201,10 +202,7 @@ void SampleMainMenu::ToggleTargetFps() {
 void SampleMainMenu::OpenURL() { context().Get<SystemBrowser>().Open(privacyPolicyUrl); }
 
 void SampleMainMenu::AddMoney(int money) {
-  auto& store = context().Get<platform::PrefStore>();
-  const std::int64_t sum = static_cast<std::int64_t>(store.GetInt(PreferenceKeys::Coins, 0)) + money;
-  store.SetInt(PreferenceKeys::Coins, static_cast<int>(std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(),
-                                                                                std::numeric_limits<int>::max())));
+  AddCoins(context().Get<platform::PrefStore>(), money);
   DataCarrier::Of(context()).SaveData();
 }
 

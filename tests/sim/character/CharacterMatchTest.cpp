@@ -393,7 +393,7 @@ TEST(CharacterSpawnTest, TheStartingWeaponIsTheChosenShopWeaponWithItsOwnCode) {
   for (PlayerController* pc : {Gm(a)->ourPlayer.Get(), copy}) {
     EXPECT_EQ(pc->originalWeapon, "rocket_launcher");
     ASSERT_TRUE(pc->curWeapon);
-    EXPECT_EQ(pc->curWeapon->weaponId, "rocket_launcher");
+    EXPECT_EQ(pc->curWeapon->weaponId(), "rocket_launcher");
     EXPECT_EQ(pc->characterData()->name, "brick");
     EXPECT_EQ(pc->curCharacterID, 2);
     // The code names the held weapon itself on every client, so its hits

@@ -120,7 +120,7 @@ TEST(PickupTest, PowerUpsClampRefillAndAddGrenadesWithoutLimit) {
     PlayerController* bob = CombatRoom::Pc(p, bobId);
     EXPECT_EQ(bob->health, bob->characterData()->maxHealth) << p->name;
     EXPECT_EQ(bob->shield, bob->maxShield) << p->name;
-    EXPECT_EQ(bob->curWeapon->curAmmo, bob->curWeapon->ammo) << p->name;
+    EXPECT_EQ(bob->curWeapon->curAmmo, bob->curWeapon->stats.ammo) << p->name;
   }
   EXPECT_EQ(CombatRoom::Pc(r.room.peers[1], bobId)->curGrenadeCount, grenades + 7);
   // A power-up from someone who is not the master client is refused.

@@ -21,7 +21,7 @@ TEST(ShotTest, AShotFliesOnEveryClientAndDamagesTheVictimExactlyOnce) {
   r.Place(annId, test::kAirLeft, {test::kAirRight.x, test::kAirRight.y + 0.62f, 0});
   Morvet::PlayerController* shooter = CombatRoom::Pc(ann, annId);
   ASSERT_TRUE(shooter->curWeapon);
-  EXPECT_EQ(shooter->curWeapon->weaponId, "pistol");
+  EXPECT_EQ(shooter->curWeapon->weaponId(), "pistol");
   const int full = MaxHealth(CombatRoom::Pc(ann, bobId));
   int frames = 0;
   CombatRoom::Trigger(ann, [&] { return frames++ == 0; });  // one frame of trigger

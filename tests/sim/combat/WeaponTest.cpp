@@ -41,7 +41,7 @@ TEST(WeaponTest, TheShotgunFansItsPelletsTheSameWayOnEveryClient) {
   const int annId = r.Number(ann);
   r.Place(annId, test::kAirLeft, {40, test::kAirLeft.y + 0.62f, 0});
   Grab(r, annId, 4);
-  ASSERT_EQ(CombatRoom::Pc(ann, annId)->curWeapon->weaponId, "shotgun");
+  ASSERT_EQ(CombatRoom::Pc(ann, annId)->curWeapon->weaponId(), "shotgun");
   int frames = 0;
   CombatRoom::Trigger(ann, [&] { return frames++ == 0; });
   r.room.h.Step(4);

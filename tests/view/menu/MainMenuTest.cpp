@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "MenuClient.h"
 #include "localization/Locale.h"
 #include "persistence/DataCarrier.h"
 #include "persistence/PreferenceKeys.h"
@@ -52,23 +53,13 @@ class MainMenuTest : public ::testing::Test {
   using Prepare = std::function<void(platform::Context&)>;
 
   Peer& AddMenu(const std::string& name, const Prepare& prepare = {}) {
-    Peer& p = h.AddClient(name);
-    platform::Context& ctx = *p.context;
-    Morvet::DeclareOnlineSettings();
-    auto& settings = ctx.Get<platform::Settings>();
-    settings.Set("online.requiredPlayers", "3");
-    settings.Set("online.createBots", "false");
-    settings.Set("online.gameScene", "Game");
-    ctx.scenes().Register("Game", [](platform::World& w) { w.CreateObject("GameMarker"); });
-    Morvet::RegisterMainMenuScene(ctx);
-    ctx.Get<Morvet::SystemBrowser>().SetLauncher([this](const std::string& program, const std::string& arg) {
-      launched.emplace_back(program, arg);
-      return true;
+    return test::AddMenuClient(h, name, 3, [this, prepare](platform::Context& ctx) {
+      ctx.Get<Morvet::SystemBrowser>().SetLauncher([this](const std::string& program, const std::string& arg) {
+        launched.emplace_back(program, arg);
+        return true;
+      });
+      if (prepare) prepare(ctx);
     });
-    if (prepare) prepare(ctx);
-    ctx.scenes().LoadScene(Morvet::kMainMenuScene);
-    h.Step(2);  // the scene is built at the end of the first frame and starts in the second
-    return p;
   }
   // A later opening: the first-opening flag is already cleared.
   static void NotFirst(platform::Context& ctx) { ctx.Get<platform::PrefStore>().SetInt(keys::FirstTimeOpening, 0); }
@@ -109,7 +100,7 @@ TEST_F(MainMenuTest, FirstOpeningStoresAFullSetAndAGeneratedNameThenLaterOpening
   EXPECT_TRUE(Shown(menu.MobTutorial));
   EXPECT_TRUE(Shown(menu.MobTutotialTwo));
 
-  // The next load of the menu takes the load path: the never-restored pupil comes back as none.
+  // The next load of the menu takes the load path: an unsaved pupil change gives way to the stored one.
   DataCarrier::Of(*p.context).chosenPupil = 3;
   p.context->scenes().LoadScene(Morvet::kMainMenuScene);
   h.Step(2);

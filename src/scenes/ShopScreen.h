@@ -1,0 +1,31 @@
+#pragma once
+// The menu's character list and weapon shop: their panels, the purchase and
+// get-coins popups, and the menu buttons that open them. The selector becomes
+// the connector's source of the player's character and weapon.
+#include <string>
+
+namespace platform {
+class GameObject;
+class Settings;
+}  // namespace platform
+
+namespace Morvet {
+
+class Connector;
+class MenuBuilder;
+class SampleMainMenu;
+
+// The menu screens' settings ("frontend.dailyReward", "frontend.openScreen").
+struct MenuScreenSettings {
+  int dailyReward = 150;   // coins one claim gives
+  std::string openScreen;  // shown when the menu opens: characters, shop, customise, reward
+};
+void DeclareMenuScreenSettings();
+MenuScreenSettings ReadMenuScreenSettings(const platform::Settings& settings);
+
+// Builds both screens on `canvas`; the menu's characterSelectionPanel,
+// characterIconPresenter and coinsmain are set here.
+void BuildCharacterAndShopScreens(MenuBuilder& ui, platform::GameObject* canvas, SampleMainMenu& menu,
+                                  Connector* connector);
+
+}  // namespace Morvet
