@@ -55,7 +55,7 @@ struct Options {
   int serverCpu = -1;
   std::vector<int> genCpus;
   int maxPeers = 0;  // 0: clients + 16
-  std::string server, serverBin = ARENA_SERVER_PATH, serverArgs;
+  std::string server, serverBin = ARENA_SERVER_PATH, serverArgs, roomPrefix = "bench-";
 };
 
 // What a worker saw in the measurement window; summed over workers.
@@ -193,6 +193,7 @@ struct BenchClient {
 struct ServiceClient final : BenchClient, net::ClientListener {
   net::Client client;
   int room, slot;
+  std::string prefix;
   std::uint32_t object = 0;
   bool joinRequested = false, objectRequested = false;
   double nextReliable = 0, reliableInterval;
@@ -202,6 +203,7 @@ struct ServiceClient final : BenchClient, net::ClientListener {
       : client(net::EnetTransportFactory(), Seconds, Settings(address, o.rate)),
         room(r),
         slot(s),
+        prefix(o.roomPrefix),
         reliableInterval(o.reliableRate > 0 ? 1.0 / o.reliableRate : 0),
         creator(first ? first : this) {
     meter.totals = t;
@@ -214,7 +216,7 @@ struct ServiceClient final : BenchClient, net::ClientListener {
     s.connectTimeout = 30;
     return s;
   }
-  std::string RoomName() const { return "bench-" + std::to_string(room); }
+  std::string RoomName() const { return prefix + std::to_string(room); }
   bool Ready() const override {
     return object != 0 && client.InRoom() && client.CurrentRoom()->PlayerCount() == kPerRoom &&
            client.Objects().size() == kPerRoom;
@@ -756,6 +758,7 @@ int Usage() {
       "                     [--seconds S] [--warmup S] [--rate HZ] [--reliable-rate HZ]\n"
       "                     [--server-cpu C] [--gen-cpus LIST] [--max-peers N] [--stream-flush-ms M]\n"
       "                     [--server HOST:PORT | --server-bin PATH] [--server-args \"ARGS\"]\n"
+      "                     [--room-prefix P]  (room names P0, P1, ...; default bench-)\n"
       "Rooms of 8 clients; each size runs N times, the relay and the service side by side.\n"
       "Without --server it starts arena-server on a free loopback port. LIST: 2-9 or 2,4,6.\n",
       stderr);
@@ -784,6 +787,7 @@ int main(int argc, char** argv) {
       else if (a == "--max-peers") o.maxPeers = std::stoi(v);
       else if (a == "--server") o.server = v;
       else if (a == "--server-bin") o.serverBin = v;
+      else if (a == "--room-prefix") o.roomPrefix = v;
       else if (a == "--server-args") o.serverArgs = v;
       else if (a == "--mode") {
         if (v == "both") o.modes = {Mode::Relay, Mode::Service};

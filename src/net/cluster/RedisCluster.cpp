@@ -150,7 +150,7 @@ void RedisCluster::Lost(const char* during) {
   sub_.Close();
   wasUp_ = false;
   others_.clear();
-  otherBlobs_.clear();
+  otherLists_.clear();
   nodes_.clear();
 }
 
@@ -190,7 +190,8 @@ void RedisCluster::Register(std::size_t peers, std::size_t rooms) {
        "rooms", std::to_string(rooms), "cpu", std::to_string(static_cast<int>(cpu_ * 100))},
       {"PEXPIRE", node, ttl},
       {"SADD", Key("nodes"), config_.nodeId},
-      {"PEXPIRE", Key("rooms:" + config_.nodeId), ttl}};
+      {"PEXPIRE", Key("rooms:" + config_.nodeId), ttl},
+      {"PEXPIRE", Key("listver:" + config_.nodeId), ttl}};
   for (const auto& [name, r] : mine_)
     if (!dirty_.count(name)) cmds.push_back({"PEXPIRE", Key("room:" + name), ttl});
   Run(cmds, "heartbeat");
@@ -230,6 +231,8 @@ void RedisCluster::FlushRooms() {
     cmds.push_back({"HSET", list, name, Pack(r)});
   }
   cmds.push_back({"PEXPIRE", list, ttl});
+  cmds.push_back({"INCR", Key("listver:" + config_.nodeId)});
+  cmds.push_back({"PEXPIRE", Key("listver:" + config_.nodeId), ttl});
   if (Run(cmds, "room update")) {
     dirty_.clear();
     gone_.clear();
@@ -269,28 +272,53 @@ std::vector<RedisCluster::NodeInfo> RedisCluster::Nodes(bool fresh) {
 bool RedisCluster::ReadDirectory() {
   nextList_ = clock_() + config_.listInterval;
   const auto nodes = Nodes(false);
-  std::vector<RedisCommand> cmds;
+  // Each node counts its list's changes: only the lists that changed are read again.
+  RedisCommand versions{"MGET"};
   std::vector<std::string> ids;
   for (const auto& n : nodes)
     if (n.id != config_.nodeId) {
-      cmds.push_back({"HGETALL", Key("rooms:" + n.id)});
+      versions.push_back(Key("listver:" + n.id));
       ids.push_back(n.id);
     }
-  std::map<std::string, std::string> blobs;
-  if (!cmds.empty()) {
-    auto lists = Run(cmds, "room list");
-    if (!lists) return true;
-    for (const auto& h : *lists)
-      for (std::size_t i = 0; i + 1 < h.elements.size(); i += 2) blobs[h.elements[i].str] = h.elements[i + 1].str;
+  std::map<std::string, OtherList> lists;
+  if (!ids.empty()) {
+    auto seen = Run({versions}, "room list");
+    if (!seen) return true;
+    std::vector<RedisCommand> reads;
+    std::vector<std::string> changed;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      const std::string version = i < seen->front().elements.size() ? seen->front().elements[i].str : "";
+      auto known = otherLists_.find(ids[i]);
+      if (known != otherLists_.end() && known->second.version == version && !version.empty()) {
+        lists[ids[i]] = std::move(known->second);
+        continue;
+      }
+      lists[ids[i]].version = version;
+      reads.push_back({"HGETALL", Key("rooms:" + ids[i])});
+      changed.push_back(ids[i]);
+    }
+    if (!reads.empty()) {
+      auto hashes = Run(reads, "room list");
+      if (!hashes) return true;
+      for (std::size_t i = 0; i < hashes->size(); ++i) {
+        auto& rooms = lists[changed[i]].rooms;
+        const auto& h = (*hashes)[i];
+        for (std::size_t k = 0; k + 1 < h.elements.size(); k += 2) {
+          DirectoryRoom r;
+          if (Unpack(h.elements[k + 1].str, r) && r.name == h.elements[k].str) rooms.push_back(std::move(r));
+        }
+      }
+    }
+    if (reads.empty() && lists.size() == otherLists_.size()) {
+      otherLists_ = std::move(lists);
+      return false;
+    }
   }
-  if (blobs == otherBlobs_) return false;
-  otherBlobs_ = std::move(blobs);
+  const bool changed = !(ids.empty() && otherLists_.empty());
+  otherLists_ = std::move(lists);
   others_.clear();
-  for (const auto& [name, blob] : otherBlobs_) {
-    DirectoryRoom r;
-    if (Unpack(blob, r) && r.name == name) others_.push_back(std::move(r));
-  }
-  return true;
+  for (const auto& [id, list] : otherLists_) others_.insert(others_.end(), list.rooms.begin(), list.rooms.end());
+  return changed;
 }
 
 std::vector<DirectoryRoom> RedisCluster::Rooms(bool fresh) {

@@ -5,6 +5,7 @@
 //   nodes              set of node ids
 //   node:<id>          hash: address, region, peers, rooms, cpu (expires unless heartbeated)
 //   rooms:<id>         hash: room name -> directory entry (expires with the node)
+//   listver:<id>       counter of changes to rooms:<id> (readers skip unchanged lists)
 //   room:<name>        hash: node, version, max, open, visible, humans, created (the slot state)
 //   res:<name>         sorted set: reservation ticket id -> expiry (ms)
 //   seq                room name counter
@@ -84,8 +85,12 @@ class RedisCluster final : public ClusterLink {
   bool wasUp_ = false;
   std::map<std::string, DirectoryRoom> mine_;  // this node's rooms as published
   std::set<std::string> dirty_, gone_;
-  std::vector<DirectoryRoom> others_;              // other nodes' rooms as last read
-  std::map<std::string, std::string> otherBlobs_;  // to tell whether the directory changed
+  std::vector<DirectoryRoom> others_;  // other nodes' rooms as last read
+  struct OtherList {
+    std::string version;  // the node's count of changes to its list
+    std::vector<DirectoryRoom> rooms;
+  };
+  std::map<std::string, OtherList> otherLists_;  // by node id, as last read
   std::vector<NodeInfo> nodes_;
   double nodesRead_ = -1e9;
   UsedTickets used_;

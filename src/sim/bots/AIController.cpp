@@ -115,11 +115,9 @@ void AIController::FirstStart() {
 
 void AIController::InitializeBot(int id) {
   botID = id;
-  GameManager* gm = GameManager::instance(context());
-  if (gm && !gm->gameStarted) {
-    platform::GameObject* spawner = world().Instantiate(botSpawnerPrefab, Vec3{0, 0, 0}, 0);
-    if (BotSpawner* s = spawner ? spawner->GetComponent<BotSpawner>() : nullptr) s->Initialize(id, player.Get());
-  }
+  // Every client follows each bot through its lives with one spawner, also
+  // a client that joined during the match: any of them may become master.
+  if (GameManager::instance(context())) BotSpawner::Ensure(context(), id, player.Get(), botSpawnerPrefab);
 }
 
 platform::Routine AIController::EmoteRoutine() {

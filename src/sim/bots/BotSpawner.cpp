@@ -1,6 +1,7 @@
 #include "sim/bots/BotSpawner.h"
 
 #include "platform/core/Context.h"
+#include "platform/core/World.h"
 #include "platform/network/Network.h"
 #include "sim/character/PlayerController.h"
 #include "sim/match/GameManager.h"
@@ -11,6 +12,22 @@ void BotSpawner::Initialize(int botNo, PlayerController* botPlayer) {
   botId = botNo;
   theBot = botPlayer;
   dead_ = false;
+}
+
+BotSpawner* BotSpawner::Ensure(platform::Context& ctx, int botNo, PlayerController* botPlayer,
+                               const std::string& blueprint) {
+  BotSpawner* spawner = nullptr;
+  for (BotSpawner* s : ctx.world().FindObjectsOfType<BotSpawner>(true))
+    if (s->botId == botNo) spawner = s;
+  if (!spawner) {
+    platform::GameObject* o = ctx.world().Instantiate(blueprint, platform::Vec3{0, 0, 0}, 0);
+    spawner = o ? o->GetComponent<BotSpawner>() : nullptr;
+    if (!spawner) return nullptr;
+    spawner->Initialize(botNo, botPlayer);
+    return spawner;
+  }
+  if (botPlayer) spawner->Initialize(botNo, botPlayer);
+  return spawner;
 }
 
 void BotSpawner::Died() {

@@ -7,8 +7,9 @@
 #include "platform/core/Component.h"
 
 namespace platform {
+class Context;
 class World;
-}
+}  // namespace platform
 
 namespace Morvet {
 
@@ -20,6 +21,12 @@ class BotSpawner : public platform::Component {
   platform::Ref<PlayerController> theBot;
 
   void Initialize(int botNo, PlayerController* botPlayer);
+  // The spawner of bot `botNo` on this client, made when there is none, and
+  // bound to `botPlayer` when that is given: each client keeps one spawner
+  // per bot for the whole match, so whichever client is master client can
+  // bring the bot back.
+  static BotSpawner* Ensure(platform::Context& ctx, int botNo, PlayerController* botPlayer,
+                            const std::string& blueprint = "BotSpawner");
   void Died();
   void Respawn();
   void Update() override;

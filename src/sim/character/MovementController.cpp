@@ -18,6 +18,10 @@ constexpr float kRemoteMass = 1000;
 
 void MovementController::Awake() {
   if (!rg_) rg_ = GetComponent<platform::Rigidbody2D>();
+  if (platform::Rigidbody2D* rb = rg_.Get()) {
+    ownMass_ = rb->mass();
+    ownGravityScale_ = rb->gravityScale();
+  }
 }
 
 platform::Rigidbody2D* MovementController::body() const { return rg_.Get(); }
@@ -66,9 +70,15 @@ void MovementController::Update() {
       const float from = inputX_ != 0 ? inputX_ : m_.x;
       m_.x = platform::math::MoveTowards(from, 0, dt);
     }
+    if (platform::Rigidbody2D* rb = rg_.Get(); rb && remoteBody_) {
+      rb->SetMass(ownMass_);
+      rb->SetGravityScale(ownGravityScale_);
+      remoteBody_ = false;
+    }
   } else if (platform::Rigidbody2D* rb = rg_.Get()) {
     rb->SetMass(kRemoteMass);
     rb->SetGravityScale(0);
+    remoteBody_ = true;
   }
 
   allowJump_ = true;

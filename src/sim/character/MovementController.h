@@ -19,6 +19,8 @@ class MovementController : public platform::Component {
   platform::Vec2 groundCheckerOffset;
   float moveSpeed = 0;
   float jumpForce = 0;
+  // This client drives the body. It may change during a match (a bot's body
+  // passes to the new master client): the body's weight follows it.
   bool isMine = false;
 
   bool allowJump() const { return allowJump_; }
@@ -55,6 +57,10 @@ class MovementController : public platform::Component {
   platform::Vec2 m_;
   bool isGrounded_ = false;
   float inputX_ = 0;
+  // The body's own mass and gravity, put back when this client takes it over.
+  float ownMass_ = 1;
+  float ownGravityScale_ = 1;
+  bool remoteBody_ = false;
 };
 
 }  // namespace Morvet

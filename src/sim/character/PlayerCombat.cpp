@@ -23,6 +23,7 @@
 #include "sim/combat/WeaponCode.h"
 #include "sim/match/GameManager.h"
 #include "sim/match/KillData.h"
+#include "sim/match/ParticipantIds.h"
 #include "sim/match/RemoteCalls.h"
 
 namespace Morvet {
@@ -253,8 +254,7 @@ void PlayerController::Die() {
     // Nobody hurt it: the death counts as its own.
     const int killerId = lastDamageDealer ? lastDamageDealer->playerID : playerID();
     g->SomeoneDied(playerID(), killerId);
-    if (isMine())
-      Invoke("RemoveCharacter", 1.0f, [this] { context().Get<platform::Network>().Destroy(&gameObject()); });
+    if (isMine()) ScheduleRemoval();
   }
   for (platform::Collider* c : gameObject().GetComponentsInChildren<platform::Collider>(true)) c->SetEnabled(false);
   if (MovementController* mc = movementController.Get()) mc->DestroyRigidbody();
@@ -285,9 +285,7 @@ void PlayerController::RegisterCombatRpcs() {
   calls::Hurt.Handle(*v, *this, [this](const platform::RpcInfo& info, std::int32_t from, std::int32_t value, bool gun) {
     // A hit is sent by the attacker's own client (the master client for a bot).
     GameManager* g = gm.Get();
-    const int maxPlayers = g ? g->RoomMaxPlayers() : 0;
-    const bool botAttacker = maxPlayers > 0 && from >= maxPlayers;
-    const int expected = botAttacker ? MasterNumber(g) : from;
+    const int expected = g && g->IsBotId(from) ? MasterNumber(g) : HumanNumberOf(from);
     if (info.sender != expected && expected != 0) {
       platform::log::Warn("PlayerController: \"Hurt\" in the name of participant ", from, " sent by ", info.sender,
                           "; ignored");

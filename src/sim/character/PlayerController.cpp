@@ -77,7 +77,8 @@ int PlayerController::ParticipantId() const {
     const auto* id = data.empty() ? nullptr : std::get_if<std::int32_t>(&data[0]);
     return id ? *id : 0;
   }
-  return v->ownerNumber();
+  const GameManager* g = gm.Get();
+  return g ? g->HumanId(v->ownerNumber()) : v->ownerNumber();
 }
 
 // ---- creation and registration -------------------------------------------
@@ -137,7 +138,8 @@ void PlayerController::Start() {
   CharacterEvents& events = CharacterEvents::Of(context());
   events.started.Raise(this);
   if (playerInstance && playerInstance->isMine) events.localCharacterChanged.Raise(this);
-  if (MovementController* mc = movementController.Get()) mc->isMine = isMine();
+  wasMine_ = isMine();
+  if (MovementController* mc = movementController.Get()) mc->isMine = wasMine_;
   const int shopIndex = playerInstance ? playerInstance->weapon : 0;
   if (shopIndex >= 0 && shopIndex < static_cast<int>(weapons.size())) {
     originalWeapon = weapons[shopIndex];
@@ -157,9 +159,11 @@ void PlayerController::BindRecord() {
   const int id = ParticipantId();
   GameManager* g = gm.Get();
   if (!g) return;
-  for (auto* list : {&g->players, &g->bots})
-    for (auto& record : *list)
-      if (!playerInstance && record->playerID == id && (list == &g->players || g->hasBots())) playerInstance = record;
+  // A room object is a bot and takes a bot record; a person's character a person's.
+  const bool bot = isBot();
+  if (bot && !g->hasBots()) return;
+  for (auto& record : bot ? g->bots : g->players)
+    if (!playerInstance && record->playerID == id) playerInstance = record;
 }
 
 void PlayerController::RestartPlayer() {
@@ -222,6 +226,7 @@ void PlayerController::Update() {
   // A character that started before its participant's record reached this
   // client (a late joiner) takes the record once the roster has it.
   if (!playerInstance && g) BindRecord();
+  FollowOwnership();
   MovementController* mc = movementController.Get();
   const float dt = time().deltaTime;
   if (!isDead) {
@@ -257,6 +262,29 @@ void PlayerController::Update() {
   }
   DetectDeath();
   Animate();
+}
+
+void PlayerController::FollowOwnership() {
+  // A bot's character passes to the new master client when the master leaves.
+  const bool mine = isMine();
+  if (mine != wasMine_) {
+    wasMine_ = mine;
+    // A copy that starts following a stream starts from where it stands.
+    const Vec2 here = movementController ? movementController->position() : transform().position().xy();
+    latestPos = positionAtLastPacket = networkPos = here;
+    currentTime = 0;
+    lastPacketTime = currentPacketTime = 0;
+  }
+  if (MovementController* mc = movementController.Get()) mc->isMine = mine;
+  // The owner removes a dead character; a new owner does what its
+  // predecessor left undone.
+  GameManager* g = gm.Get();
+  if (isDead && mine && !removalScheduled_ && !(g && g->isGameOver)) ScheduleRemoval();
+}
+
+void PlayerController::ScheduleRemoval() {
+  removalScheduled_ = true;
+  Invoke("RemoveCharacter", 1.0f, [this] { context().Get<platform::Network>().Destroy(&gameObject()); });
 }
 
 void PlayerController::OwnerStep(float dt) {

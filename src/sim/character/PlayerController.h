@@ -170,6 +170,10 @@ class PlayerController : public platform::Component, public platform::StreamObse
  private:
   // Takes the roster's record of this character's participant, if any.
   void BindRecord();
+  // Movement and the stream follow a change of the character's driver.
+  void FollowOwnership();
+  // The owner removes the dead character's network object a second later.
+  void ScheduleRemoval();
   void OwnerStep(float dt);
   void DetectDeath();
   void Animate();
@@ -180,6 +184,8 @@ class PlayerController : public platform::Component, public platform::StreamObse
 
   platform::Ref<platform::NetworkView> view_;
   platform::ListenerId jumpListener_ = 0;
+  bool wasMine_ = false;
+  bool removalScheduled_ = false;
   // The owner's side of the state record: the values sent last.
   struct StreamSent {
     std::optional<record::Point> body, aim;

@@ -1,6 +1,7 @@
 #include "sim/items/ItemSpawner.h"
 
 #include "platform/core/Context.h"
+#include "platform/core/Log.h"
 #include "platform/network/Network.h"
 #include "sim/match/GameManager.h"
 #include "sim/match/RoomKeys.h"
@@ -88,6 +89,30 @@ void ItemSpawner::MarkWhenToSpawnNextPowerUp(int index) {
   nextPowerUpSpawnIn[static_cast<std::size_t>(index)] = at;
   if (g->IsMasterClient())
     if (net::Client* c = g->client()) c->SetRoomProperties({{RoomKeys::nextPowerUpSpawn + std::to_string(index), at}});
+}
+
+namespace {
+
+void Occupy(std::vector<platform::Ref<platform::GameObject>>& slots, int index, platform::GameObject& pickup,
+            const char* kind) {
+  if (index < 0 || index >= static_cast<int>(slots.size())) return;
+  auto& slot = slots[static_cast<std::size_t>(index)];
+  if (slot && slot.Get() != &pickup) {
+    platform::log::Warn("ItemSpawner: a second ", kind, " pickup at spawn point ", index,
+                        "; the first one stays listed");
+    return;
+  }
+  slot = &pickup;
+}
+
+}  // namespace
+
+void ItemSpawner::WeaponPlaced(int index, platform::GameObject& pickup) {
+  if (Prepare()) Occupy(currentWeaponSpawns, index, pickup, "weapon");
+}
+
+void ItemSpawner::PowerUpPlaced(int index, platform::GameObject& pickup) {
+  if (Prepare()) Occupy(currentPowerUpSpawns, index, pickup, "power-up");
 }
 
 void ItemSpawner::OnRoomPropertiesChanged(const net::Properties& changed) {

@@ -35,6 +35,10 @@ class ItemSpawner : public platform::Component {
   void MarkWhenToSpawnNextPowerUp(int index);
   void WeaponPickedUp(int index) { MarkWhenToSpawnNextWeapon(index); }
   void PowerUpPickedUp(int index) { MarkWhenToSpawnNextPowerUp(index); }
+  // A pickup has appeared at a spawn point (on every client, whoever made
+  // it): the point counts as occupied until the pickup is gone.
+  void WeaponPlaced(int index, platform::GameObject& pickup);
+  void PowerUpPlaced(int index, platform::GameObject& pickup);
   // Copies the published next-attempt times found in `changed` into the timers.
   void OnRoomPropertiesChanged(const net::Properties& changed);
 

@@ -7,6 +7,7 @@
 #include "platform/render/SpriteRenderer.h"
 #include "sim/character/PlayerController.h"
 #include "sim/combat/RpcArgs.h"
+#include "sim/items/ItemSpawner.h"
 #include "sim/match/GameManager.h"
 #include "sim/match/RemoteCalls.h"
 
@@ -29,6 +30,10 @@ void Pickup::Awake() {
   const GameMap* map = gm_ ? gm_->getActiveMap() : nullptr;
   if (!map || !view_) return;
   valid_ = ResolveItem(*map);
+  // Every client records which point the pickup occupies, not only the
+  // client that made it: a new master client then takes the points over as
+  // they are instead of filling them a second time.
+  if (ItemSpawner* spawner = gm_->itemSpawner.Get(); spawner && data_[2] >= 0) Announce(*spawner);
 }
 
 void Pickup::Update() {

@@ -19,6 +19,7 @@ class SpriteRenderer;
 namespace Morvet {
 
 class GameManager;
+class ItemSpawner;
 class GameMap;
 class PlayerController;
 
@@ -46,6 +47,8 @@ class Pickup : public platform::Component {
   virtual const std::string& PickUpEffect() const = 0;
   // Master client only: hands the item to the character that touched it.
   virtual void GiveTo(PlayerController& taker) = 0;
+  // Enters this pickup in the spawner's record of its spawn point.
+  virtual void Announce(ItemSpawner& spawner) = 0;
 
   platform::Ref<GameManager> gm_;
   platform::Ref<platform::NetworkView> view_;

@@ -4,6 +4,7 @@
 // master client handles "Picked".
 #include <string>
 
+#include "sim/items/ItemSpawner.h"
 #include "sim/items/Pickup.h"
 
 namespace Morvet {
@@ -20,6 +21,7 @@ class PowerUpPickup : public Pickup {
   bool ResolveItem(const GameMap& map) override;
   const std::string& PickUpEffect() const override;
   void GiveTo(PlayerController& taker) override;
+  void Announce(ItemSpawner& spawner) override { spawner.PowerUpPlaced(data_[2], gameObject()); }
 
  private:
   const PowerUp* itemHandled_ = nullptr;

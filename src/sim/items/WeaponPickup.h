@@ -3,6 +3,7 @@
 // through the character's "GrabWeapon"; the master client then removes it.
 #include <string>
 
+#include "sim/items/ItemSpawner.h"
 #include "sim/items/Pickup.h"
 
 namespace Morvet {
@@ -20,6 +21,7 @@ class WeaponPickup : public Pickup {
   bool ResolveItem(const GameMap& map) override;
   const std::string& PickUpEffect() const override { return pickUpEffect; }
   void GiveTo(PlayerController& taker) override;
+  void Announce(ItemSpawner& spawner) override { spawner.WeaponPlaced(data_[2], gameObject()); }
 
  private:
   const WeaponData* itemHandled_ = nullptr;

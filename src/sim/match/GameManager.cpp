@@ -11,7 +11,10 @@
 #include "platform/core/Log.h"
 #include "platform/network/Network.h"
 #include "platform/ui/Text.h"
+#include "sim/bots/BotSpawner.h"
 #include "sim/character/PlayerController.h"
+#include "sim/items/ItemSpawner.h"
+#include "sim/match/ParticipantIds.h"
 #include "sim/match/ParticipantLooks.h"
 #include "sim/match/PlayerSorter.h"
 #include "sim/match/RemoteCalls.h"
@@ -132,7 +135,7 @@ void GameManager::Ready() {
   Spawn();
   if (IsMasterClient() && hasBots_) {
     const int maxPlayers = RoomMaxPlayers();
-    for (std::size_t i = 0; i < bots.size(); ++i) SpawnBot(static_cast<int>(i) + maxPlayers);
+    for (std::size_t i = 0; i < bots.size(); ++i) SpawnBot(BotParticipantId(static_cast<int>(i), maxPlayers));
     if (GameData* data = GameData::Ins(context())) {
       data->AddCoins(100);
       data->SaveData();
@@ -242,11 +245,16 @@ void GameManager::OnRoomPropertiesChanged(const net::Properties& changed) {
     playerRankings = ReadStrings(changed, RoomKeys::rankings);
     isDraw = ReadBool(changed, RoomKeys::draw);
   }
+  // The master client's published spawn times: a client that becomes master
+  // client goes on from them.
+  if (ItemSpawner* spawner = itemSpawner.Get(); spawner && !IsMasterClient()) spawner->OnRoomPropertiesChanged(changed);
   if (net::Has(changed, RoomKeys::botNames)) {
     bNames_ = ReadStrings(room, RoomKeys::botNames);
     bots = GenerateBotPlayerInstances();
   }
-  if (net::Has(changed, RoomKeys::botScores)) {
+  // The master client writes the bot stats from its records: it keeps them
+  // rather than take back an echo that a later write may have overtaken.
+  if (net::Has(changed, RoomKeys::botScores) && !IsMasterClient()) {
     bScores_ = ReadVec3s(room, RoomKeys::botScores);
     bots = GenerateBotPlayerInstances();
   }
@@ -264,6 +272,16 @@ void GameManager::OnPlayerPropertiesChanged(const net::Player& player, const net
 void GameManager::OnMasterClientSwitched(const net::Player&) {
   net::Client* c = client();
   if (c && !net::Has(c->RoomProperties(), RoomKeys::gameStartTime)) StartGameTimer();
+  // The new master client brings back every bot: one that is dead here and
+  // has no spawner yet (this client joined during the match) gets one now.
+  if (IsMasterClient() && hasBots_)
+    for (auto& b : bots) {
+      PlayerController* alive = nullptr;
+      for (auto& ref : playerControllers)
+        if (PlayerController* pc = ref.Get(); pc && pc->isBot() && pc->playerID() == b->playerID && !pc->isDead)
+          alive = pc;
+      BotSpawner::Ensure(context(), b->playerID, alive);
+    }
 }
 
 void GameManager::OnPlayerEntered(const net::Player&) {
@@ -273,7 +291,7 @@ void GameManager::OnPlayerEntered(const net::Player&) {
 
 void GameManager::OnPlayerLeft(const net::Player& player) {
   TakeParticipantList();
-  players = GeneratePlayerInstances(true);
+  players = GeneratePlayerInstances(false);
   if (hud_) hud_->ShowMessage(player.nickname + " left the match", MessageType::PlayerLeft);
   if (hasBots_) bots = GenerateBotPlayerInstances();
   if (hud_) hud_->UpdateBoards();
@@ -294,6 +312,14 @@ void GameManager::OnDisconnected(net::DisconnectCause, const std::string&) {
 
 // ---- roster ----------------------------------------------------------------
 
+bool GameManager::IsBotId(int id) const {
+  return IsBotParticipantId(id, RoomMaxPlayers(), hasBots_ ? static_cast<int>(bNames_.size()) : 0);
+}
+
+int GameManager::HumanId(int number) const {
+  return HumanParticipantId(number, RoomMaxPlayers(), hasBots_ ? static_cast<int>(bNames_.size()) : 0);
+}
+
 void GameManager::TakeParticipantList() {
   peerPlayersAll_.clear();
   if (net::Client* c = client(); c && c->InRoom())
@@ -309,11 +335,15 @@ void GameManager::CopyBotArrays(const net::Properties& room) {
 }
 
 PlayerInstance* GameManager::GetPlayerInstance(int playerID) const {
+  // Bot ids and people's ids never overlap: the id says which list to search.
+  if (IsBotId(playerID)) {
+    if (hasBots_)
+      for (auto& b : bots)
+        if (b->playerID == playerID) return b.get();
+    return nullptr;
+  }
   for (auto& p : players)
     if (p->playerID == playerID) return p.get();
-  if (hasBots_)
-    for (auto& b : bots)
-      if (b->playerID == playerID) return b.get();
   return nullptr;
 }
 
@@ -366,7 +396,13 @@ void GameManager::UploadHumanStats(const PlayerInstance& record) {
 }
 
 void GameManager::SetPlayerInstance(const net::Player& forPlayer) {
-  PlayerInstance* record = GetPlayerInstance(forPlayer.nickname);
+  // The master client's records are the source of the published stats (see
+  // the bot stats above).
+  if (IsMasterClient()) return;
+  // By participant number: a nickname may be shared, also with a bot.
+  PlayerInstance* record = nullptr;
+  for (auto& p : players)
+    if (p->peerPlayer == forPlayer.number) record = p.get();
   if (!record) return;
   record->SetStats(ReadInt(forPlayer.props, PlayerKeys::kills), ReadInt(forPlayer.props, PlayerKeys::deaths),
                    ReadInt(forPlayer.props, PlayerKeys::otherScore), false);
@@ -375,25 +411,29 @@ void GameManager::SetPlayerInstance(const net::Player& forPlayer) {
 std::vector<PlayerInstancePtr> GameManager::GeneratePlayerInstances(bool fresh) {
   net::Client* c = client();
   if (!c || !c->InRoom()) return {};
-  if (!fresh && !players.empty()) {
-    for (std::size_t i = 0; i < players.size(); ++i) {
-      if (static_cast<std::ptrdiff_t>(i) >= static_cast<std::ptrdiff_t>(peerPlayersAll_.size()) - 1) break;
-      const net::Player* p = c->FindPlayer(peerPlayersAll_[i]);
-      if (!p) continue;
-      players[i]->SetStats(ReadInt(p->props, PlayerKeys::kills), ReadInt(p->props, PlayerKeys::deaths),
-                           ReadInt(p->props, PlayerKeys::otherScore), true);
-    }
-    return players;
-  }
+  // A refresh keeps the very records of the participants still in the room,
+  // paired by participant number (a board's sorting cannot mix them up) and
+  // with their stats as they are: characters and hits hold these records,
+  // and on the master client they may be ahead of the published values. A
+  // leaver's record is dropped; a participant who entered during the match
+  // gets a new one.
+  std::vector<PlayerInstancePtr> kept;
+  if (!fresh)
+    for (auto& record : players)
+      if (c->FindPlayer(record->peerPlayer)) kept.push_back(record);
+  auto listed = [&kept](int number) {
+    return std::any_of(kept.begin(), kept.end(),
+                       [number](const PlayerInstancePtr& r) { return r->peerPlayer == number; });
+  };
   const DataCarrier& carrier = DataCarrier::Of(context());
-  std::vector<PlayerInstancePtr> out;
+  std::vector<PlayerInstancePtr> out = kept;
   for (int number : peerPlayersAll_) {
     const net::Player* p = c->FindPlayer(number);
-    if (!p) continue;
+    if (!p || listed(number)) continue;
     const Cosmetics look = HumanLook(p->props, carrier);
     auto record = std::make_shared<PlayerInstance>(
-        p->number, p->nickname, p->number == c->LocalNumber(), false, ReadInt(p->props, PlayerKeys::character), look,
-        ReadInt(p->props, PlayerKeys::kills), ReadInt(p->props, PlayerKeys::deaths),
+        HumanId(p->number), p->nickname, p->number == c->LocalNumber(), false, ReadInt(p->props, PlayerKeys::character),
+        look, ReadInt(p->props, PlayerKeys::kills), ReadInt(p->props, PlayerKeys::deaths),
         ReadInt(p->props, PlayerKeys::otherScore), p->number, ReadInt(p->props, PlayerKeys::chosenWeapon));
     record->gm = this;
     out.push_back(std::move(record));
@@ -418,8 +458,8 @@ std::vector<PlayerInstancePtr> GameManager::GenerateBotPlayerInstances() {
     // Drawn from what the room publishes about the bot: the same on every client.
     const Cosmetics look = BotLook(room ? room->name : std::string(), static_cast<int>(i), bNames_[i], at(bHats_, -1));
     net::Vec3 s = i < bScores_.size() ? bScores_[i] : net::Vec3{};
-    auto record = std::make_shared<PlayerInstance>(static_cast<int>(i) + maxPlayers, bNames_[i], false, true,
-                                                   at(bChars_, 0), look, RoundHalfEven(s.x), RoundHalfEven(s.y),
+    auto record = std::make_shared<PlayerInstance>(BotParticipantId(static_cast<int>(i), maxPlayers), bNames_[i], false,
+                                                   true, at(bChars_, 0), look, RoundHalfEven(s.x), RoundHalfEven(s.y),
                                                    RoundHalfEven(s.z), 0, at(bWeapons_, 0));
     record->gm = this;
     out.push_back(std::move(record));

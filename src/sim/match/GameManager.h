@@ -115,6 +115,10 @@ class GameManager : public platform::Component, public net::ClientListener {
   PlayerController* GetPlayerControllerOfPlayer(const std::string& name) const;
   PlayerController* GetPlayerControllerOfPlayer(const PlayerInstance* player) const;
   bool hasBots() const { return hasBots_; }
+  // Participant ids (see ParticipantIds.h): whether `id` is a bot's, and a
+  // person's id from their participant number.
+  bool IsBotId(int id) const;
+  int HumanId(int number) const;
   // Publishes a human's stats (master client only).
   void UploadHumanStats(const PlayerInstance& record);
 

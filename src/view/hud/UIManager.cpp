@@ -22,6 +22,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "sim/character/CharacterEvents.h"
 #include "sim/character/PlayerController.h"
 #include "sim/combat/Weapon.h"
 #include "sim/match/GameManager.h"
@@ -91,10 +92,22 @@ void UIManager::Awake() {
   gameStartMessage = L("game_start_fight");
   if (!gm) gm = GameManager::instance(context());
   if (GameManager* g = gm.Get()) g->SetHud(this);
+  // Characters made after the HUD started get the sound setting too.
+  characterStarted_ =
+      CharacterEvents::Of(context()).started.Add([this](PlayerController* pc) { ApplySoundSetting(pc->gameObject()); });
 }
 
 void UIManager::OnDestroy() {
+  CharacterEvents::Of(context()).started.Remove(characterStarted_);
   if (GameManager* g = gm.Get(); g && g->ui() == this) g->SetHud(nullptr);
+}
+
+void UIManager::ApplySoundSetting(platform::GameObject& object) {
+  const float volume = DataCarrier::Of(context()).SfxVolume;
+  for (platform::AudioSource* source : object.GetComponentsInChildren<platform::AudioSource>(true)) {
+    source->mute = soundsMuted_;
+    source->volume = volume;
+  }
 }
 
 void UIManager::OnEnable() {
@@ -111,6 +124,7 @@ void UIManager::FirstEnable() {
   SetShown(gameOverPanel, false);
   if (platform::Image* overlay = hurtOverlay.Get()) overlay->color = Color::Clear();
   SetShown(mobileControlsPanel, g && g->useMobileControls);
+  soundsMuted_ = false;
   const float volume = DataCarrier::Of(context()).SfxVolume;
   for (platform::AudioSource* source : world().FindObjectsOfType<platform::AudioSource>(true)) {
     source->mute = false;
@@ -342,7 +356,8 @@ void UIManager::muteSounds() {
   const auto sources = world().FindObjectsOfType<platform::AudioSource>(true);
   if (sources.empty()) return;
   const bool unmute = sources.front()->mute;
-  for (platform::AudioSource* s : sources) s->mute = !unmute;
+  soundsMuted_ = !unmute;
+  for (platform::AudioSource* s : sources) s->mute = soundsMuted_;
   const std::size_t icon = unmute ? 0 : 1;
   if (platform::Image* image = soundsImage.Get(); image && icon < soundsIcons.size()) image->sprite = soundsIcons[icon];
 }

@@ -15,6 +15,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Component.h"
+#include "platform/core/Event.h"
 #include "platform/core/Math.h"
 #include "platform/render/Sprite.h"
 #include "sim/match/MatchHud.h"
@@ -145,6 +146,8 @@ class UIManager : public platform::Component, public MatchHud {
 
  private:
   void FirstEnable();
+  // The effects volume and the HUD's mute on every sound source of `object`.
+  void ApplySoundSetting(platform::GameObject& object);
   void GameOverFrame();
   void PlayingFrame(float dt);
   void PlayOn(platform::AudioSource* source, const platform::AudioClipPtr& clip);
@@ -160,6 +163,8 @@ class UIManager : public platform::Component, public MatchHud {
   bool firstEnableDone_ = false;
   bool rewardGiven_ = false;
   int coinsAwarded_ = 0;
+  bool soundsMuted_ = false;
+  platform::ListenerId characterStarted_ = 0;
 };
 
 }  // namespace Morvet

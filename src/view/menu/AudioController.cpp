@@ -6,7 +6,6 @@
 #include <nlohmann/json.hpp>
 
 #include "persistence/DataCarrier.h"
-#include "persistence/GameData.h"
 #include "persistence/PreferenceKeys.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Context.h"
@@ -137,7 +136,9 @@ void AudioController::StopPlayMusic(bool immediately) {
     m->Stop();
     return;
   }
-  if (m->volume > 0) Fade(static_cast<float>(GameData::Ins(context())->musicVol) / 100.0f, 0.3f, 0, m);
+  // From what is playing now (a fade-in may still be under way), not from a
+  // stored volume: the music neither cuts nor jumps before it fades.
+  if (m->volume > 0) Fade(m->volume, 0.3f, 0, m);
 }
 
 void AudioController::PlayBackgroundMusic() {
@@ -150,7 +151,15 @@ void AudioController::PlayBackgroundMusic() {
 void AudioController::Fade(float startVolume, float duration, float targetVolume, AudioSource* source) {
   if (!source) source = musicAus.Get();
   if (!source) return;
-  StartRoutine(FadeRoutine(*this, source, startVolume, duration, targetVolume));
+  // A new fade of a source replaces the one still running on it.
+  for (auto it = fades_.begin(); it != fades_.end();)
+    if (!it->first || it->first.Get() == source) {
+      StopRoutine(it->second);
+      it = fades_.erase(it);
+    } else {
+      ++it;
+    }
+  fades_.emplace_back(source, StartRoutine(FadeRoutine(*this, source, startVolume, duration, targetVolume)));
 }
 
 void LoadMenuClips(platform::Context& ctx, AudioController& audio) {

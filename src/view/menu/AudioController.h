@@ -2,6 +2,7 @@
 // The menu's sound: one music source and one effects source. Plays the
 // background music with a fade-in, fades it out when a match search starts,
 // plays one-shot effects and writes volume changes to the carried settings.
+#include <utility>
 #include <vector>
 
 #include "platform/audio/AudioClip.h"
@@ -50,8 +51,11 @@ class AudioController : public platform::Component {
   void PlayBackgroundMusic();
   // Moves a source's volume linearly from startVolume to targetVolume over
   // `duration` real seconds, one step per frame (the music source when null).
-  // Fades are not cancelled by later ones: overlapping fades both write.
+  // A later fade of the same source replaces an earlier one still running.
   void Fade(float startVolume, float duration, float targetVolume, platform::AudioSource* source = nullptr);
+
+ private:
+  std::vector<std::pair<Source, platform::RoutineId>> fades_;
 };
 
 // The menu's clips from the content's sound manifest (roles "menu_*" and

@@ -114,7 +114,9 @@ TEST_F(HudMatchTest, GameOverAddsTwelveCoinsPerPublishedKillOnceAndShowsTheWinne
   auto& store = a->context->Get<platform::PrefStore>();
   store.SetInt(Morvet::PreferenceKeys::Coins, 10);
   ASSERT_TRUE(room.RunUntil([&] { return room.AllStarted(); }, 10));
-  a->client->SetLocalPlayerProperties({{"kills", std::int32_t{3}}});
+  // Published as the master client publishes: from its record.
+  Morvet::GameManager* gmA = MatchRoom::Gm(a);
+  gmA->GetPlayerInstance(a->client->LocalNumber())->AddStats(3, 0, 0, true);
   ASSERT_TRUE(room.RunUntil([&] { return room.AllOver(); }, 20));
   room.RunFor(3);  // the screen stays
   Morvet::UIManager* hud = Hud(a);

@@ -74,20 +74,38 @@ TEST_F(AudioFixture, OtherStatesKeepTheCurrentClipButStillFade) {
   EXPECT_LT(music->volume, carried.MusicVolume);
 }
 
-TEST_F(AudioFixture, StopFadesFromTheGameDataVolumeToSilence) {
-  Morvet::GameData::Ins(ctx)->musicVol = 60;
-  audio->PlayMusic(audio->backgrounds[0], true);
-  music->volume = 0.2f;
-  audio->StopPlayMusic(false);
-  EXPECT_NEAR(music->volume, 0.6f * (1 - kFrame / 0.3f), 1e-4f);
-  std::vector<float> v = Volumes(4);
-  EXPECT_NEAR(v[0], 0.6f * (1 - 2 * kFrame / 0.3f), 1e-4f);
-  EXPECT_FLOAT_EQ(v[1], 0);
-  EXPECT_FLOAT_EQ(v.back(), 0);
-  EXPECT_TRUE(music->isPlaying()) << "a fade leaves the source playing";
-
+TEST_F(AudioFixture, StopFadesFromWhatIsPlayingToSilence) {
+  // The stored game-data volume differs from what plays, either way.
+  for (int stored : {60, 0}) {
+    Morvet::GameData::Ins(ctx)->musicVol = stored;
+    audio->PlayMusic(audio->backgrounds[0], true);
+    music->volume = 0.2f;
+    audio->StopPlayMusic(false);
+    EXPECT_NEAR(music->volume, 0.2f * (1 - kFrame / 0.3f), 1e-4f) << "stored " << stored;
+    std::vector<float> v = Volumes(4);
+    EXPECT_NEAR(v[0], 0.2f * (1 - 2 * kFrame / 0.3f), 1e-4f);
+    EXPECT_FLOAT_EQ(v[1], 0);
+    EXPECT_FLOAT_EQ(v.back(), 0);
+    EXPECT_TRUE(music->isPlaying()) << "a fade leaves the source playing";
+  }
   audio->StopPlayMusic(true);
   EXPECT_FALSE(music->isPlaying());
+}
+
+TEST_F(AudioFixture, StoppingDuringTheFadeInOnlyGetsQuieter) {
+  Morvet::GameData::Ins(ctx)->musicVol = 100;
+  carried.MusicVolume = 0.8f;
+  audio->PlayBackgroundMusic();
+  Volumes(5);  // half way up
+  float last = music->volume;
+  ASSERT_GT(last, 0.1f);
+  audio->StopPlayMusic(false);
+  EXPECT_LE(music->volume, last);
+  for (float v : Volumes(20)) {
+    EXPECT_LE(v, last) << "the fade-in no longer pushes it up";
+    last = v;
+  }
+  EXPECT_FLOAT_EQ(music->volume, 0);
 }
 
 TEST_F(AudioFixture, StopWithSilentMusicDoesNothing) {
