@@ -70,7 +70,7 @@ std::unique_ptr<platform::Context> CreateClient(const GameOptions& options, std:
   RegisterShowcaseScene(*ctx);
   if (options.player) {
     if (!AttachServiceConnection(*ctx, options.service, error)) return nullptr;
-    SetUpPlayer(*ctx, options.play);
+    if (!SetUpPlayer(*ctx, options.play, error)) return nullptr;
   }
 
   if (!ctx->scenes().Has(options.scene)) {

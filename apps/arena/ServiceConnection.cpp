@@ -9,6 +9,7 @@
 #include "persistence/PreferenceKeys.h"
 #include "platform/core/Context.h"
 #include "platform/core/Log.h"
+#include "platform/network/ChatService.h"
 #include "platform/network/Network.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/settings/Settings.h"
@@ -73,6 +74,8 @@ bool AttachServiceConnection(platform::Context& ctx, const ServiceOptions& optio
     }
     return net::ConnectEnet("127.0.0.1", embedded.port);
   };
+  // The lobby chat reaches the chat service of the same address.
+  ctx.Get<platform::ChatService>().factory = factory;
   auto& network = ctx.Get<platform::Network>();
   network.Attach(std::make_unique<net::Client>(std::move(factory), SteadySeconds, cs));
 

@@ -23,6 +23,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "scenes/DailyRewardScreen.h"
+#include "scenes/LobbyScreens.h"
 #include "scenes/MenuBuilder.h"
 #include "scenes/ShopScreen.h"
 #include "sim/online/Connector.h"
@@ -96,6 +97,7 @@ void DeclareFrontendSettings() {
   MenuSettings().Declare();
   MenuAudioSettings().Declare();
   DeclareMenuScreenSettings();
+  DeclareLobbySettings();
 }
 
 void BuildMainMenu(platform::World& w) {
@@ -169,9 +171,8 @@ void BuildMainMenu(platform::World& w) {
   menu->findMatchBTN = ui.Button(canvas, "FindMatch", "green", "menu_find_match", {0, -40}, {340, 84}, [m] {
     if (SampleMainMenu* s = m.Get()) s->FindMatch();
   });
-  menu->customMatchBTN = ui.Button(canvas, "CustomMatch", "blue", "menu_custom_game", {0, -136}, {340, 64}, [] {
-    platform::log::Info("SampleMainMenu: custom games are not offered by this menu yet");
-  });
+  // Opens the lobby browser (bound with the lobby screens below).
+  menu->customMatchBTN = ui.Button(canvas, "CustomMatch", "blue", "menu_custom_game", {0, -136}, {340, 64}, nullptr);
 
   // ---- connection status (bottom) ----
   menu->connectionStatusText = ui.Label(canvas, "ConnectionStatus", "", {0, 28}, {900, 36}, 22, {0.5f, 0});
@@ -313,14 +314,8 @@ void BuildMainMenu(platform::World& w) {
   menu->findMatchCancelButtonObj = &cancel->gameObject();
   menu->findingMatchPanel = finding;
 
-  // ---- custom game room ----
-  GameObject* roomPanel = nullptr;
-  GameObject* room = ui.Overlay(canvas, "CustomGameRoom", {640, 420}, &roomPanel);
-  ui.Label(roomPanel, "Header", "custom_room_head_players", {0, 160}, {500, 50}, 32);
-  ui.Button(roomPanel, "Leave", "red", "lobby_leave", {0, -160}, {220, 60}, [con] {
-    if (Connector* c = con.Get()) c->CancelMatchmaking();
-  });
-  menu->customGameRoomPanel = room;
+  // ---- custom games: the lobby browser and the room screen ----
+  BuildLobbyScreens(ui, canvas, *menu, *connector);
 
   // ---- joining or leaving a game server ----
   GameObject* loadingPanel = nullptr;

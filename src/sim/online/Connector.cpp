@@ -225,9 +225,13 @@ void Connector::TakeOverBotCreation() {
 
 void Connector::OnRoomPropertiesChanged(const net::Properties&) { UpdatePlayerCount(); }
 
-void Connector::OnLeftRoom(net::LeaveReason) {
+void Connector::OnLeftRoom(net::LeaveReason reason) {
+  if (reason == net::LeaveReason::Kicked) DataCarrier::Of(context()).message = kKickedMessage;
   tryingToJoinCustom = false;
   isLoadingGameScene = false;
+  // A start pressed in the room just left does not carry over to the next one.
+  startCustomGameNow = false;
+  useWeaponOnLoad = false;
   totalPlayerCount = 0;
   onLeaveRoom.Raise();
 }
