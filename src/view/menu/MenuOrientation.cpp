@@ -14,8 +14,8 @@ constexpr float kPanelMargin = 0.96f;  // of the canvas a scaled panel may take
 
 void MenuOrientation::Upright(platform::RectTransform* rt, Place upright) {
   if (!rt) return;
-  entries_.push_back({platform::Ref<platform::RectTransform>(rt), {rt->anchorMin, rt->anchoredPosition, rt->sizeDelta},
-                      upright});
+  entries_.push_back(
+      {platform::Ref<platform::RectTransform>(rt), {rt->anchorMin, rt->anchoredPosition, rt->sizeDelta}, upright});
 }
 
 void MenuOrientation::FitPanel(platform::RectTransform* panel) {
