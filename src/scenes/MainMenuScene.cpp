@@ -22,6 +22,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "scenes/CustomiseScreen.h"
 #include "scenes/DailyRewardScreen.h"
 #include "scenes/LobbyScreens.h"
 #include "scenes/MenuBuilder.h"
@@ -180,6 +181,7 @@ void BuildMainMenu(platform::World& w) {
   // ---- character list, weapon shop, customisation and daily reward ----
   BuildCharacterAndShopScreens(ui, canvas, *menu, connector);
   BuildDailyRewardScreen(ui, canvas);
+  BuildCustomiseScreen(ui, canvas);
 
   // ---- how to play ----
   GameObject* tutorialPanel = nullptr;
