@@ -13,6 +13,7 @@
 #include "scenes/MainMenuScene.h"
 #include "scenes/MatchScene.h"
 #include "sim/online/OnlineSettings.h"
+#include "view/device/Platform.h"
 
 namespace arena {
 
@@ -32,6 +33,7 @@ void DeclareSettings() {
   Morvet::DeclareMatchSettings();
   Morvet::DeclareOnlineSettings();
   Morvet::DeclareFrontendSettings();
+  Morvet::Platform::DeclareControlSettings();
   DeclareServiceSettings();
 }
 

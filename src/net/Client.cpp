@@ -91,6 +91,12 @@ bool Client::Connect(const std::string& gameVersion, const std::string& nickname
   return true;
 }
 
+void Client::SetNickname(const std::string& nickname) {
+  if (nickname == nickname_) return;
+  nickname_ = nickname;
+  if (IsConnected()) Send(net::SetNickname{.nickname = nickname_});
+}
+
 void Client::Disconnect() {
   if (!transport_) return;
   state_ = ClientState::Disconnecting;

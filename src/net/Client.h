@@ -87,7 +87,9 @@ class Client {
   bool IsConnectedAndReady() const { return state_ == ClientState::Ready || state_ == ClientState::InRoom; }
   const std::string& Region() const { return region_; }
   const std::string& Nickname() const { return nickname_; }
-  void SetNickname(const std::string& nickname) { nickname_ = nickname; }
+  // The nickname of the next connection; while connected the service takes it
+  // too, for the rooms joined from now on.
+  void SetNickname(const std::string& nickname);
   const std::string& GameVersion() const { return version_; }
   ClientSettings& Settings() { return settings_; }
   double PingMs() const;

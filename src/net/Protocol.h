@@ -37,6 +37,7 @@ enum class Op : std::uint8_t {
   ChatUnsubscribe,
   ChatPublish,
   TicketJoin,
+  SetNickname,
   // server to client
   Welcome = 64,
   Pong,
@@ -306,6 +307,14 @@ struct LoadScene {
     s(name);
   }
 };
+// The nickname this peer shows in the rooms it joins from now on.
+struct SetNickname {
+  NET_MESSAGE(SetNickname) std::string nickname;
+  template <class S>
+  void Fields(S& s) {
+    s(nickname);
+  }
+};
 struct ChatHello {
   NET_MESSAGE(ChatHello) std::string appId, appVersion, userId;
   template <class S>
@@ -529,7 +538,7 @@ struct Redirect {
 using ClientMessage =
     std::variant<Hello, Ping, JoinLobby, LeaveLobby, CreateRoom, JoinRoom, JoinRandom, LeaveRoom, SetRoomProps,
                  SetPlayerProps, SetRoomFlags, Kick, CreateObject, DestroyObject, CallOut, LoadScene, ChatHello,
-                 ChatSubscribe, ChatUnsubscribe, ChatPublish, TicketJoin>;
+                 ChatSubscribe, ChatUnsubscribe, ChatPublish, TicketJoin, SetNickname>;
 using ServerMessage = std::variant<Welcome, Pong, Error, LobbyJoined, RoomList, JoinedRoom, JoinFailed, LeftRoom,
                                    PlayerEntered, PlayerLeft, MasterChanged, RoomPropsChanged, PlayerPropsChanged,
                                    RoomFlagsChanged, ObjectCreated, ObjectDestroyed, CallIn, SceneLoad, ChatWelcome,

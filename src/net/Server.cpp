@@ -307,6 +307,12 @@ class Server::Impl {
     p.version = m.version;
     Send(p, Welcome{.region = config_.region, .serverTime = Now()});
   }
+  // A room keeps the name its member joined with; the next room gets the new one.
+  void Dispatch(Peer& p, const SetNickname& m) {
+    if (!GamePeer(p, Op::SetNickname)) return;
+    if (!NameOk(m.nickname, true)) return Refuse(p, Op::SetNickname, ErrorCode::BadMessage, "nickname too long");
+    p.nickname = m.nickname;
+  }
   void Dispatch(Peer& p, const ChatHello& m) {
     if (p.kind != PeerKind::Unknown) return Refuse(p, Op::ChatHello, ErrorCode::BadMessage, "already connected");
     if (!NameOk(m.appId) || !NameOk(m.userId) || !NameOk(m.appVersion, true)) {

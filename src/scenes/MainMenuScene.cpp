@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "content/ContentSprites.h"
+#include "localization/LanguageFont.h"
 #include "localization/Languages.h"
 #include "localization/Localize.h"
 #include "persistence/DataCarrier.h"
@@ -45,8 +46,6 @@ constexpr Vec2 kReference{1280, 720};
 constexpr Color kBackdrop{0.09f, 0.12f, 0.2f, 1};
 constexpr int kNameCharacters = 16;  // fits the room service's nickname limit in any script
 
-// The region codes of the region buttons, in button order.
-const std::vector<std::string> kRegionCodes{"eu", "us", "asia", "ru", "za"};
 
 // Shows or hides a layer that stays active (its widgets start with the scene).
 void ShowSheet(const platform::Ref<GameObject>& sheet, bool on) {
@@ -249,9 +248,16 @@ void BuildMainMenu(platform::World& w) {
                             platform::TextAlignment::MiddleLeft);
   for (int i = 0; i < static_cast<int>(menu->m_langs.size()); ++i) {
     const int row = i / 6, col = i % 6;
-    const auto name = Localization::LanguageName(menu->m_langs[static_cast<std::size_t>(i)]);
+    // Each language by its own name, in its own script's font.
+    const int code = menu->m_langs[static_cast<std::size_t>(i)];
+    const auto name = Localization::OwnLanguageName(code);
     auto* b = ui.Choice(settingsPanel, "Language" + std::to_string(i), "", name ? std::string(*name) : "?",
                         {-400 + col * 160.0f, 36 - row * 54.0f}, {150, 46}, nullptr);
+    if (platform::Text* caption = b->text.Get()) {
+      if (const FontFace* face = Localization::FontFor(menu->fontbase, code); face && face->found())
+        caption->font = Localization::FontPath(*face);
+      caption->rightToLeft = code == Localization::kArabic;
+    }
     platform::Ref<ToggleImageButtonSing> self(b);
     b->GetComponent<platform::Button>()->onClick.Add([m, self, i] {
       PressChoice(self);
@@ -264,15 +270,19 @@ void BuildMainMenu(platform::World& w) {
   ui.Label(settingsPanel, "RegionCaption", "menu_region", {-330, -80}, {300, 40}, 24, kCentre,
            platform::TextAlignment::MiddleLeft);
   const std::string region = ctx.Get<ConnectionSettings>().fixedRegion;
-  for (int i = 0; i < static_cast<int>(kRegionCodes.size()); ++i) {
-    const std::string& code = kRegionCodes[static_cast<std::size_t>(i)];
+  const std::vector<std::string>& regionCodes = MenuRegionCodes();
+  for (int i = 0; i < static_cast<int>(regionCodes.size()); ++i) {
+    const std::string& code = regionCodes[static_cast<std::size_t>(i)];
     auto* b = ui.Choice(settingsPanel, "Region" + std::to_string(i), "menu_region_" + code, code,
                         {-320 + i * 160.0f, -130}, {150, 46}, nullptr);
     b->isClicked = code == region;
     platform::Ref<ToggleImageButtonSing> self(b);
     b->GetComponent<platform::Button>()->onClick.Add([m, con, self, i, code] {
       PressChoice(self);
-      if (SampleMainMenu* s = m.Get()) s->ServerChange(i);
+      if (SampleMainMenu* s = m.Get()) {
+        s->ServerChange(i);
+        s->KeepRegion(code);
+      }
       if (Connector* c = con.Get()) {
         c->ServerChange(code);
         c->CustomServer();
@@ -334,6 +344,7 @@ void BuildMainMenu(platform::World& w) {
     if (GameObject* o = p.Get()) o->SetActive(false);
   });
   menu->messagePopupObj = popup;
+  ui.RaiseOverlays();
 }
 
 void RegisterMainMenuScene(platform::Context& ctx, const std::string& name) {

@@ -84,6 +84,8 @@ class SampleMainMenu : public platform::Component {
   void LanguageChange(int index);
   // Turns off every other region button that is on.
   void ServerChange(int index);
+  // Stores the chosen region, so the next start connects to it again.
+  void KeepRegion(const std::string& code);
   void RefreshLanguage();
   void ToggleTargetFps();
   void OpenURL();

@@ -244,7 +244,7 @@ TEST_F(MainMenuTest, LanguageButtonsSwitchTheTablesAndKeepOneButtonOn) {
   menu.langBttn[3]->GetComponent<platform::Button>()->Click();  // French
   EXPECT_TRUE(menu.langBttn[3]->Active());
   EXPECT_FALSE(menu.langBttn[0]->Active());
-  EXPECT_EQ(menu.langName->text, "French");
+  EXPECT_EQ(menu.langName->text, "Français");
   EXPECT_EQ(DataCarrier::Of(*p.context).language, 14);
   EXPECT_EQ(Store(p).GetInt(keys::Language, -1), 14);
   EXPECT_EQ(findLabel.text, Morvet::Localization::Locale::Of(*p.context).Lookup("menu_find_match"));
@@ -266,6 +266,36 @@ TEST_F(MainMenuTest, RegionButtonsSwitchTheServiceRegion) {
   EXPECT_TRUE(menu.serverBttn[2]->Active());
   EXPECT_FALSE(menu.serverBttn[0]->Active());
   ASSERT_TRUE(RunFor(3, [&] { return p.client->InLobby() && p.client->Region() == "asia"; }));
+  EXPECT_EQ(Store(p).GetString(keys::Region), "asia") << "the next start connects to it again";
+}
+
+TEST_F(MainMenuTest, ANameTypedInTheMenuIsTheNameInTheNextRoom) {
+  Peer& p = AddMenu("ann");
+  ASSERT_TRUE(RunFor(3, [&] { return p.client->InLobby(); }));
+  platform::InputField& field = *Menu(p).playerNameInput;
+  field.ActivateInputField();
+  field.SetText("Tester");
+  field.DeactivateInputField();
+  EXPECT_EQ(Store(p).GetString(keys::Name), "Tester");
+  Menu(p).FindMatch();
+  ASSERT_TRUE(RunFor(2, [&] { return p.client->InRoom(); }));
+  EXPECT_EQ(p.client->LocalPlayer()->nickname, "Tester") << "the service shows the new name, not the first one";
+}
+
+TEST_F(MainMenuTest, PanelsAreDrawnOverTheButtonsThatOpenThem) {
+  Peer& p = AddMenu("ann");
+  platform::Transform& canvas = p.context->world().Find("MenuCanvas")->transform();
+  auto index = [&](const std::string& name) {
+    for (std::size_t i = 0; i < canvas.childCount(); ++i)
+      if (canvas.GetChild(i)->gameObject().name == name) return static_cast<int>(i);
+    return -1;
+  };
+  for (const auto& [panel, opener] : std::vector<std::pair<std::string, std::string>>{
+           {"Tutorial", "HowToPlay"}, {"Settings", "OpenSettings"}}) {
+    ASSERT_GE(index(opener), 0) << opener;
+    EXPECT_GT(index(panel), index(opener)) << panel << " lies under " << opener;
+  }
+  EXPECT_EQ(index("MessagePopup"), static_cast<int>(canvas.childCount()) - 1) << "the message popup is on top";
 }
 
 TEST_F(MainMenuTest, PrivacyPolicyOpensOnlyAPlainWebAddressWithoutAShell) {
@@ -280,6 +310,11 @@ TEST_F(MainMenuTest, PrivacyPolicyOpensOnlyAPlainWebAddressWithoutAShell) {
   menu.privacyPolicyUrl = "https://example.org/privacy; rm -rf ~";
   menu.OpenURL();
   EXPECT_EQ(launched.size(), 1u);
+  // Refused (or no browser): the popup says so and shows the address.
+  h.Step();
+  EXPECT_TRUE(Shown(menu.messagePopupObj));
+  EXPECT_NE(menu.messagePopupText->text.find("https://example.org/privacy; rm -rf ~"), std::string::npos)
+      << menu.messagePopupText->text;
 
   struct Case {
     const char* url;
