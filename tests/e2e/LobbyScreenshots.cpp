@@ -24,15 +24,29 @@ class LobbyScreenshot : public e2e::PlayersOnServer {
   }
   // A player in a 1280x720 window that writes its last frame to `png`.
   Process& Windowed(const std::string& name, const fs::path& png, int frames, std::vector<std::string> extra) {
-    std::vector<std::string> args{"-a", "-s", "-screen 0 1280x720x24", ARENA_PATH, "--screenshot", png.string(),
-                                  "--frames", std::to_string(frames), "--server", address_, "--name", name,
-                                  "--data-dir", (dir_ / name).string(), "--seed", "7"};
+    std::vector<std::string> args{"-a",
+                                  "-s",
+                                  "-screen 0 1280x720x24",
+                                  ARENA_PATH,
+                                  "--screenshot",
+                                  png.string(),
+                                  "--frames",
+                                  std::to_string(frames),
+                                  "--server",
+                                  address_,
+                                  "--name",
+                                  name,
+                                  "--data-dir",
+                                  (dir_ / name).string(),
+                                  "--seed",
+                                  "7"};
     args.insert(args.end(), extra.begin(), extra.end());
     players_.push_back(std::make_unique<Process>("/usr/bin/xvfb-run", args, dir_ / (name + ".log")));
     return *players_.back();
   }
   static void Keep(const fs::path& png, const std::string& as) {
-    if (const char* dir = std::getenv("ARENA_SHOT_DIR")) fs::copy_file(png, fs::path(dir) / as, fs::copy_options::overwrite_existing);
+    if (const char* dir = std::getenv("ARENA_SHOT_DIR"))
+      fs::copy_file(png, fs::path(dir) / as, fs::copy_options::overwrite_existing);
   }
 };
 

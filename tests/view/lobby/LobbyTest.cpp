@@ -350,6 +350,39 @@ TEST_F(LobbyTest, WithoutAChatApplicationIdNothingConnects) {
   EXPECT_TRUE(Chat(ann).loadingIndicator->activeSelf());
 }
 
+TEST_F(LobbyTest, RefusalsReachThePopupAndPublicRoomsHaveNoChat) {
+  Peer& ann = AddInLobby("ann");
+  Peer& bob = AddInLobby("bob");
+  Peer& twin = AddInLobby("twin");
+  Create(ann, 0, 2, false);
+  // A game named like a running one is refused.
+  twin.client->SetNickname("ann");
+  Con(twin).CreateCustomGame(0, 2, false);
+  ASSERT_TRUE(RunFor(3, [&] { return Popup(twin) == LobbyBrowserUI::kCreationFailed; })) << Popup(twin);
+  EXPECT_FALSE(twin.client->InRoom());
+  // A join the service refuses (the game is full) shows the service's message.
+  JoinFromBrowser(bob, "ann");
+  ASSERT_TRUE(RunFor(3, [&] { return Rooms(twin).size() == 1 && Rooms(twin)[0]->playerNumberText->text == "2/2"; }));
+  Con(twin).JoinCustomGame(Rooms(twin)[0]->info);
+  ASSERT_TRUE(RunFor(3, [&] { return !Popup(twin).empty() && Popup(twin) != LobbyBrowserUI::kCreationFailed; }));
+  EXPECT_FALSE(twin.client->InRoom());
+  EXPECT_TRUE(Con(twin).tryingToJoinCustom) << "no automatic retry for a custom game";
+
+  // In a public room neither notices nor a chat connection.
+  bob.client->LeaveRoom();
+  ann.client->LeaveRoom();
+  ASSERT_TRUE(RunFor(3, [&] {
+    return ann.client->State() == net::ClientState::Ready && bob.client->State() == net::ClientState::Ready;
+  }));
+  Con(ann).FindMatch();
+  ASSERT_TRUE(RunFor(3, [&] { return ann.client->InRoom(); }));
+  Con(bob).FindMatch();
+  ASSERT_TRUE(RunFor(3, [&] { return bob.client->InRoom() && ann.client->CurrentRoom()->PlayerCount() == 2; }));
+  h.RunFor(1);
+  EXPECT_TRUE(Chat(ann).lines().empty());
+  EXPECT_FALSE(Chat(ann).CanChat());
+}
+
 TEST(SelectorUITest, StepsStopAtTheEndsWithoutLoopAndWrapWithIt) {
   platform::Context ctx;
   platform::ContextScope scope(ctx);
