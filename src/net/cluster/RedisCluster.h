@@ -15,6 +15,7 @@
 // never overfill one room.
 #include <map>
 #include <memory>
+#include <random>
 #include <set>
 
 #include "net/ClusterLink.h"
@@ -32,6 +33,7 @@ struct ClusterConfig {
   double listInterval = 0.25;    // seconds between directory reads while someone watches the list
   double reconnectInterval = 1;  // seconds between attempts while Redis is away
   int redisTimeoutMs = 250;
+  std::string redisPassword;  // empty: Redis asks for none
 };
 
 class RedisCluster final : public ClusterLink {
@@ -94,6 +96,7 @@ class RedisCluster final : public ClusterLink {
   std::vector<NodeInfo> nodes_;
   double nodesRead_ = -1e9;
   UsedTickets used_;
+  std::mt19937 random_{std::random_device{}()};
 };
 
 // Process CPU seconds (user + system).
