@@ -151,6 +151,8 @@ class Connector : public platform::Component, public net::ClientListener {
   void OnRoomListUpdate(const std::vector<net::RoomInfo>& update) override;
   void OnCreateRoomFailed(net::ErrorCode code, const std::string& message) override;
   void OnJoinRandomFailed(net::ErrorCode code, const std::string& message) override;
+  // A new public room: the map drawn at random, the match keys the master client's.
+  net::RoomOptions PublicRoomOptions();
   void OnJoinRoomFailed(net::ErrorCode code, const std::string& message) override;
   void OnJoinedRoom() override;
   void OnPlayerEntered(const net::Player& player) override;

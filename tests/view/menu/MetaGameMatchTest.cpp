@@ -11,7 +11,9 @@
 #include "persistence/LoadingScreenManager.h"
 #include "persistence/PreferenceKeys.h"
 #include "platform/core/GameObject.h"
+#include "platform/prefs/ClientStorage.h"
 #include "platform/prefs/PrefStore.h"
+#include "platform/prefs/TempDir.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/Button.h"
 #include "scenes/CharacterBlueprint.h"
@@ -104,6 +106,64 @@ TEST(MetaGameMatch, TheBoughtWeaponChosenCharacterAndLookReachEveryClient) {
     EXPECT_NEAR(dress->hats->color.b, hat.b, 1e-3);
     EXPECT_NEAR(dress->hats->color.g, hat.g, 1e-3);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Every choice and the balance are in the data folder: a restarted game finds them.
+TEST(MetaGameRestart, ChoicesAndCoinsSurviveARestart) {
+  testing_support::TempDir dir;
+  test::HarnessOptions options;
+  options.frameSeconds = 1.0 / 30;
+  auto start = [&](test::NetHarness& h) -> Peer& {
+    return test::AddMenuClient(h, "ann", 2, [&](platform::Context& ctx) {
+      platform::OpenClientStorage(ctx, dir.path().string());
+      if (!ctx.Get<platform::PrefStore>().HasKey(keys::Coins)) ctx.Get<platform::PrefStore>().SetInt(keys::Coins, 200);
+    });
+  };
+  platform::Color hat;
+  {
+    test::NetHarness h(options);
+    Peer& ann = start(h);
+    h.Step();
+    Press(ann, "Shop");
+    Press(ann, "Weapon4");
+    Press(ann, "Buy");
+    platform::World& w = ann.context->world();
+    w.FindObjectsOfType<Morvet::CharacterSelectorItem>(true).at(1)->Select();
+    Press(ann, "Customise");
+    h.Step(2);
+    auto* cc = w.FindObjectOfType<Morvet::CharacterCustomizer>();
+    Press(ann, "Tab7");
+    cc->Equip(Morvet::ItemDatabase::Of(*ann.context).hats[6]);
+    cc->ColorWheel->PickColor({1, 0.5f, 0, 1});
+    cc->ColorWheel->updateColor();
+    Press(ann, "Tab4");
+    cc->Equip(Morvet::ItemDatabase::Of(*ann.context).hairs[3]);
+    hat = Morvet::DataCarrier::Of(*ann.context).hatColor;
+    Press(ann, "Reward");
+    Press(ann, "Claim");
+    h.Step();
+  }
+  test::NetHarness h(options);
+  Peer& ann = start(h);
+  h.Step();
+  auto& store = ann.context->Get<platform::PrefStore>();
+  EXPECT_EQ(store.GetInt(keys::Coins), 200 - 120 + 150);
+  platform::World& w = ann.context->world();
+  EXPECT_EQ(w.FindObjectOfType<Morvet::CharacterSelector>()->ChosenWeapon(), 4);
+  const Morvet::DataCarrier& carried = Morvet::DataCarrier::Of(*ann.context);
+  EXPECT_EQ(carried.chosenCharacter, 1);
+  EXPECT_EQ(carried.chosenHat, 6);
+  EXPECT_EQ(carried.chosenHairs, 3);
+  EXPECT_NEAR(carried.hatColor.g, hat.g, 1e-5);
+  EXPECT_GT(carried.rewardClaimUnix, 0);
+  Press(ann, "Reward");
+  h.Step();
+  ASSERT_NE(w.Find("Claim"), nullptr);
+  EXPECT_FALSE(w.Find("Claim")->GetComponent<platform::Button>()->interactable) << "the reward is still waiting";
 }
 
 }  // namespace
