@@ -46,7 +46,6 @@ constexpr Vec2 kReference{1280, 720};
 constexpr Color kBackdrop{0.09f, 0.12f, 0.2f, 1};
 constexpr int kNameCharacters = 16;  // fits the room service's nickname limit in any script
 
-
 // Shows or hides a layer that stays active (its widgets start with the scene).
 void ShowSheet(const platform::Ref<GameObject>& sheet, bool on) {
   GameObject* o = sheet.Get();

@@ -123,7 +123,10 @@ bool RedisCluster::EnsureConnected() {
   if (data_.Connected() && sub_.Connected()) return true;
   const double now = clock_();
   if (now < nextConnect_) return false;
-  nextConnect_ = now + config_.reconnectInterval;
+  // Attempts back off (to 5 s apart), so a Redis that does not answer at all
+  // costs the rooms of this node at most one connect timeout now and then.
+  retryDelay_ = std::min(5.0, std::max(config_.reconnectInterval, retryDelay_ * 2));
+  nextConnect_ = now + retryDelay_;
   std::string error;
   if (!data_.Connect(config_.redis.host, config_.redis.port, config_.redisTimeoutMs, &error, config_.redisPassword) ||
       !sub_.Connect(config_.redis.host, config_.redis.port, config_.redisTimeoutMs, &error, config_.redisPassword) ||
@@ -136,12 +139,14 @@ bool RedisCluster::EnsureConnected() {
     return false;
   }
   // (Re)registering: every room of this node goes back into the directory.
+  retryDelay_ = 0;
+  nextConnect_ = 0;
   for (const auto& [name, r] : mine_) dirty_.insert(name);
   nextHeartbeat_ = 0;
   nodesRead_ = -1e9;
-  log::Info(wasUp_ ? "cluster: reconnected" : "cluster: joined", " as node ", config_.nodeId, " of region ",
+  log::Info(joined_ ? "cluster: reconnected" : "cluster: joined", " as node ", config_.nodeId, " of region ",
             config_.region.empty() ? "(any)" : config_.region, " at ", config_.redis.host, ":", config_.redis.port);
-  wasUp_ = true;
+  wasUp_ = joined_ = true;
   return true;
 }
 

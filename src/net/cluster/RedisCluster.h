@@ -84,7 +84,8 @@ class RedisCluster final : public ClusterLink {
   RedisConnection data_, sub_;
   double nextConnect_ = 0, nextHeartbeat_ = 0, nextList_ = 0, cpuAt_ = 0, cpuSeconds_ = 0, cpu_ = 0;
   std::size_t lastPeers_ = 0, lastRooms_ = 0;
-  bool wasUp_ = false;
+  bool wasUp_ = false, joined_ = false;
+  double retryDelay_ = 0;
   std::map<std::string, DirectoryRoom> mine_;  // this node's rooms as published
   std::set<std::string> dirty_, gone_;
   std::vector<DirectoryRoom> others_;  // other nodes' rooms as last read

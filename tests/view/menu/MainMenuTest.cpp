@@ -290,8 +290,8 @@ TEST_F(MainMenuTest, PanelsAreDrawnOverTheButtonsThatOpenThem) {
       if (canvas.GetChild(i)->gameObject().name == name) return static_cast<int>(i);
     return -1;
   };
-  for (const auto& [panel, opener] : std::vector<std::pair<std::string, std::string>>{
-           {"Tutorial", "HowToPlay"}, {"Settings", "OpenSettings"}}) {
+  for (const auto& [panel, opener] :
+       std::vector<std::pair<std::string, std::string>>{{"Tutorial", "HowToPlay"}, {"Settings", "OpenSettings"}}) {
     ASSERT_GE(index(opener), 0) << opener;
     EXPECT_GT(index(panel), index(opener)) << panel << " lies under " << opener;
   }
