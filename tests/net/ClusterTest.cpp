@@ -262,6 +262,22 @@ TEST_F(Cluster, OneLobbyRoomListAndJoinByNameOverEveryNode) {
   EXPECT_EQ(dan.log.lastError, ErrorCode::NameTaken);
 }
 
+TEST_F(Cluster, JoinRandomOrCreateFindsTheRoomOfAnotherNode) {
+  const std::string a1 = StartNode("n1"), a2 = StartNode("n2");
+  Player& ann = Join(a1, "ann");
+  Player& bob = Join(a2, "bob");
+  RoomOptions o;
+  o.maxPlayers = 4;
+  o.initial = {{"mode", "duel"}};
+  o.listed = {"mode"};
+  ASSERT_TRUE(ann.client.JoinRandomOrCreateRoom({{"mode", "duel"}}, 4, "", o));
+  ASSERT_TRUE(Until([&] { return ann.client.InRoom(); }));
+  ASSERT_TRUE(bob.client.JoinRandomOrCreateRoom({{"mode", "duel"}}, 4, "", o));
+  ASSERT_TRUE(Until([&] { return bob.client.InRoom() && ann.client.CurrentRoom()->PlayerCount() == 2; }));
+  EXPECT_EQ(bob.client.CurrentRoom()->name, ann.client.CurrentRoom()->name);
+  EXPECT_EQ(Redis({"SCARD", "arena:eu:nodes"}).integer, 2);
+}
+
 TEST_F(Cluster, NodesRacingForTheLastSlotNeverOverfill) {
   const std::vector<std::string> addresses{StartNode("n1"), StartNode("n2"), StartNode("n3")};
   Player& host = Join(addresses[0], "host");
