@@ -27,6 +27,7 @@
 #include "scenes/DailyRewardScreen.h"
 #include "scenes/LobbyScreens.h"
 #include "scenes/MenuBuilder.h"
+#include "scenes/MenuExits.h"
 #include "scenes/ShopScreen.h"
 #include "sim/online/Connector.h"
 #include "sim/online/OnlineSettings.h"
@@ -186,7 +187,9 @@ void BuildMainMenu(platform::World& w) {
   GameObject* tutorial = ui.Overlay(canvas, "Tutorial", {820, 460}, &tutorialPanel);
   ui.Label(tutorialPanel, "Header", "menu_how_to_play", {0, 180}, {700, 50}, 32);
   menu->DeskTutorial =
-      &ui.Label(tutorialPanel, "DeskTutorial", "menu_tutorial_desktop", {0, 30}, {740, 220}, 24)->gameObject();
+      &ui.Label(tutorialPanel, "DeskTutorial", "menu_tutorial_desktop", {0, 55}, {760, 170}, 22)->gameObject();
+  menu->PadTutorial =
+      &ui.Label(tutorialPanel, "PadTutorial", "menu_tutorial_gamepad", {0, -75}, {760, 80}, 20)->gameObject();
   menu->MobTutorial =
       &ui.Label(tutorialPanel, "MobTutorial", "menu_tutorial_mobile_1", {0, 80}, {740, 90}, 24)->gameObject();
   menu->MobTutotialTwo =
@@ -343,6 +346,7 @@ void BuildMainMenu(platform::World& w) {
     if (GameObject* o = p.Get()) o->SetActive(false);
   });
   menu->messagePopupObj = popup;
+  BuildMenuExits(ui, canvas, *menu, settingsLayer);
   ui.RaiseOverlays();
 }
 

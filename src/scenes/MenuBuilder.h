@@ -150,6 +150,8 @@ class MenuBuilder {
   void RaiseOverlays() {
     for (platform::GameObject* o : overlays_) o->transform().SetAsLastSibling();
   }
+  // Every overlay made, in order.
+  const std::vector<platform::GameObject*>& overlays() const { return overlays_; }
   ToggleImageButtonSing* Choice(platform::GameObject* parent, const std::string& name, const std::string& key,
                                 const std::string& caption, platform::Vec2 pos, platform::Vec2 size,
                                 std::function<void()> onClick) {

@@ -350,8 +350,8 @@ bool Fits(const TextLayout& layout, const SDL_FRect& rect) {
 }
 }  // namespace
 
-void TextRenderer::Draw(const Text& text, SDL_FRect rect, float scale, float alpha) {
-  if (text.text.empty()) return;
+TextLayout TextRenderer::Fit(const Text& text, SDL_FRect rect, float scale, int* pixelSize,
+                             std::vector<TextRun>* scaledRuns) {
   int px = static_cast<int>(std::lround(static_cast<float>(text.fontSize) * scale));
   std::vector<TextRun> runs = text.Runs();
   for (TextRun& r : runs)
@@ -368,6 +368,14 @@ void TextRenderer::Draw(const Text& text, SDL_FRect rect, float scale, float alp
     px = smaller;
     layout = Layout(runs, text.font, px, text.rightToLeft, rect.w);
   }
+  if (pixelSize) *pixelSize = px;
+  if (scaledRuns) *scaledRuns = std::move(runs);
+  return layout;
+}
+
+void TextRenderer::Draw(const Text& text, SDL_FRect rect, float scale, float alpha) {
+  if (text.text.empty()) return;
+  TextLayout layout = Fit(text, rect, scale);
   int a = static_cast<int>(text.alignment);
   int horizontal = a % 3, vertical = a / 3;
   if (text.rightToLeft && horizontal != 1) horizontal = 2 - horizontal;

@@ -28,6 +28,7 @@
 #include "platform/ui/Toggle.h"
 #include "sim/online/Connector.h"
 #include "view/device/DisplaySettings.h"
+#include "view/device/Platform.h"
 #include "view/menu/AudioController.h"
 #include "view/menu/SystemBrowser.h"
 #include "view/menu/ToggleImageButtonSing.h"
@@ -88,9 +89,12 @@ void SampleMainMenu::Start() {
     if (ToggleImageButtonSing* b = langBttn[i].Get(); b && m_langs[i] == carried.language) b->isClicked = true;
   ShowLanguageName();
 
-  SetActive(DeskTutorial, false);
-  SetActive(MobTutorial, true);
-  SetActive(MobTutotialTwo, true);
+  // How to play tells of the controls this device plays with.
+  const bool touch = Platform::IsMobileBrowser(ctx);
+  SetActive(DeskTutorial, !touch);
+  SetActive(PadTutorial, !touch);
+  SetActive(MobTutorial, touch);
+  SetActive(MobTutotialTwo, touch);
 
   if (platform::Toggle* t = frameRateSetting.Get())
     t->SetIsOnWithoutNotify(ctx.Get<DisplaySettings>().targetFrameRate == 60);

@@ -63,6 +63,7 @@ class SampleMainMenu : public platform::Component {
   ObjectRef DeskTutorial;
   ObjectRef MobTutorial;
   ObjectRef MobTutotialTwo;
+  ObjectRef PadTutorial;  // gamepad controls, shown with the desktop text
   Ref<platform::AudioSource> Music;
   std::array<ObjectRef, 2> MusicOnOff;
   Ref<platform::Slider> musicS;

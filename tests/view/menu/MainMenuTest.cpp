@@ -12,16 +12,20 @@
 #include "persistence/PreferenceKeys.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/input/ScriptedInputSource.h"
 #include "platform/network/Network.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "platform/ui/UIEventSystem.h"
 #include "scenes/MainMenuScene.h"
 #include "sim/online/Connector.h"
 #include "sim/online/OnlineSettings.h"
@@ -96,9 +100,11 @@ TEST_F(MainMenuTest, FirstOpeningStoresAFullSetAndAGeneratedNameThenLaterOpening
   EXPECT_TRUE(menu.langBttn[0]->Active());
   for (std::size_t i = 1; i < menu.langBttn.size(); ++i) EXPECT_FALSE(menu.langBttn[i]->Active());
   EXPECT_TRUE(menu.serverBttn[0]->Active()) << "the connection's region is on";
-  EXPECT_FALSE(Shown(menu.DeskTutorial));
-  EXPECT_TRUE(Shown(menu.MobTutorial));
-  EXPECT_TRUE(Shown(menu.MobTutotialTwo));
+  // A desktop without a touch screen: how to play tells of keyboard, mouse and gamepad.
+  EXPECT_TRUE(Shown(menu.DeskTutorial));
+  EXPECT_TRUE(Shown(menu.PadTutorial));
+  EXPECT_FALSE(Shown(menu.MobTutorial));
+  EXPECT_FALSE(Shown(menu.MobTutotialTwo));
 
   // The next load of the menu takes the load path: an unsaved pupil change gives way to the stored one.
   DataCarrier::Of(*p.context).chosenPupil = 3;
@@ -282,6 +288,52 @@ TEST_F(MainMenuTest, ANameTypedInTheMenuIsTheNameInTheNextRoom) {
   EXPECT_EQ(p.client->LocalPlayer()->nickname, "Tester") << "the service shows the new name, not the first one";
 }
 
+TEST_F(MainMenuTest, EscapeClosesThePanelOnTopThenAsksToQuit) {
+  Peer& p = AddMenu("ann");
+  auto keys = std::make_shared<platform::ScriptedInputSource>();
+  p.context->Get<platform::Input>().SetSource(keys);
+  auto escape = [&] {
+    keys->Press(platform::Key::Escape);
+    h.Step();
+    keys->Release(platform::Key::Escape);
+    h.Step();
+  };
+  platform::World& w = p.context->world();
+  platform::Transform& canvas = w.Find("MenuCanvas")->transform();
+  auto shown = [&](const char* name) { return canvas.Find(name)->gameObject().activeSelf(); };
+  Press(p, "HowToPlay");
+  DataCarrier::Of(*p.context).message = "hello";
+  h.Step();
+  ASSERT_TRUE(shown("Tutorial") && shown("MessagePopup"));
+  escape();
+  EXPECT_FALSE(shown("MessagePopup")) << "the popup on top closes first";
+  EXPECT_TRUE(shown("Tutorial"));
+  escape();
+  EXPECT_FALSE(shown("Tutorial"));
+  Press(p, "OpenSettings");
+  escape();
+  EXPECT_FALSE(canvas.Find("Settings")->gameObject().GetComponent<platform::CanvasGroup>()->blocksRaycasts);
+  EXPECT_FALSE(shown("QuitQuestion"));
+
+  // An Escape that ends typing in the name field only ends the typing.
+  Menu(p).playerNameInput->ActivateInputField();
+  p.context->Get<platform::UIEventSystem>().SetSelected(&Menu(p).playerNameInput->gameObject());
+  h.Step();
+  escape();
+  EXPECT_FALSE(Menu(p).playerNameInput->isFocused());
+  EXPECT_FALSE(shown("QuitQuestion"));
+
+  escape();
+  EXPECT_TRUE(shown("QuitQuestion")) << "nothing open: Escape asks to quit";
+  escape();
+  EXPECT_FALSE(shown("QuitQuestion"));
+  EXPECT_FALSE(p.context->quitRequested());
+  Press(p, "QuitGame");
+  EXPECT_TRUE(shown("QuitQuestion"));
+  Press(p, "ConfirmQuit");
+  EXPECT_TRUE(p.context->quitRequested());
+}
+
 TEST_F(MainMenuTest, PanelsAreDrawnOverTheButtonsThatOpenThem) {
   Peer& p = AddMenu("ann");
   platform::Transform& canvas = p.context->world().Find("MenuCanvas")->transform();
@@ -295,7 +347,8 @@ TEST_F(MainMenuTest, PanelsAreDrawnOverTheButtonsThatOpenThem) {
     ASSERT_GE(index(opener), 0) << opener;
     EXPECT_GT(index(panel), index(opener)) << panel << " lies under " << opener;
   }
-  EXPECT_EQ(index("MessagePopup"), static_cast<int>(canvas.childCount()) - 1) << "the message popup is on top";
+  EXPECT_EQ(index("QuitQuestion"), static_cast<int>(canvas.childCount()) - 1) << "the quit question is on top";
+  EXPECT_EQ(index("MessagePopup"), static_cast<int>(canvas.childCount()) - 2);
 }
 
 TEST_F(MainMenuTest, PrivacyPolicyOpensOnlyAPlainWebAddressWithoutAShell) {
