@@ -234,7 +234,7 @@ const platform::SettingsTable<MenuScreenSettings>& ScreenSettings() {
   static const platform::SettingsTable<MenuScreenSettings> table{
       "frontend",
       {
-          {"frontend.dailyReward", &MenuScreenSettings::dailyReward, 150, 0, 1000000,
+          {"frontend.dailyReward", &MenuScreenSettings::dailyReward, 60, 0, 1000000,
            "coins one claim of the daily reward gives"},
           {"frontend.openScreen", &MenuScreenSettings::openScreen, std::string(),
            "screen shown when the menu opens: characters, shop, shop-buy (with the purchase popup), customise or "

@@ -64,7 +64,7 @@ TEST(MetaGameMatch, TheBoughtWeaponChosenCharacterAndLookReachEveryClient) {
   test::HarnessOptions options;
   options.frameSeconds = 1.0 / 30;
   test::NetHarness h(options);
-  Peer& ann = AddPlayer(h, "ann", 150);
+  Peer& ann = AddPlayer(h, "ann", 50);
   Peer& bob = AddPlayer(h, "bob", 0);
   h.Step();
 
@@ -72,7 +72,7 @@ TEST(MetaGameMatch, TheBoughtWeaponChosenCharacterAndLookReachEveryClient) {
   Press(ann, "Shop");
   Press(ann, "Weapon4");
   Press(ann, "Buy");
-  EXPECT_EQ(ann.context->Get<platform::PrefStore>().GetInt(keys::Coins), 30);
+  EXPECT_EQ(ann.context->Get<platform::PrefStore>().GetInt(keys::Coins), 14);
   platform::World& menu = ann.context->world();
   menu.FindObjectsOfType<Morvet::CharacterSelectorItem>(true).at(1)->Select();
   Press(ann, "Customise");
@@ -151,7 +151,7 @@ TEST(MetaGameRestart, ChoicesAndCoinsSurviveARestart) {
   Peer& ann = start(h);
   h.Step();
   auto& store = ann.context->Get<platform::PrefStore>();
-  EXPECT_EQ(store.GetInt(keys::Coins), 200 - 120 + 150);
+  EXPECT_EQ(store.GetInt(keys::Coins), 200 - 36 + 60);
   platform::World& w = ann.context->world();
   EXPECT_EQ(w.FindObjectOfType<Morvet::CharacterSelector>()->ChosenWeapon(), 4);
   const Morvet::DataCarrier& carried = Morvet::DataCarrier::Of(*ann.context);
