@@ -51,7 +51,9 @@ TEST(RichTextTest, EscapedTextShowsItsTagsAsWritten) {
     const auto runs = ParseRichText("<color=blue>" + EscapeRichText(t) + "</color>!");
     std::string shown;
     for (const TextRun& r : runs) {
-      if (r.text != "!") EXPECT_EQ(r.color, kBlue) << r.text;
+      if (r.text != "!") {
+        EXPECT_EQ(r.color, kBlue) << r.text;
+      }
       EXPECT_FALSE(r.bold);
       EXPECT_EQ(r.size, 0);
       shown += r.text;

@@ -173,7 +173,9 @@ TEST_F(LobbyTest, BrowserShowsTheCustomGamesAndJoinsOnlyOpenOnes) {
   cat.client->CreateRoom("odd", o);
   ASSERT_TRUE(RunFor(3, [&] { return Rooms(ann).size() == 2; }));
   for (RoomItem* i : Rooms(ann))
-    if (i->nameText->text == "odd") EXPECT_EQ(i->mapText->text, Morvet::kUnknownMapName);
+    if (i->nameText->text == "odd") {
+      EXPECT_EQ(i->mapText->text, Morvet::kUnknownMapName);
+    }
 
   // Both gone: the warning is back.
   bob.client->LeaveRoom();
