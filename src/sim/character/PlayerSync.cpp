@@ -22,6 +22,10 @@ namespace {
 constexpr float kFollowSpeed = 14;
 // Share of the remaining aim gap a copy closes per second of frame time.
 constexpr float kAimFollowRate = 25;
+// A copy whose first record puts it further away than this goes there at
+// once: it was made where the character was created (a client that joined
+// during the match), and the capped follow would drag it through walls.
+constexpr float kFirstRecordSnap = 3;
 
 template <class V>
 V MoveTowards(V current, V target, float maxDistance) {
@@ -61,9 +65,15 @@ void PlayerController::OnStreamRead(net::StreamReader& in, double sentTime) {
   isFalling = falling;
   xInput = input;
   currentTime = 0;
+  const bool first = currentPacketTime == 0;
   lastPacketTime = currentPacketTime;
   currentPacketTime = sentTime;
   MovementController* mc = movementController.Get();
+  if (first && mc && mc->hasRigidbody() && Vec2::Distance(mc->position(), latestPos) > kFirstRecordSnap) {
+    mc->SetPosition(latestPos);
+    transform().SetPosition({latestPos.x, latestPos.y, transform().position().z});
+    networkPos = latestPos;
+  }
   positionAtLastPacket = mc ? mc->position() : transform().position().xy();
 }
 

@@ -121,6 +121,15 @@ void GameManager::FirstEnable() {
   // The dead zone's height comes with the map: the top of its dead-zone area.
   if (GameMap* map = maps.empty() ? nullptr : maps[chosenMap].Get(); map && map->deadZone.max.y > map->deadZone.min.y)
     deadZoneOffset = map->deadZone.max.y;
+  // A client that joins a match under way takes the timeline as published:
+  // the start, the countdown, the clock and the rankings.
+  if (c && c->InRoom()) {
+    net::Properties timeline;
+    for (const char* key :
+         {RoomKeys::started, RoomKeys::gameStartsIn, RoomKeys::gameStartTime, RoomKeys::rankings, RoomKeys::draw})
+      if (auto it = c->RoomProperties().find(key); it != c->RoomProperties().end()) timeline.insert(*it);
+    if (!timeline.empty()) OnRoomPropertiesChanged(timeline);
+  }
   Ready();
   InvokeRepeating(kReadyCheck, 1.0f, 0.5f, [this] { CheckIfAllPlayersReady(); });
 }
