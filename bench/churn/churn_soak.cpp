@@ -24,14 +24,13 @@ int main(int argc, char** argv) {
   test::ChurnFigures all;
   for (int i = 0; i < matches; ++i) {
     all.Add(test::PlayChurnMatches(static_cast<std::uint64_t>(first + i), 1, 3, seconds));
-    if ((i + 1) % 100 == 0)
-      std::fprintf(stderr, "%d matches, %d breaches\n", i + 1, all.breaches), std::fflush(stderr);
+    if ((i + 1) % 100 == 0) std::fprintf(stderr, "%d matches, %d breaches\n", i + 1, all.breaches), std::fflush(stderr);
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("matches %d (seeds %lld..%lld, %d s each, maps in turn), joins %d, leaves %d, master changes %d, "
-              "breaches %d, %.0f s wall\n",
-              all.matches, first, first + matches - 1, seconds, all.joins, all.leaves, all.masterChanges,
-              all.breaches, wall);
+  std::printf(
+      "matches %d (seeds %lld..%lld, %d s each, maps in turn), joins %d, leaves %d, master changes %d, "
+      "breaches %d, %.0f s wall\n",
+      all.matches, first, first + matches - 1, seconds, all.joins, all.leaves, all.masterChanges, all.breaches, wall);
   for (const auto& r : all.reports) std::printf("breach: %s\n", r.c_str());
   return all.breaches == 0 ? 0 : 1;
 }

@@ -129,6 +129,9 @@ void GameManager::FirstEnable() {
          {RoomKeys::started, RoomKeys::gameStartsIn, RoomKeys::gameStartTime, RoomKeys::rankings, RoomKeys::draw})
       if (auto it = c->RoomProperties().find(key); it != c->RoomProperties().end()) timeline.insert(*it);
     if (!timeline.empty()) OnRoomPropertiesChanged(timeline);
+    // Master client already on arrival (its predecessor left while this
+    // client was loading): it takes the bots' respawns over.
+    if (gameStarted) EnsureBotSpawners();
   }
   Ready();
   InvokeRepeating(kReadyCheck, 1.0f, 0.5f, [this] { CheckIfAllPlayersReady(); });
@@ -281,16 +284,20 @@ void GameManager::OnPlayerPropertiesChanged(const net::Player& player, const net
 void GameManager::OnMasterClientSwitched(const net::Player&) {
   net::Client* c = client();
   if (c && !net::Has(c->RoomProperties(), RoomKeys::gameStartTime)) StartGameTimer();
-  // The new master client brings back every bot: one that is dead here and
-  // has no spawner yet (this client joined during the match) gets one now.
-  if (IsMasterClient() && hasBots_)
-    for (auto& b : bots) {
-      PlayerController* alive = nullptr;
-      for (auto& ref : playerControllers)
-        if (PlayerController* pc = ref.Get(); pc && pc->isBot() && pc->playerID() == b->playerID && !pc->isDead)
-          alive = pc;
-      BotSpawner::Ensure(context(), b->playerID, alive);
-    }
+  EnsureBotSpawners();
+}
+
+void GameManager::EnsureBotSpawners() {
+  // The master client brings back every bot: one that is dead here and has
+  // no spawner yet (this client joined during the match) gets one now.
+  if (!IsMasterClient() || !hasBots_) return;
+  for (auto& b : bots) {
+    PlayerController* alive = nullptr;
+    for (auto& ref : playerControllers)
+      if (PlayerController* pc = ref.Get(); pc && pc->isBot() && pc->playerID() == b->playerID && !pc->isDead)
+        alive = pc;
+    BotSpawner::Ensure(context(), b->playerID, alive);
+  }
 }
 
 void GameManager::OnPlayerEntered(const net::Player&) {

@@ -106,7 +106,10 @@ class ChurnMatch {
   void LeaveOne(Peer& p) {
     const bool wasMaster = p.client->IsMasterClient();
     ++figures_.leaves;
-    if (wasMaster) ++figures_.masterChanges;
+    if (wasMaster) {
+      ++figures_.masterChanges;
+      lastMasterChange_ = now_;
+    }
     room_.Leave(p);
     departed_.insert(&p);
   }
@@ -265,7 +268,7 @@ class ChurnMatch {
   }
 
   // Reports `what` once when `bad` has held for over `seconds`.
-  void Lasting(const std::string& key, bool bad, double seconds, const std::string& what) {
+  void Lasting(const std::string& key, bool bad, double seconds, const std::string& what, double notBefore = -1) {
     auto it = since_.find(key);
     if (!bad) {
       if (it != since_.end() && !it->second.reported) since_.erase(it);
@@ -273,7 +276,7 @@ class ChurnMatch {
     }
     if (it == since_.end()) {
       since_[key] = {now_, false};
-    } else if (!it->second.reported && now_ - it->second.since > seconds) {
+    } else if (!it->second.reported && now_ - std::max(it->second.since, notBefore) > seconds) {
       it->second.reported = true;
       Breach(what);
     }
@@ -293,7 +296,8 @@ class ChurnMatch {
       Morvet::MovementController* mc = pc->movementController.Get();
       const platform::Vec2 at = pc->transform().position().xy();
       Still& s = still_[{p, &pc->gameObject()}];
-      if (mc && !mc->isGrounded() && !Supported(*p, *pc) && s.since >= 0 && platform::Vec2::Distance(at, s.at) < 0.01f) {
+      if (mc && !mc->isGrounded() && !Supported(*p, *pc) && s.since >= 0 &&
+          platform::Vec2::Distance(at, s.at) < 0.01f) {
         if (now_ - s.since > 2 && !s.reported) {
           s.reported = true;
           std::ostringstream s;
@@ -305,8 +309,10 @@ class ChurnMatch {
             if (Morvet::GameManager* qg = MatchRoom::Gm(q))
               for (auto& r2 : qg->playerControllers)
                 if (r2 && r2->playerID() == id && !r2->isDead)
-                  s << "; on " << q->name << (r2->isMine() ? " (driver)" : "") << (q->client->IsMasterClient() ? " (master)" : "") << " at "
-                    << r2->transform().position().x << "," << r2->transform().position().y << " latest " << r2->latestPos.x << "," << r2->latestPos.y << " pkt " << r2->currentPacketTime << " bot " << r2->isBot() << " dead " << r2->isDead;
+                  s << "; on " << q->name << (r2->isMine() ? " (driver)" : "")
+                    << (q->client->IsMasterClient() ? " (master)" : "") << " at " << r2->transform().position().x << ","
+                    << r2->transform().position().y << " latest " << r2->latestPos.x << "," << r2->latestPos.y
+                    << " pkt " << r2->currentPacketTime << " bot " << r2->isBot() << " dead " << r2->isDead;
           Breach(s.str());
         }
       } else {
@@ -319,8 +325,10 @@ class ChurnMatch {
     for (int id : ExpectedIds(p)) {
       const int n = live.count(id) ? live[id] : 0;
       if (n > 1) Breach(p->name + ": " + std::to_string(n) + " live characters of " + std::to_string(id));
+      // A new master client starts a dead bot's respawn wait afresh: it
+      // cannot know when its predecessor saw the death.
       Lasting("missing " + p->name + " " + std::to_string(id), n == 0, respawnWindow,
-              p->name + ": no character of participant " + std::to_string(id) + " for too long");
+              p->name + ": no character of participant " + std::to_string(id) + " for too long", lastMasterChange_);
     }
   }
 
@@ -339,7 +347,8 @@ class ChurnMatch {
   void CheckPickups(Peer* p, Morvet::GameManager&) {
     std::map<int, int> weapons, powerUps;
     for (auto* w : p->context->world().FindObjectsOfType<Morvet::WeaponPickup>())
-      if (++weapons[w->spawnPoint()] == 2) Breach(p->name + ": two weapons at point " + std::to_string(w->spawnPoint()));
+      if (++weapons[w->spawnPoint()] == 2)
+        Breach(p->name + ": two weapons at point " + std::to_string(w->spawnPoint()));
     for (auto* u : p->context->world().FindObjectsOfType<Morvet::PowerUpPickup>())
       if (++powerUps[u->spawnPoint()] == 2)
         Breach(p->name + ": two power-ups at point " + std::to_string(u->spawnPoint()));
@@ -372,6 +381,7 @@ class ChurnMatch {
   ChurnFigures figures_;
   int nextName_ = 1;
   double now_ = 0;
+  double lastMasterChange_ = -1;
   std::set<Peer*> departed_;
   std::map<std::string, Since> since_;
   std::map<std::pair<Peer*, platform::GameObject*>, Still> still_;
