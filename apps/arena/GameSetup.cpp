@@ -13,6 +13,7 @@
 #include "scenes/MainMenuScene.h"
 #include "scenes/MatchScene.h"
 #include "sim/online/OnlineSettings.h"
+#include "view/device/Platform.h"
 
 namespace arena {
 
@@ -32,6 +33,7 @@ void DeclareSettings() {
   Morvet::DeclareMatchSettings();
   Morvet::DeclareOnlineSettings();
   Morvet::DeclareFrontendSettings();
+  Morvet::Platform::DeclareControlSettings();
   DeclareServiceSettings();
 }
 
@@ -70,7 +72,7 @@ std::unique_ptr<platform::Context> CreateClient(const GameOptions& options, std:
   RegisterShowcaseScene(*ctx);
   if (options.player) {
     if (!AttachServiceConnection(*ctx, options.service, error)) return nullptr;
-    SetUpPlayer(*ctx, options.play);
+    if (!SetUpPlayer(*ctx, options.play, error)) return nullptr;
   }
 
   if (!ctx->scenes().Has(options.scene)) {

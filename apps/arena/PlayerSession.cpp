@@ -1,5 +1,7 @@
 #include "PlayerSession.h"
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <optional>
 
@@ -10,17 +12,23 @@
 #include "persistence/PreferenceKeys.h"
 #include "platform/core/Context.h"
 #include "platform/core/Log.h"
+#include "platform/core/Strings.h"
 #include "platform/network/Network.h"
 #include "platform/prefs/PrefStore.h"
+#include "platform/resources/Resources.h"
 #include "platform/settings/Settings.h"
+#include "platform/ui/InputField.h"
 #include "scenes/CharacterBlueprint.h"
 #include "scenes/MainMenuScene.h"
 #include "scenes/MatchScene.h"
 #include "sim/character/PlayerController.h"
 #include "sim/match/GameManager.h"
+#include "sim/match/MapCatalog.h"
 #include "sim/match/RoomKeys.h"
 #include "sim/online/Connector.h"
 #include "view/hud/UIManager.h"
+#include "view/lobby/ChatSystem.h"
+#include "view/lobby/LobbyBrowserUI.h"
 
 namespace arena {
 namespace {
@@ -28,6 +36,14 @@ namespace {
 constexpr int kCoinsPerKill = 12;
 constexpr double kStayAfterGameOver = 2.0;  // seconds on the game-over screen before a driven run leaves
 constexpr int kServiceLost = 3;             // exit code
+// A host without bots waits this long in the complete room before it starts,
+// so that greetings are exchanged before the game scene replaces the chat.
+constexpr double kStartAfterComplete = 2.0;
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
 
 class PlayerSession final : public platform::Subsystem, public net::ClientListener {
  public:
@@ -39,8 +55,9 @@ class PlayerSession final : public platform::Subsystem, public net::ClientListen
   PlayerSession(const PlayerSession&) = delete;
   PlayerSession& operator=(const PlayerSession&) = delete;
 
-  void Begin(const PlayerOptions& options) {
+  void Begin(const PlayerOptions& options, const CustomGameOptions& custom) {
     options_ = options;
+    custom_ = custom;
     if (net::Client* c = client()) c->AddListener(this);
   }
 
@@ -57,6 +74,8 @@ class PlayerSession final : public platform::Subsystem, public net::ClientListen
       InMenu(*connector);
     } else {
       pressedFindMatch_ = false;
+      created_ = joinRequested_ = pressedStart_ = said_ = false;
+      completeSince_ = -1;
     }
   }
 
@@ -90,6 +109,60 @@ class PlayerSession final : public platform::Subsystem, public net::ClientListen
       pressedFindMatch_ = true;
       platform::log::Info("arena: finding a match");
       connector.FindMatch();
+    }
+    CustomGames(connector);
+    Chat();
+  }
+
+  // The host's and the guest's steps of a custom game.
+  void CustomGames(Morvet::Connector& connector) {
+    net::Client* c = client();
+    if (!c) return;
+    Morvet::LobbyBrowserUI* lobby = Morvet::LobbyBrowserUI::instance(ctx_);
+    const bool ready = c->State() == net::ClientState::Ready;
+    if (!options_.createGame.empty() && !created_ && ready) {
+      created_ = true;
+      connector.CreateCustomGame(custom_.map, custom_.size, custom_.bots);
+    }
+    if (!options_.joinGame.empty() && !joinRequested_ && ready) {
+      for (const net::RoomInfo& room : connector.rooms) {
+        if (room.name != options_.joinGame || !room.open) continue;
+        joinRequested_ = true;
+        platform::log::Info("arena: joining the custom game ", room.name);
+        if (lobby) lobby->Join(room);
+        else connector.JoinCustomGame(room);
+        break;
+      }
+    }
+    if (options_.createGame.empty() || pressedStart_ || !connector.isInCustomGame() || !c->IsMasterClient()) return;
+    const net::RoomState& room = *c->CurrentRoom();
+    const double now = ctx_.time().time;
+    if (room.PlayerCount() < static_cast<std::size_t>(room.maxPlayers)) {
+      completeSince_ = -1;
+      if (!custom_.bots) return;
+    } else if (completeSince_ < 0) {
+      completeSince_ = now;
+    }
+    if (!custom_.bots && now - completeSince_ < kStartAfterComplete) return;
+    pressedStart_ = true;
+    platform::log::Info("arena: starting the custom game");
+    if (lobby) lobby->StartGame();
+    else connector.StartCustomGame();
+  }
+
+  // Says the --say line once and keeps what the room's chat showed.
+  void Chat() {
+    Morvet::LobbyBrowserUI* lobby = Morvet::LobbyBrowserUI::instance(ctx_);
+    Morvet::ChatSystem* chat = lobby ? lobby->chatSystem.Get() : nullptr;
+    net::Client* c = client();
+    if (c && !c->InRoom()) chatLines_.clear();
+    if (!chat || !c || !c->InRoom()) return;
+    chatLines_ = chat->lines();
+    if (options_.say.empty() || said_ || !chat->CanChat()) return;
+    if (platform::InputField* input = chat->inputField.Get()) {
+      said_ = true;
+      input->SetText(options_.say);
+      chat->SendChatMessage();
     }
   }
 
@@ -133,6 +206,8 @@ class PlayerSession final : public platform::Subsystem, public net::ClientListen
 
     nlohmann::ordered_json line;
     line["map"] = gm.chosenMap;
+    line["custom"] =
+        c && c->InRoom() && !net::GetOr<bool>(c->RoomProperties(), Morvet::RoomKeys::isInMatchmaking, true);
     auto players = nlohmann::ordered_json::array();
     for (const auto& p : gm.GetPlayerList()) {
       if (!p) continue;
@@ -148,6 +223,9 @@ class PlayerSession final : public platform::Subsystem, public net::ClientListen
     line["coinsEarned"] = earned;
     line["coinsTotal"] = total;
     line["durationSeconds"] = gm.startTime > 0 ? gm.NetworkTime() - gm.startTime : 0.0;
+    auto chat = nlohmann::ordered_json::array();
+    for (const auto& l : chatLines_) chat.push_back({{"from", l.from}, {"text", l.text}});
+    line["chat"] = chat;
     if (trafficAt_) {
       // What this player's connection carried from the start to the end of the match.
       const Counts now = Traffic(), &was = *trafficAt_;
@@ -184,6 +262,10 @@ class PlayerSession final : public platform::Subsystem, public net::ClientListen
 
   platform::Context& ctx_;
   PlayerOptions options_;
+  CustomGameOptions custom_;
+  std::vector<Morvet::ChatSystem::Line> chatLines_;  // of the last room's chat
+  bool created_ = false, joinRequested_ = false, pressedStart_ = false, said_ = false;
+  double completeSince_ = -1;
   std::optional<Counts> trafficAt_;  // at the start of the match being played
   bool connected_ = false;
   bool pressedFindMatch_ = false;
@@ -195,7 +277,53 @@ class PlayerSession final : public platform::Subsystem, public net::ClientListen
 
 }  // namespace
 
-void SetUpPlayer(platform::Context& ctx, const PlayerOptions& options) {
+bool ParseCustomGame(const std::string& text, const std::vector<std::string>& maps, CustomGameOptions& out,
+                     std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = "--create-game " + text + ": " + why;
+    return false;
+  };
+  CustomGameOptions o;
+  for (const std::string& part : platform::SplitList(text)) {
+    const auto eq = part.find('=');
+    if (eq == std::string::npos) return fail("\"" + part + "\" is not NAME=VALUE");
+    const std::string key = Lower(part.substr(0, eq)), value = part.substr(eq + 1);
+    if (key == "map") {
+      const auto named =
+          std::find_if(maps.begin(), maps.end(), [&](const std::string& m) { return Lower(m) == Lower(value); });
+      if (named != maps.end()) {
+        o.map = static_cast<int>(named - maps.begin());
+      } else {
+        char* end = nullptr;
+        const long v = std::strtol(value.c_str(), &end, 10);
+        if (value.empty() || *end != '\0' || v < 0 || v >= static_cast<long>(maps.size()))
+          return fail("no map \"" + value + "\" (" + std::to_string(maps.size()) + " maps)");
+        o.map = static_cast<int>(v);
+      }
+    } else if (key == "size") {
+      char* end = nullptr;
+      const long v = std::strtol(value.c_str(), &end, 10);
+      if (value.empty() || *end != '\0' || v < 1 || v > 64) return fail("size wants 1 to 64");
+      o.size = static_cast<int>(v);
+    } else if (key == "bots") {
+      const std::string b = Lower(value);
+      if (b == "true" || b == "yes" || b == "1") o.bots = true;
+      else if (b == "false" || b == "no" || b == "0") o.bots = false;
+      else return fail("bots wants true or false");
+    } else {
+      return fail("unknown field \"" + key + "\" (map, size, bots)");
+    }
+  }
+  out = o;
+  return true;
+}
+
+bool SetUpPlayer(platform::Context& ctx, const PlayerOptions& options, std::string* error) {
+  CustomGameOptions custom;
+  if (!options.createGame.empty()) {
+    const auto catalog = Morvet::MapCatalog::Load(ctx.Get<platform::Resources>());
+    if (!ParseCustomGame(options.createGame, catalog.names(), custom, error)) return false;
+  }
   const std::string gameScene = ctx.Get<platform::Settings>().String("online.gameScene");
   // The main menu with its connector (drawn by the window backend, data only
   // when headless).
@@ -203,7 +331,8 @@ void SetUpPlayer(platform::Context& ctx, const PlayerOptions& options) {
   Morvet::RegisterLoadingScreen(ctx.scenes());
   Morvet::RegisterMatchScene(ctx, gameScene);
   Morvet::RegisterCharacterBlueprint(ctx.world());
-  ctx.Get<PlayerSession>().Begin(options);
+  ctx.Get<PlayerSession>().Begin(options, custom);
+  return true;
 }
 
 }  // namespace arena

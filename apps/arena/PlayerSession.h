@@ -6,6 +6,7 @@
 // returns to the menu, and ends the program after the requested number of
 // matches (exit 0) or when the service is lost (exit 3).
 #include <string>
+#include <vector>
 
 namespace platform {
 class Context;
@@ -13,8 +14,20 @@ class Context;
 
 namespace arena {
 
+// A custom game to create: map index, room size and the bots option.
+struct CustomGameOptions {
+  int map = 0;
+  int size = 2;
+  bool bots = false;
+};
+
 struct PlayerOptions {
   bool findMatch = false;  // press find match once connected (again after every match)
+  // "map=M,size=N,bots=B": create that custom game once connected (again
+  // after every match) and press start once the room is complete.
+  std::string createGame;
+  std::string joinGame;    // join the custom game of this name as soon as it is listed
+  std::string say;         // post this chat line once in a room
   bool autopilot = false;  // the local character is driven by the bot brain
   int matches = 0;         // stop after this many matches (0: keep playing)
   std::string reportFile;  // append one JSON line per finished match
@@ -22,7 +35,13 @@ struct PlayerOptions {
 
 inline constexpr const char* kMenuScene = "MainMenu";
 
-// Registers the player's scenes and starts the session.
-void SetUpPlayer(platform::Context& ctx, const PlayerOptions& options);
+// Reads "map=M,size=N,bots=B" (any order, each optional; M a map index or
+// name of `maps`, B true/false/yes/no/1/0). False with a message otherwise.
+bool ParseCustomGame(const std::string& text, const std::vector<std::string>& maps, CustomGameOptions& out,
+                     std::string* error);
+
+// Registers the player's scenes and starts the session; false with a message
+// for a malformed --create-game.
+bool SetUpPlayer(platform::Context& ctx, const PlayerOptions& options, std::string* error);
 
 }  // namespace arena

@@ -9,6 +9,7 @@
 #include "persistence/PreferenceKeys.h"
 #include "platform/core/Context.h"
 #include "platform/core/Log.h"
+#include "platform/network/ChatService.h"
 #include "platform/network/Network.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/settings/Settings.h"
@@ -73,12 +74,18 @@ bool AttachServiceConnection(platform::Context& ctx, const ServiceOptions& optio
     }
     return net::ConnectEnet("127.0.0.1", embedded.port);
   };
+  // The lobby chat reaches the chat service of the same address.
+  ctx.Get<platform::ChatService>().factory = factory;
   auto& network = ctx.Get<platform::Network>();
   network.Attach(std::make_unique<net::Client>(std::move(factory), SteadySeconds, cs));
 
   auto& stored = ctx.Get<Morvet::ConnectionSettings>();
+  // The region: --region, else a region set in the settings, else the one
+  // last chosen in the menu, else the settings' default.
   Morvet::ApplyConnectionSettings(ctx, stored);
+  const std::string chosen = ctx.Get<platform::PrefStore>().GetString(Morvet::PreferenceKeys::Region);
   if (!options.region.empty()) stored.fixedRegion = options.region;
+  else if (!settings.IsSet("online.region") && Morvet::IsMenuRegion(chosen)) stored.fixedRegion = chosen;
   stored.nickname =
       options.nickname.empty() ? "Player" + std::to_string(ctx.random().RangeInclusive(1000, 9999)) : options.nickname;
   // A name given on the command line is the player's name: the menu takes it

@@ -39,6 +39,11 @@ int main(int argc, char** argv) {
       {"autopilot", "", "the local character is driven by the bot brain instead of input"},
       {"matches", "K", "play K matches in a row, returning to the menu in between, then exit"},
       {"report", "FILE", "after each match append one JSON line with its results to FILE"},
+      {"create-game", "map=M,size=N,bots=B",
+       "create a custom game (map index or name, room size, bots true/false) once connected and press start "
+       "once the room is complete (at once with bots)"},
+      {"join-game", "NAME", "join the custom game NAME as soon as the lobby lists it"},
+      {"say", "TEXT", "post TEXT once in the room's chat"},
   });
   arena::DeclareSettings();
   std::string error;
@@ -76,7 +81,15 @@ int main(int argc, char** argv) {
   options.play.autopilot = cli.Has("autopilot");
   options.play.matches = static_cast<int>(matches);
   options.play.reportFile = cli.Value("report").value_or("");
-  for (const char* o : {"server", "region", "name", "find-match", "autopilot", "matches", "report"})
+  options.play.createGame = cli.Value("create-game").value_or("");
+  options.play.joinGame = cli.Value("join-game").value_or("");
+  options.play.say = cli.Value("say").value_or("");
+  if (cli.Has("create-game") && options.play.createGame.empty()) {
+    std::fprintf(stderr, "arena: --create-game wants map=M,size=N,bots=B\n");
+    return 2;
+  }
+  for (const char* o :
+       {"server", "region", "name", "find-match", "autopilot", "matches", "report", "create-game", "join-game", "say"})
     options.player = options.player || cli.Has(o);
   if (options.player && !cli.Has("scene")) options.scene = arena::kMenuScene;
   options.player = options.player || options.scene == arena::kMenuScene;

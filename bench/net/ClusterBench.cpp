@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,6 +54,7 @@ struct Child {
   Child(const std::vector<std::string>& argv, fs::path logFile, int core = -1) : log(std::move(logFile)) {
     pid = fork();
     if (pid == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);  // nothing outlives an interrupted benchmark
       if (core >= 0) {
         cpu_set_t set;
         CPU_ZERO(&set);
@@ -202,7 +204,7 @@ int Scale(const std::vector<int>& counts, int roomsPerNode, int procsPerNode, do
     const double warmup = 20;
     for (int i = 0; i < n; ++i)
       gens.push_back(std::make_unique<Child>(
-          std::vector<std::string>{ARENA_LOADGEN_PATH, "--server", c.addresses[i], "--rooms",
+          std::vector<std::string>{ARENA_LOADGEN_PATH, "--mode", "service", "--server", c.addresses[i], "--rooms",
                                    std::to_string(roomsPerNode), "--procs", std::to_string(procsPerNode), "--seconds",
                                    std::to_string(seconds), "--warmup", std::to_string(warmup), "--room-prefix",
                                    c.ids[i] + "-"},
@@ -225,14 +227,18 @@ int Scale(const std::vector<int>& counts, int roomsPerNode, int procsPerNode, do
     Sleep(seconds);
     std::vector<double> cpu(n);
     for (int i = 0; i < n; ++i) cpu[i] = (CpuSeconds(c.nodes[i]->pid) - cpu0[i]) / (Seconds() - t0);
-    double worstDelivery = 1, worstP50 = 0, worstP99 = 0;
+    double worstDelivery = 1, worstP50 = -1, worstP99 = -1;
     long long total = 0;
     for (auto& g : gens) {
       if (!g->Wait(warmup + seconds + 120)) std::fprintf(stderr, "a generator did not finish\n");
       const std::string out = g->Log();
-      worstDelivery = std::min(worstDelivery, Field(out, "delivery ratio "));
-      worstP50 = std::max(worstP50, Field(out, "p50 "));
-      worstP99 = std::max(worstP99, Field(out, "p99 "));
+      // "service  400 clients  delivery 1.0000  reliable 1.0000  p50/p95/p99 0.40/0.50/3.10 ms ..."
+      worstDelivery = std::min(worstDelivery, Field(out, " delivery "));
+      double p50 = -1, p95 = -1, p99 = -1;
+      if (const auto at = out.find("p50/p95/p99 "); at != std::string::npos)
+        std::sscanf(out.c_str() + at + 12, "%lf/%lf/%lf", &p50, &p95, &p99);
+      worstP50 = std::max(worstP50, p50);
+      worstP99 = std::max(worstP99, p99);
     }
     for (long long h : held) total += h;
     const double meanCpu = [&] {

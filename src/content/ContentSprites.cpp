@@ -92,6 +92,18 @@ ContentSprites ContentSprites::Load(const platform::Resources& resources) {
         if (a.is_array() && a.size() == 2 && a[0].is_number() && a[1].is_number())
           m.pupilAnchors_.push_back({a[0].get<float>(), a[1].get<float>()});
     }
+    if (auto it = doc.find("catalogue"); it != doc.end() && it->is_object()) {
+      for (auto& [name, list] : it->items()) {
+        if (!list.is_array()) continue;
+        auto& items = m.catalogue_[name];
+        for (const auto& e : list)
+          if (e.is_object())
+            items.push_back(
+                {e.contains("icon") && e["icon"].is_string() ? e["icon"].get<std::string>() : "",
+                 e.contains("itemType") && e["itemType"].is_string() ? e["itemType"].get<std::string>() : "",
+                 e.contains("price") && e["price"].is_number_integer() ? e["price"].get<int>() : 0});
+      }
+    }
     if (auto it = doc.find("characters"); it != doc.end() && it->is_array()) {
       for (const auto& c : *it) {
         if (!c.is_object() || !c.contains("name") || !c["name"].is_string()) continue;
@@ -121,6 +133,12 @@ ContentSprites ContentSprites::Load(const platform::Resources& resources) {
     platform::log::Error("sprites: ", kManifest, ": ", e.what());
   }
   return m;
+}
+
+const std::vector<CatalogueItem>& ContentSprites::CatalogueList(const std::string& list) const {
+  static const std::vector<CatalogueItem> none;
+  auto it = catalogue_.find(list);
+  return it == catalogue_.end() ? none : it->second;
 }
 
 platform::Sprite ContentSprites::Get(const std::string& name) const {

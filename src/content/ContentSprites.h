@@ -19,6 +19,13 @@ class Resources;
 
 namespace Morvet {
 
+// One entry of the manifest's cosmetic item catalogue.
+struct CatalogueItem {
+  std::string icon;      // sprite name
+  std::string itemType;  // "Hat", "Body", ...
+  int price = 0;
+};
+
 class ContentSprites {
  public:
   // Read once per client from its content; a missing or broken manifest is
@@ -31,6 +38,9 @@ class ContentSprites {
   platform::Sprite Get(const std::string& name) const;
   // A list of the manifest's "cosmetics" section ("hatSprites", ...).
   std::vector<platform::Sprite> CosmeticList(const std::string& list) const;
+  // A list of the manifest's "catalogue" section ("hats", "bodys", ...);
+  // empty when unknown.
+  const std::vector<CatalogueItem>& CatalogueList(const std::string& list) const;
   // A list of one playable character's entry ("bodySprites"); empty when unknown.
   std::vector<platform::Sprite> CharacterList(const std::string& character, const std::string& list) const;
   // A sprite name of a character entry ("hands/back"); empty when unknown.
@@ -57,6 +67,7 @@ class ContentSprites {
  private:
   std::map<std::string, platform::Sprite> sprites_;
   std::map<std::string, std::vector<std::string>> cosmeticLists_;
+  std::map<std::string, std::vector<CatalogueItem>> catalogue_;
   std::map<std::string, std::map<std::string, std::vector<std::string>>> characterLists_;
   std::map<std::string, std::map<std::string, std::string>> characterPieces_;
   std::map<std::string, std::map<std::string, platform::Vec2>> restingPoints_;

@@ -8,6 +8,12 @@ std::optional<std::string_view> LanguageName(int code) {
   return std::nullopt;
 }
 
+std::optional<std::string_view> OwnLanguageName(int code) {
+  for (const auto& l : kLanguages)
+    if (l.code == code) return l.ownName;
+  return std::nullopt;
+}
+
 std::string LanguageResourceName(int code) {
   if (auto name = LanguageName(code)) return std::string(*name);
   return std::to_string(code);

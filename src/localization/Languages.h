@@ -12,6 +12,7 @@ namespace Morvet::Localization {
 struct Language {
   int code;
   std::string_view name;
+  std::string_view ownName;  // the name in the language itself, as a language chooser shows it
 };
 
 inline constexpr int kArabic = 1;
@@ -27,21 +28,23 @@ inline constexpr int kSpanish = 34;
 inline constexpr int kTurkish = 37;
 
 inline constexpr std::array<Language, 11> kLanguages = {{
-    {kArabic, "Arabic"},
-    {kChinese, "Chinese"},
-    {kEnglish, "English"},
-    {kFrench, "French"},
-    {kGerman, "German"},
-    {kJapanese, "Japanese"},
-    {kKorean, "Korean"},
-    {kPortuguese, "Portuguese"},
-    {kRussian, "Russian"},
-    {kSpanish, "Spanish"},
-    {kTurkish, "Turkish"},
+    {kArabic, "Arabic", "العربية"},
+    {kChinese, "Chinese", "中文"},
+    {kEnglish, "English", "English"},
+    {kFrench, "French", "Français"},
+    {kGerman, "German", "Deutsch"},
+    {kJapanese, "Japanese", "日本語"},
+    {kKorean, "Korean", "한국어"},
+    {kPortuguese, "Portuguese", "Português"},
+    {kRussian, "Russian", "Русский"},
+    {kSpanish, "Spanish", "Español"},
+    {kTurkish, "Turkish", "Türkçe"},
 }};
 
 // The name of an offered language; std::nullopt for any other code.
 std::optional<std::string_view> LanguageName(int code);
+// The language's name in itself ("Français"), or nothing for an unknown code.
+std::optional<std::string_view> OwnLanguageName(int code);
 // The name under which a code's string table is looked for: the table's name,
 // or the decimal code for a language the game does not offer (no such table
 // exists, so loading it falls back to English).

@@ -17,18 +17,37 @@ void ChatHub::Subscribe(PeerId peer, const std::string& channel, std::size_t his
   send_(peer, Encode(batch));
 }
 
+void ChatHub::Leave(std::map<std::string, Channel>::iterator it, PeerId peer) {
+  it->second.subscribers.erase(peer);
+  if (!it->second.subscribers.empty()) return;
+  historyBytes_ -= it->second.bytes;
+  channels_.erase(it);
+}
+
 void ChatHub::Unsubscribe(PeerId peer, const std::string& channel) {
   auto it = channels_.find(channel);
-  if (it != channels_.end()) it->second.subscribers.erase(peer);
+  if (it != channels_.end()) Leave(it, peer);
   auto pc = peerChannels_.find(peer);
-  if (pc != peerChannels_.end()) pc->second.erase(channel);
+  if (pc != peerChannels_.end()) {
+    pc->second.erase(channel);
+    if (pc->second.empty()) peerChannels_.erase(pc);
+  }
   send_(peer, Encode(ChatUnsubscribed{.channel = channel}));
 }
 
 void ChatHub::Publish(const std::string& channel, const std::string& sender, const std::string& message) {
-  Channel& c = channels_[channel];
+  auto found = channels_.find(channel);
+  if (found == channels_.end()) return;  // nobody listens there
+  Channel& c = found->second;
   c.history.push_back({sender, message});
-  while (c.history.size() > historyLimit_) c.history.pop_front();
+  c.bytes += sender.size() + message.size();
+  historyBytes_ += sender.size() + message.size();
+  while (!c.history.empty() && (c.history.size() > historyLimit_ || c.bytes > historyBytesLimit_)) {
+    const std::size_t n = c.history.front().sender.size() + c.history.front().message.size();
+    c.bytes -= n;
+    historyBytes_ -= n;
+    c.history.pop_front();
+  }
   const Bytes bytes = Encode(ChatMessages{.channel = channel, .senders = {sender}, .messages = {message}});
   for (PeerId p : c.subscribers) send_(p, bytes);
 }
@@ -38,7 +57,7 @@ void ChatHub::RemovePeer(PeerId peer) {
   if (pc == peerChannels_.end()) return;
   for (const auto& name : pc->second) {
     auto it = channels_.find(name);
-    if (it != channels_.end()) it->second.subscribers.erase(peer);
+    if (it != channels_.end()) Leave(it, peer);
   }
   peerChannels_.erase(pc);
 }

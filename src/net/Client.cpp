@@ -91,6 +91,12 @@ bool Client::Connect(const std::string& gameVersion, const std::string& nickname
   return true;
 }
 
+void Client::SetNickname(const std::string& nickname) {
+  if (nickname == nickname_) return;
+  nickname_ = nickname;
+  if (IsConnected()) Send(net::SetNickname{.nickname = nickname_});
+}
+
 void Client::Disconnect() {
   if (!transport_) return;
   state_ = ClientState::Disconnecting;
@@ -112,6 +118,8 @@ void Client::Closed(DisconnectCause cause, const std::string& message) {
   roomList_.clear();
   ResetRoom();
   inbox_.clear();
+  answersQueued_ = 0;
+  abandonedJoin_ = abandonedAnswered_ = false;
   localCalls_.clear();
   log::Info("net: ", CauseName(cause), message.empty() ? "" : ": ", message);
   Emit([&](ClientListener& l) { l.OnDisconnected(cause, message); });
@@ -146,6 +154,12 @@ void Client::Service() {
     transport_->Disconnect();
     Closed(DisconnectCause::Timeout, "no answer from the service");
     return;
+  }
+  if (state_ == ClientState::Joining && answersQueued_ == 0 && now - joinStarted_ > settings_.joinTimeout) {
+    abandonedJoin_ = true;
+    abandonedAnswered_ = false;
+    Send(net::LeaveRoom{});
+    JoinFailedHere(pendingJoin_, ErrorCode::Timeout, "the room service did not answer in time");
   }
   // Calls this client addressed to itself run first, then what the server sent.
   if (queueRunning_ && !localCalls_.empty()) {
@@ -195,7 +209,10 @@ void Client::HandleTransportEvent(TransportEvent& ev) {
         // The clock probe answers at once so that queue pauses do not skew it.
         if (auto* pong = std::get_if<Pong>(&msg)) On(*pong);
         else if (auto* err = std::get_if<Error>(&msg); err && state_ == ClientState::Connecting) On(*err);
-        else inbox_.push_back(std::move(msg));
+        else {
+          if (std::holds_alternative<JoinedRoom>(msg) || std::holds_alternative<JoinFailed>(msg)) ++answersQueued_;
+          inbox_.push_back(std::move(msg));
+        }
       } catch (const DecodeError& e) {
         log::Warn("net: dropped a malformed message from the service: ", e.what());
       }
@@ -250,6 +267,10 @@ void Client::On(Error& m) {
     pendingMessage_ = m.message;
     return;
   }
+  if (m.op == Op::LeaveRoom && abandonedJoin_ && state_ != ClientState::Leaving) {
+    abandonedJoin_ = false;  // the abandoned join did not take us in
+    return;
+  }
   log::Warn("net: service refused ", static_cast<int>(m.op), ": ", ErrorName(m.code), " (", m.message, ")");
   if (m.op == Op::LeaveRoom && state_ == ClientState::Leaving) state_ = ClientState::Ready;
   if (m.op == Op::CreateObject && !unconfirmed_.empty()) {
@@ -295,31 +316,42 @@ void Client::On(net::RoomList& m) {
 
 // ---- rooms ----
 
+void Client::StartJoin(Op op) {
+  state_ = ClientState::Joining;
+  pendingJoin_ = op;
+  joinStarted_ = clock_();
+  lobbyBeforeRedirect_ = inLobby_;
+}
+
 bool Client::CreateRoom(const std::string& name, const RoomOptions& options) {
   if (!Require(state_ == ClientState::Ready, "CreateRoom", "not connected and ready outside a room")) return false;
-  state_ = ClientState::Joining;
-  pendingJoin_ = Op::CreateRoom;
+  StartJoin(Op::CreateRoom);
   pendingOptions_ = options;
-  lobbyBeforeRedirect_ = inLobby_;
   Send(net::CreateRoom{.name = name, .options = options});
   return true;
 }
 
 bool Client::JoinRoom(const std::string& name) {
   if (!Require(state_ == ClientState::Ready, "JoinRoom", "not connected and ready outside a room")) return false;
-  state_ = ClientState::Joining;
-  pendingJoin_ = Op::JoinRoom;
-  lobbyBeforeRedirect_ = inLobby_;
+  StartJoin(Op::JoinRoom);
   Send(net::JoinRoom{.name = name});
   return true;
 }
 
 bool Client::JoinRandomRoom(const Properties& expected, int maxPlayers) {
   if (!Require(state_ == ClientState::Ready, "JoinRandomRoom", "not connected and ready outside a room")) return false;
-  state_ = ClientState::Joining;
-  pendingJoin_ = Op::JoinRandom;
-  lobbyBeforeRedirect_ = inLobby_;
+  StartJoin(Op::JoinRandom);
   Send(JoinRandom{.expected = expected, .maxPlayers = maxPlayers});
+  return true;
+}
+
+bool Client::JoinRandomOrCreateRoom(const Properties& expected, int maxPlayers, const std::string& name,
+                                    const RoomOptions& options) {
+  if (!Require(state_ == ClientState::Ready, "JoinRandomOrCreateRoom", "not connected and ready outside a room"))
+    return false;
+  StartJoin(Op::JoinRandomOrCreate);
+  pendingOptions_ = options;
+  Send(JoinRandomOrCreate{.expected = expected, .maxPlayers = maxPlayers, .name = name, .options = options});
   return true;
 }
 
@@ -330,8 +362,16 @@ bool Client::LeaveRoom() {
   return true;
 }
 
+// Drops the late answer to an abandoned join; true when `m` was that.
+bool Client::AbandonedAnswer() {
+  if (!abandonedJoin_ || abandonedAnswered_) return false;
+  abandonedAnswered_ = true;
+  return true;
+}
+
 void Client::On(JoinedRoom& m) {
-  if (state_ != ClientState::Joining) return;
+  answersQueued_ = std::max(0, answersQueued_ - 1);
+  if (AbandonedAnswer() || state_ != ClientState::Joining) return;
   ResetRoom();
   room_.name = m.name;
   room_.maxPlayers = m.maxPlayers;
@@ -351,7 +391,7 @@ void Client::On(JoinedRoom& m) {
   for (auto it = m.buffered.rbegin(); it != m.buffered.rend(); ++it) inbox_.push_front(CallIn{.call = std::move(*it)});
   for (auto it = m.objects.rbegin(); it != m.objects.rend(); ++it)
     inbox_.push_front(ObjectCreated{.object = std::move(*it)});
-  const bool created = pendingJoin_ == Op::CreateRoom;
+  const bool created = m.created || pendingJoin_ == Op::CreateRoom;
   log::Info("net: joined room ", room_.name, " as participant ", m.you);
   if (created) Emit([](ClientListener& l) { l.OnCreatedRoom(); });
   Emit([](ClientListener& l) { l.OnJoinedRoom(); });
@@ -362,15 +402,22 @@ void Client::On(JoinedRoom& m) {
 }
 
 void Client::On(JoinFailed& m) {
-  if (state_ != ClientState::Joining) return;
+  answersQueued_ = std::max(0, answersQueued_ - 1);
+  if (AbandonedAnswer() || state_ != ClientState::Joining) return;
+  JoinFailedHere(m.op, m.code, m.message);
+}
+
+void Client::JoinFailedHere(Op op, ErrorCode code, const std::string& message) {
   state_ = ClientState::Ready;
   // Refused on the node a redirect led to: this node's lobby serves as well as the first one's.
   if (lobbyBeforeRedirect_ && !inLobby_) Send(net::JoinLobby{});
-  log::Info("net: ", m.op == Op::CreateRoom ? "create room" : "join room", " refused: ", m.message);
-  switch (m.op) {
-    case Op::CreateRoom: Emit([&](ClientListener& l) { l.OnCreateRoomFailed(m.code, m.message); }); break;
-    case Op::JoinRandom: Emit([&](ClientListener& l) { l.OnJoinRandomFailed(m.code, m.message); }); break;
-    default: Emit([&](ClientListener& l) { l.OnJoinRoomFailed(m.code, m.message); }); break;
+  const bool creating = op == Op::CreateRoom || op == Op::JoinRandomOrCreate;
+  log::Info("net: ", creating ? "create room" : "join room", " refused: ", message);
+  switch (op) {
+    case Op::CreateRoom:
+    case Op::JoinRandomOrCreate: Emit([&](ClientListener& l) { l.OnCreateRoomFailed(code, message); }); break;
+    case Op::JoinRandom: Emit([&](ClientListener& l) { l.OnJoinRandomFailed(code, message); }); break;
+    default: Emit([&](ClientListener& l) { l.OnJoinRoomFailed(code, message); }); break;
   }
 }
 
@@ -394,6 +441,8 @@ void Client::On(Redirect& m) {
   inLobby_ = false;
   roomList_.clear();
   inbox_.clear();
+  answersQueued_ = 0;
+  joinStarted_ = clock_();  // the join starts over on the room's node
   connectStarted_ = clock_();
   samples_.clear();
   bestRtt_ = 1e9;
@@ -401,6 +450,10 @@ void Client::On(Redirect& m) {
 }
 
 void Client::On(LeftRoom& m) {
+  if (abandonedJoin_ && state_ != ClientState::InRoom && state_ != ClientState::Leaving) {
+    abandonedJoin_ = false;  // the late join, left again
+    return;
+  }
   if (state_ != ClientState::InRoom && state_ != ClientState::Leaving) return;
   ResetRoom();
   localCalls_.clear();

@@ -60,6 +60,7 @@ struct ClientSettings {
   double streamRate = 16;      // state-stream records per second per object
   double pingInterval = 1.0;   // seconds between clock/ping probes
   double connectTimeout = 10;  // seconds to wait for the handshake
+  double joinTimeout = 15;     // seconds to wait for the answer to a create or join
   bool autoSyncScene = true;   // follow the master client's scene loads
 };
 
@@ -87,7 +88,9 @@ class Client {
   bool IsConnectedAndReady() const { return state_ == ClientState::Ready || state_ == ClientState::InRoom; }
   const std::string& Region() const { return region_; }
   const std::string& Nickname() const { return nickname_; }
-  void SetNickname(const std::string& nickname) { nickname_ = nickname; }
+  // The nickname of the next connection; while connected the service takes it
+  // too, for the rooms joined from now on.
+  void SetNickname(const std::string& nickname);
   const std::string& GameVersion() const { return version_; }
   ClientSettings& Settings() { return settings_; }
   double PingMs() const;
@@ -115,6 +118,12 @@ class Client {
   bool JoinRoom(const std::string& name);
   // `expected`: every key must hold an equal value; `maxPlayers` 0 accepts any size.
   bool JoinRandomRoom(const Properties& expected = {}, int maxPlayers = 0);
+  // Joins a matching room as JoinRandomRoom, or else creates one (`name`
+  // empty: the server names it), in one step on the server. Success arrives
+  // as OnJoinedRoom (after OnCreatedRoom when it created the room), failure
+  // as OnCreateRoomFailed.
+  bool JoinRandomOrCreateRoom(const Properties& expected, int maxPlayers, const std::string& name,
+                              const RoomOptions& options);
   bool LeaveRoom();
   bool InRoom() const { return state_ == ClientState::InRoom; }
   const RoomState* CurrentRoom() const { return InRoom() ? &room_ : nullptr; }
@@ -201,6 +210,9 @@ class Client {
   template <class M>
   void Send(const M& m);
   bool Require(bool ok, const char* op, const char* why) const;
+  void StartJoin(Op op);
+  bool AbandonedAnswer();
+  void JoinFailedHere(Op op, ErrorCode code, const std::string& message);
   template <class F>
   void Emit(F&& f);
 
@@ -210,8 +222,12 @@ class Client {
   std::unique_ptr<ClientTransport> transport_;
   ClientState state_ = ClientState::Disconnected;
   std::string version_, nickname_, region_;
-  double connectStarted_ = 0;
+  double connectStarted_ = 0, joinStarted_ = 0;
   Op pendingJoin_ = Op::JoinRoom;
+  int answersQueued_ = 0;  // join answers waiting in the inbox
+  // A join given up on: its answer, if it still comes, is dropped (and a room
+  // it took us into left again), up to the server's reply to that leave.
+  bool abandonedJoin_ = false, abandonedAnswered_ = false;
   bool inLobby_ = false;
   bool queueRunning_ = true;
   std::vector<RoomInfo> roomList_;

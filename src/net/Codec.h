@@ -86,10 +86,17 @@ concept HasFields = requires(T& t) {
   t.Fields(std::declval<struct FieldCounter&>());
 };
 
+// A struct may end with `s.Trailing(...)` fields added after its first
+// release: they are written as usual, and a reader that finds them missing
+// (a message from an older peer) leaves their defaults.
 struct FieldCounter {
   std::uint32_t n = 0;
   template <class... T>
   void operator()(T&...) {
+    n += sizeof...(T);
+  }
+  template <class... T>
+  void Trailing(T&...) {
     n += sizeof...(T);
   }
 };
@@ -116,6 +123,10 @@ struct FieldWriter {
   Writer& w;
   template <class... T>
   void operator()(const T&... v) {
+    (Put(w, v), ...);
+  }
+  template <class... T>
+  void Trailing(const T&... v) {
     (Put(w, v), ...);
   }
 };
@@ -163,6 +174,10 @@ struct FieldReader {
   template <class... T>
   void operator()(T&... v) {
     (Take(r, v), ...);
+  }
+  template <class... T>
+  void Trailing(T&... v) {
+    ((r.Remaining() > 0 ? Take(r, v) : void()), ...);
   }
 };
 

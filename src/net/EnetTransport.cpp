@@ -120,7 +120,11 @@ class EnetServer final : public EnetServerTransport {
     auto it = peers_.find(peer);
     if (it == peers_.end()) return;
     ENetPacket* p = MakePacket(channel, data);
-    if (enet_peer_send(it->second, static_cast<enet_uint8>(channel), p) != 0) enet_packet_destroy(p);
+    if (enet_peer_send(it->second, static_cast<enet_uint8>(channel), p) != 0) {
+      enet_packet_destroy(p);
+      platform::log::Warn("net: could not send ", data.size(), " bytes to ", Describe(peer),
+                          data.size() > host_->maximumPacketSize ? " (over the packet limit)" : "");
+    }
   }
 
   void Disconnect(PeerId peer) override {
@@ -145,6 +149,13 @@ class EnetServer final : public EnetServerTransport {
     char ip[64] = "?";
     enet_address_get_host_ip(&it->second->address, ip, sizeof ip);
     return std::string(ip) + ":" + std::to_string(it->second->address.port) + "#" + std::to_string(peer);
+  }
+  std::string Address(PeerId peer) const override {
+    auto it = peers_.find(peer);
+    if (it == peers_.end()) return "peer#" + std::to_string(peer);
+    char ip[64] = "?";
+    enet_address_get_host_ip(&it->second->address, ip, sizeof ip);
+    return ip;
   }
 
   WireCounters Wire() const override {
@@ -231,7 +242,10 @@ class EnetClient final : public ClientTransport {
   void Send(Channel channel, std::span<const std::uint8_t> data) override {
     if (!peer_ || peer_->state != ENET_PEER_STATE_CONNECTED) return;
     ENetPacket* p = MakePacket(channel, data);
-    if (enet_peer_send(peer_, static_cast<enet_uint8>(channel), p) != 0) enet_packet_destroy(p);
+    if (enet_peer_send(peer_, static_cast<enet_uint8>(channel), p) != 0) {
+      enet_packet_destroy(p);
+      platform::log::Warn("net: could not send ", data.size(), " bytes to the server");
+    }
   }
 
   void Disconnect() override {
@@ -277,6 +291,11 @@ std::unique_ptr<EnetServerTransport> ListenEnet(const EnetServerOptions& o, std:
   }
   enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, o.socketBufferBytes);
   enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, o.socketBufferBytes);
+  // ENet's own defaults (32 MiB per packet and of waiting data per peer) are
+  // far above what the service takes; bigger packets are dropped while still
+  // in fragments instead of being reassembled first.
+  host->maximumPacketSize = o.maxPacketBytes;
+  host->maximumWaitingData = o.maxWaitingBytes;
   // With port 0 the system picked one; read it back.
   ENetAddress bound{};
   if (enet_socket_get_address(host->socket, &bound) == 0) host->address.port = bound.port;
@@ -291,6 +310,8 @@ std::unique_ptr<ClientTransport> ConnectEnet(const std::string& hostName, std::u
   ENetHost* host = enet_host_create(nullptr, 1, kChannels, 0, 0);
   if (!host) return nullptr;
   enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, 1024 * 1024);
+  host->maximumPacketSize = kClientMaxPacketBytes;
+  host->maximumWaitingData = 4 * kClientMaxPacketBytes;
   ENetPeer* peer = enet_host_connect(host, &address, kChannels, 0);
   if (!peer) {
     enet_host_destroy(host);

@@ -17,7 +17,15 @@ struct EnetServerOptions {
   // (every ENet pass walks the slots in use). maxPeers turns this off.
   std::size_t minPeerWindow = 64;
   int socketBufferBytes = 4 * 1024 * 1024;
+  // The largest packet sent or taken (ENet applies one limit both ways: it
+  // must hold the largest join message), and the bytes a peer may have
+  // waiting in reassembly and delivery.
+  std::size_t maxPacketBytes = 320 * 1024;
+  std::size_t maxWaitingBytes = 1024 * 1024;
 };
+
+// The largest packet a client takes from the server.
+inline constexpr std::size_t kClientMaxPacketBytes = 1024 * 1024;
 
 class EnetServerTransport : public ServerTransport {
  public:

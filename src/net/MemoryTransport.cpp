@@ -21,6 +21,7 @@ struct Link {
   std::uint64_t sentToClient = 0, sentToServer = 0;  // unreliable sequence counters
   std::uint64_t deliveredToClient = 0, deliveredToServer = 0;
   std::uint64_t bytesToClient = 0, bytesToServer = 0;
+  std::string address;  // the address the server sees; empty: one of its own
 };
 
 struct MemoryNetwork::State {
@@ -120,6 +121,11 @@ class MemoryServer final : public ServerTransport {
 
   void Flush() override {}
   std::string Describe(PeerId peer) const override { return "memory#" + std::to_string(peer); }
+  std::string Address(PeerId peer) const override {
+    std::lock_guard lock(s_->mutex);
+    auto it = s_->links.find(peer);
+    return it == s_->links.end() || it->second.address.empty() ? Describe(peer) : it->second.address;
+  }
 
  private:
   std::shared_ptr<MemoryNetwork::State> s_;
@@ -127,10 +133,11 @@ class MemoryServer final : public ServerTransport {
 
 class MemoryClient final : public ClientTransport {
  public:
-  explicit MemoryClient(std::shared_ptr<MemoryNetwork::State> s) : s_(std::move(s)) {
+  MemoryClient(std::shared_ptr<MemoryNetwork::State> s, const std::string& address) : s_(std::move(s)) {
     std::lock_guard lock(s_->mutex);
     id_ = s_->nextPeer++;
     Link& link = s_->links[id_];
+    link.address = address;
     if (!s_->listening) {
       link.serverClosed = true;
       s_->Enqueue(link.toClient, s_->clock(),
@@ -217,7 +224,9 @@ std::unique_ptr<ServerTransport> MemoryNetwork::Listen() {
   return std::make_unique<MemoryServer>(state_);
 }
 
-std::unique_ptr<ClientTransport> MemoryNetwork::Connect() { return std::make_unique<MemoryClient>(state_); }
+std::unique_ptr<ClientTransport> MemoryNetwork::Connect(const std::string& address) {
+  return std::make_unique<MemoryClient>(state_, address);
+}
 
 void MemoryNetwork::SetSettings(MemoryLinkSettings settings) {
   std::lock_guard lock(state_->mutex);

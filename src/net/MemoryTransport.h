@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "net/Transport.h"
 
@@ -26,7 +27,8 @@ class MemoryNetwork {
   // The server endpoint; only one may exist at a time.
   std::unique_ptr<ServerTransport> Listen();
   // A new client endpoint; fails (Disconnected event) when no server listens.
-  std::unique_ptr<ClientTransport> Connect();
+  // `address` is what the server sees as its address (empty: one of its own).
+  std::unique_ptr<ClientTransport> Connect(const std::string& address = "");
   void SetSettings(MemoryLinkSettings settings);
 
   struct State;

@@ -56,6 +56,7 @@ const char* ErrorName(ErrorCode code) {
     case ErrorCode::NotReady: return "not connected";
     case ErrorCode::ServerFull: return "server full";
     case ErrorCode::DirectoryUnavailable: return "room directory unavailable";
+    case ErrorCode::Timeout: return "timed out";
   }
   return "unknown error";
 }

@@ -37,6 +37,8 @@ enum class Op : std::uint8_t {
   ChatUnsubscribe,
   ChatPublish,
   TicketJoin,
+  SetNickname,
+  JoinRandomOrCreate,
   // server to client
   Welcome = 64,
   Pong,
@@ -83,6 +85,7 @@ enum class ErrorCode : std::int32_t {
   NotReady = 22,  // operation before the handshake
   ServerFull = 23,
   DirectoryUnavailable = 24,  // the cluster's room directory cannot be reached
+  Timeout = 25,               // the service did not answer in time (raised by the client)
 };
 const char* ErrorName(ErrorCode code);
 
@@ -118,9 +121,13 @@ struct RoomOptions {
   double emptyRoomTtl = -1;         // seconds an empty room lives on; < 0: server default
   Properties initial;               // initial room properties
   std::vector<std::string> listed;  // property keys shown in the room list, in order
+  // Room property keys only the master client may write; an entry ending in
+  // '*' covers every key that starts with the rest.
+  std::vector<std::string> masterOnly;
   template <class S>
   void Fields(S& s) {
     s(maxPlayers, visible, open, cleanupOnLeave, emptyRoomTtl, initial, listed);
+    s.Trailing(masterOnly);
   }
 };
 
@@ -222,6 +229,19 @@ struct JoinRandom {
     s(expected, maxPlayers);
   }
 };
+// Joins the oldest open room that matches, as JoinRandom, or else creates one
+// with `name` and `options`, in one step on the server: two players asking at
+// the same moment end up in the same room.
+struct JoinRandomOrCreate {
+  NET_MESSAGE(JoinRandomOrCreate) Properties expected;
+  std::int32_t maxPlayers = 0;
+  std::string name;
+  RoomOptions options;
+  template <class S>
+  void Fields(S& s) {
+    s(expected, maxPlayers, name, options);
+  }
+};
 struct LeaveRoom {
   NET_MESSAGE(LeaveRoom)
   template <class S>
@@ -304,6 +324,14 @@ struct LoadScene {
   template <class S>
   void Fields(S& s) {
     s(name);
+  }
+};
+// The nickname this peer shows in the rooms it joins from now on.
+struct SetNickname {
+  NET_MESSAGE(SetNickname) std::string nickname;
+  template <class S>
+  void Fields(S& s) {
+    s(nickname);
   }
 };
 struct ChatHello {
@@ -392,9 +420,11 @@ struct JoinedRoom {
   std::vector<ObjectInfo> objects;
   std::vector<CallInfo> buffered;
   std::string scene;
+  bool created = false;  // this join created the room
   template <class S>
   void Fields(S& s) {
     s(name, you, master, maxPlayers, open, visible, cleanupOnLeave, props, players, objects, buffered, scene);
+    s.Trailing(created);
   }
 };
 struct JoinFailed {
@@ -529,7 +559,7 @@ struct Redirect {
 using ClientMessage =
     std::variant<Hello, Ping, JoinLobby, LeaveLobby, CreateRoom, JoinRoom, JoinRandom, LeaveRoom, SetRoomProps,
                  SetPlayerProps, SetRoomFlags, Kick, CreateObject, DestroyObject, CallOut, LoadScene, ChatHello,
-                 ChatSubscribe, ChatUnsubscribe, ChatPublish, TicketJoin>;
+                 ChatSubscribe, ChatUnsubscribe, ChatPublish, TicketJoin, SetNickname, JoinRandomOrCreate>;
 using ServerMessage = std::variant<Welcome, Pong, Error, LobbyJoined, RoomList, JoinedRoom, JoinFailed, LeftRoom,
                                    PlayerEntered, PlayerLeft, MasterChanged, RoomPropsChanged, PlayerPropsChanged,
                                    RoomFlagsChanged, ObjectCreated, ObjectDestroyed, CallIn, SceneLoad, ChatWelcome,

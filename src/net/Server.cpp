@@ -9,6 +9,8 @@
 #include "net/ChatHub.h"
 #include "net/ClusterLink.h"
 #include "net/Protocol.h"
+#include "net/Quotas.h"
+#include "net/RoomBudget.h"
 #include "net/StreamFrame.h"
 #include "net/StreamQueue.h"
 #include "platform/core/Log.h"
@@ -17,17 +19,6 @@ namespace net {
 namespace log = platform::log;
 
 namespace {
-
-struct TokenBucket {
-  double tokens = 0, last = 0;
-  bool Take(double now, double rate, double burst) {
-    tokens = std::min(burst, tokens + (now - last) * rate);
-    last = now;
-    if (tokens < 1) return false;
-    tokens -= 1;
-    return true;
-  }
-};
 
 struct Refusal {
   ErrorCode code;
@@ -39,9 +30,17 @@ struct Member {
   PeerId peer = 0;
   std::string nickname;
   Properties props;
+  std::size_t bytes = 0;  // share of the room's content
 };
 
 struct Room {
+  explicit Room(ContentLedger& ledger) : content(ledger) {}
+  RoomContent content;
+  std::vector<std::string> masterOnly;  // room keys only the master client writes
+  double masterChanged = -1e9;          // when the master client last changed hands
+  // The client (and its address) that left the room empty: it keeps the room alive.
+  PeerId holder = 0;
+  std::string holderAddress;
   std::string name, version;
   std::uint64_t created = 0;
   std::int32_t maxPlayers = 0;
@@ -63,6 +62,35 @@ struct Room {
   }
   // The participant that drives an object: its owner while present, else the master client.
   std::int32_t Controller(const ObjectInfo& o) { return o.owner != 0 && Find(o.owner) ? o.owner : master; }
+  bool MasterOnly(const std::string& key) const {
+    for (const auto& k : masterOnly) {
+      if (!k.empty() && k.back() == '*' ? key.compare(0, k.size() - 1, k, 0, k.size() - 1) == 0 : key == k) return true;
+    }
+    return false;
+  }
+  // A newcomer's participant number: the next of the room's sequence, so a
+  // newcomer has the highest number. Once the sequence has used up what an
+  // object id holds, numbers nobody in the room uses (in people or in objects
+  // left behind) are taken again: the one after the highest in use, else the
+  // lowest free one. 0 when none is free.
+  std::int32_t NextNumber() {
+    if (nextNumber <= kMaxObjectCreatorNumber) return nextNumber++;
+    std::vector<bool> used(members.size() + objects.size() + 2, false);
+    std::int32_t highest = 0;
+    auto mark = [&](std::int32_t n) {
+      highest = std::max(highest, n);
+      if (n > 0 && static_cast<std::size_t>(n) < used.size()) used[static_cast<std::size_t>(n)] = true;
+    };
+    for (const auto& m : members) mark(m.number);
+    for (const auto& [id, o] : objects) {
+      mark(o.owner);
+      mark(o.creator);
+    }
+    if (highest < kMaxObjectCreatorNumber) return highest + 1;
+    for (std::size_t n = 1; n < used.size(); ++n)
+      if (!used[n]) return static_cast<std::int32_t>(n);
+    return 0;
+  }
 };
 
 enum class PeerKind { Unknown, Game, Chat };
@@ -70,12 +98,12 @@ enum class PeerKind { Unknown, Game, Chat };
 struct Peer {
   PeerId id = 0;
   PeerKind kind = PeerKind::Unknown;
-  std::string nickname, version, userId;
+  std::string nickname, version, userId, address;
   bool inLobby = false;
   Room* room = nullptr;
   std::int32_t number = 0;
-  TokenBucket messages, streams;
-  int violations = 0;
+  TokenBucket messages, streams, joins;
+  AbuseScore abuse;
 };
 
 std::size_t ArraySize(const Value& v) {
@@ -96,7 +124,9 @@ class Server::Impl {
         config_(std::move(c)),
         clock_(std::move(clock)),
         start_(clock_()),
-        chat_(config_.limits.chatHistory, [this](PeerId p, const Bytes& b) { SendBytes(p, b); }) {
+        ledger_(config_.limits.maxRoomBytes, config_.limits.maxServerBytes),
+        chat_(config_.limits.chatHistory, config_.limits.chatHistoryBytes,
+              [this](PeerId p, const Bytes& b) { SendBytes(p, b); }) {
     decodeLimits_.maxString = std::max(config_.limits.maxString, config_.limits.maxName);
     decodeLimits_.maxArray = std::max<std::size_t>(config_.limits.maxArray * 2, 4096);
     decodeLimits_.maxDepth = 6;
@@ -172,6 +202,9 @@ class Server::Impl {
     ServerStats s = stats_;
     s.peers = peers_.size();
     s.rooms = rooms_.size();
+    s.roomBytes = ledger_.Total();
+    s.chatChannels = chat_.Channels();
+    s.chatBytes = chat_.HistoryBytes();
     s.wire = transport_.Wire();
     return s;
   }
@@ -198,7 +231,7 @@ class Server::Impl {
   }
   void Violation(Peer& p, const std::string& what) {
     ++stats_.refusals;
-    if (++p.violations > config_.limits.maxViolations) {
+    if (p.abuse.Add(Now(), config_.limits.violationDecay, config_.limits.maxViolations)) {
       log::Warn("net: disconnecting ", transport_.Describe(p.id), " after repeated bad input (", what, ")");
       ++stats_.disconnectsForAbuse;
       DropPeer(p.id, true);
@@ -209,14 +242,23 @@ class Server::Impl {
     SendError(p, op, code, message);
     if (violation) Violation(p, message);
   }
+  // Refuses an operation that needs the master client's rights (or an
+  // owner's, which pass to the master client). Shortly after the master client
+  // changed hands an honest client may still act on the old state, so the
+  // refusal is not held against it then.
+  void RefuseRights(Peer& p, const Room& r, Op op, std::string message) {
+    Refuse(p, op, ErrorCode::NotAllowed, std::move(message),
+           Now() - r.masterChanged > config_.limits.masterChangeGrace);
+  }
 
   // ---- connection ----
   void OnConnected(PeerId id) {
     Peer p;
     p.id = id;
-    p.messages.tokens = config_.limits.messageBurst;
-    p.streams.tokens = config_.limits.streamBurst;
-    p.messages.last = p.streams.last = Now();
+    p.address = transport_.Address(id);
+    p.messages.Fill(Now(), config_.limits.messageBurst);
+    p.streams.Fill(Now(), config_.limits.streamBurst);
+    p.joins.Fill(Now(), config_.limits.joinBurst);
     peers_[id] = std::move(p);
   }
   void OnDisconnected(PeerId id) {
@@ -275,6 +317,22 @@ class Server::Impl {
     return true;
   }
 
+  // Applies a property write within the room's content budget (`share`: the
+  // participant's part of it); the reason for refusing it otherwise.
+  std::optional<std::string> WriteProps(Room& r, Properties& target, const Properties& changes, const char* tooMany,
+                                        std::size_t* share = nullptr) {
+    const long long growth = PropsGrowth(target, changes);
+    std::string why;
+    if (growth > 0 && !r.content.Grow(static_cast<std::size_t>(growth), &why)) return why;
+    if (!ApplyProps(target, changes)) {
+      r.content.Shrink(static_cast<std::size_t>(std::max(0LL, growth)));
+      return tooMany;
+    }
+    if (growth < 0) r.content.Shrink(static_cast<std::size_t>(-growth));
+    if (share) *share = static_cast<std::size_t>(std::max(0LL, static_cast<long long>(*share) + growth));
+    return std::nullopt;
+  }
+
   Peer* GamePeer(Peer& p, Op op) {
     if (p.kind != PeerKind::Game) {
       Refuse(p, op, ErrorCode::NotReady, "not connected to the room service");
@@ -307,6 +365,12 @@ class Server::Impl {
     p.version = m.version;
     Send(p, Welcome{.region = config_.region, .serverTime = Now()});
   }
+  // A room keeps the name its member joined with; the next room gets the new one.
+  void Dispatch(Peer& p, const SetNickname& m) {
+    if (!GamePeer(p, Op::SetNickname)) return;
+    if (!NameOk(m.nickname, true)) return Refuse(p, Op::SetNickname, ErrorCode::BadMessage, "nickname too long");
+    p.nickname = m.nickname;
+  }
   void Dispatch(Peer& p, const ChatHello& m) {
     if (p.kind != PeerKind::Unknown) return Refuse(p, Op::ChatHello, ErrorCode::BadMessage, "already connected");
     if (!NameOk(m.appId) || !NameOk(m.userId) || !NameOk(m.appVersion, true)) {
@@ -334,32 +398,58 @@ class Server::Impl {
     p.inLobby = false;
   }
 
+  // The checks every create and join passes first; false after refusing.
+  bool MayJoin(Peer& p, Op op) {
+    if (!GamePeer(p, op)) return false;
+    if (p.room) {
+      JoinFail(p, op, ErrorCode::AlreadyInRoom, "already in a room");
+      return false;
+    }
+    if (!p.joins.Take(Now(), config_.limits.joinsPerSecond, config_.limits.joinBurst)) {
+      JoinFail(p, op, ErrorCode::RateLimited, "joining rooms too often, wait a moment");
+      return false;
+    }
+    return true;
+  }
+
   // `placed`: the room was placed on this node already (a creation ticket).
   void Dispatch(Peer& p, const CreateRoom& m, bool placed = false) {
-    if (!GamePeer(p, Op::CreateRoom)) return;
+    if (!MayJoin(p, Op::CreateRoom)) return;
     std::string name = m.name;
-    if (cluster_ && !placed && !p.room && !PlaceNewRoom(p, name)) return;
-    auto fail = [&](ErrorCode c, std::string msg) {
-      ++stats_.refusals;
-      Send(p, JoinFailed{.op = Op::CreateRoom, .code = c, .message = std::move(msg)});
+    if (cluster_ && !placed && !PlaceNewRoom(p, name)) return;
+    if (Room* r = MakeRoom(p, Op::CreateRoom, name, m.options)) EnterNew(p, *r, Op::CreateRoom);
+  }
+
+  // A new room for `p` with `name` (empty: a unique one), or null after refusing.
+  Room* MakeRoom(Peer& p, Op op, const std::string& requested, const RoomOptions& o) {
+    auto fail = [&](ErrorCode c, std::string msg) -> Room* {
+      JoinFail(p, op, c, std::move(msg));
+      return nullptr;
     };
-    if (p.room) return fail(ErrorCode::AlreadyInRoom, "already in a room");
-    if (!NameOk(m.name, true)) return fail(ErrorCode::InvalidOptions, "room name too long");
-    const RoomOptions& o = m.options;
+    if (!NameOk(requested, true)) return fail(ErrorCode::InvalidOptions, "room name too long");
     if (o.maxPlayers < 0 || o.maxPlayers > config_.limits.maxPlayersPerRoom)
       return fail(ErrorCode::InvalidOptions, "maximum players out of range");
     if (o.listed.size() > config_.limits.maxListedKeys) return fail(ErrorCode::InvalidOptions, "too many listed keys");
     for (const auto& k : o.listed)
       if (k.empty() || k.size() > config_.limits.maxKey) return fail(ErrorCode::InvalidOptions, "bad listed key");
+    if (o.masterOnly.size() > config_.limits.maxPropsPerSet)
+      return fail(ErrorCode::InvalidOptions, "too many master-only keys");
+    for (const auto& k : o.masterOnly)
+      if (k.empty() || k.size() > config_.limits.maxKey) return fail(ErrorCode::InvalidOptions, "bad master-only key");
     if (auto problem = PropsProblem(o.initial)) return fail(ErrorCode::InvalidOptions, *problem);
     if (rooms_.size() >= config_.limits.maxRooms) return fail(ErrorCode::TooMany, "server holds too many rooms");
+    const double ttl =
+        o.emptyRoomTtl < 0 ? config_.defaultEmptyRoomTtl : std::min(o.emptyRoomTtl, config_.maxEmptyRoomTtl);
+    if (ttl > 0 && !MayHoldEmptyRoom(p))
+      return fail(ErrorCode::TooMany, "too many empty rooms kept alive from this client or address");
+    std::string name = requested;
     if (name.empty()) {
       do name = "room-" + std::to_string(++roomSeq_);
       while (rooms_.count(name));
     } else if (rooms_.count(name)) {
       return fail(ErrorCode::NameTaken, "name taken");
     }
-    auto room = std::make_unique<Room>();
+    auto room = std::make_unique<Room>(ledger_);
     room->name = name;
     room->version = p.version;
     room->created = ++createdSeq_;
@@ -367,50 +457,53 @@ class Server::Impl {
     room->open = o.open;
     room->visible = o.visible;
     room->cleanupOnLeave = o.cleanupOnLeave;
-    room->emptyTtl =
-        o.emptyRoomTtl < 0 ? config_.defaultEmptyRoomTtl : std::min(o.emptyRoomTtl, config_.maxEmptyRoomTtl);
+    room->emptyTtl = ttl;
     room->listed = o.listed;
+    room->masterOnly = o.masterOnly;
     for (const auto& [k, v] : o.initial)
       if (!std::holds_alternative<std::monostate>(v)) room->props[k] = v;
+    std::string why;
+    if (!room->content.Grow(WireSize(room->props) + WireSize(room->name) + WireSize(room->scene), &why))
+      return fail(ErrorCode::ServerFull, why);
     Room* r = room.get();
     rooms_[name] = std::move(room);
     log::Debug("net: room ", name, " created by ", p.nickname);
-    Enter(p, *r);
+    return r;
+  }
+  // Enters a room just made; a room that cannot take its creator goes again.
+  void EnterNew(Peer& p, Room& r, Op op) {
+    if (!Enter(p, r, op, true)) EraseRoom(r.name);
+  }
+  bool MayHoldEmptyRoom(const Peer& p) const {
+    return held_.OfPeer(p.id) < config_.limits.maxEmptyRoomsPerPeer &&
+           held_.OfAddress(p.address) < config_.limits.maxEmptyRoomsPerAddress;
   }
 
   void Dispatch(Peer& p, const JoinRoom& m) {
-    if (!GamePeer(p, Op::JoinRoom)) return;
-    if (cluster_ && !p.room && JoinThroughCluster(p, m.name)) return;
-    auto fail = [&](ErrorCode c, std::string msg) {
-      ++stats_.refusals;
-      Send(p, JoinFailed{.op = Op::JoinRoom, .code = c, .message = std::move(msg)});
-    };
-    if (p.room) return fail(ErrorCode::AlreadyInRoom, "already in a room");
+    if (!MayJoin(p, Op::JoinRoom)) return;
+    if (cluster_ && JoinThroughCluster(p, m.name)) return;
     auto it = rooms_.find(m.name);
-    if (it == rooms_.end() || it->second->version != p.version) return fail(ErrorCode::RoomNotFound, "room not found");
+    if (it == rooms_.end() || it->second->version != p.version)
+      return JoinFail(p, Op::JoinRoom, ErrorCode::RoomNotFound, "room not found");
     Room& r = *it->second;
-    if (!r.open) return fail(ErrorCode::RoomClosed, "room closed");
-    if (static_cast<std::int32_t>(r.members.size()) >= r.maxPlayers) return fail(ErrorCode::RoomFull, "room full");
-    Enter(p, r);
+    if (!r.open) return JoinFail(p, Op::JoinRoom, ErrorCode::RoomClosed, "room closed");
+    if (static_cast<std::int32_t>(r.members.size()) >= r.maxPlayers)
+      return JoinFail(p, Op::JoinRoom, ErrorCode::RoomFull, "room full");
+    Enter(p, r, Op::JoinRoom, false);
   }
 
-  void Dispatch(Peer& p, const JoinRandom& m) {
-    if (!GamePeer(p, Op::JoinRandom)) return;
-    if (cluster_ && !p.room && JoinRandomThroughCluster(p, m)) return;
-    auto fail = [&](ErrorCode c, std::string msg) {
-      ++stats_.refusals;
-      Send(p, JoinFailed{.op = Op::JoinRandom, .code = c, .message = std::move(msg)});
-    };
-    if (p.room) return fail(ErrorCode::AlreadyInRoom, "already in a room");
+  // The oldest open, visible, occupied room of the sender's version that has
+  // room and matches; null when none does.
+  Room* FindRandom(const Peer& p, const Properties& expected, std::int32_t maxPlayers) {
     Room* best = nullptr;
     for (auto& [name, rp] : rooms_) {
       Room& r = *rp;
       if (r.version != p.version || !r.open || !r.visible) continue;
       if (static_cast<std::int32_t>(r.members.size()) >= r.maxPlayers) continue;
       if (r.members.empty()) continue;  // an empty room waiting out its lifetime is joined by name only
-      if (m.maxPlayers > 0 && r.maxPlayers != m.maxPlayers) continue;
+      if (maxPlayers > 0 && r.maxPlayers != maxPlayers) continue;
       bool match = true;
-      for (const auto& [k, v] : m.expected) {
+      for (const auto& [k, v] : expected) {
         auto pv = r.props.find(k);
         if (pv == r.props.end() || !(pv->second == v)) {
           match = false;
@@ -419,8 +512,27 @@ class Server::Impl {
       }
       if (match && (!best || r.created < best->created)) best = &r;
     }
-    if (!best) return fail(ErrorCode::NoMatchFound, "no match found");
-    Enter(p, *best);
+    return best;
+  }
+
+  void Dispatch(Peer& p, const JoinRandom& m) {
+    if (!MayJoin(p, Op::JoinRandom)) return;
+    if (cluster_ && JoinRandomThroughCluster(p, m.expected, m.maxPlayers, Op::JoinRandom, true)) return;
+    Room* best = FindRandom(p, m.expected, m.maxPlayers);
+    if (!best) return JoinFail(p, Op::JoinRandom, ErrorCode::NoMatchFound, "no match found");
+    Enter(p, *best, Op::JoinRandom, false);
+  }
+
+  void Dispatch(Peer& p, const JoinRandomOrCreate& m) {
+    if (!MayJoin(p, Op::JoinRandomOrCreate)) return;
+    if (cluster_ && JoinRandomThroughCluster(p, m.expected, m.maxPlayers, Op::JoinRandomOrCreate, false)) return;
+    if (Room* best = FindRandom(p, m.expected, m.maxPlayers)) {
+      Enter(p, *best, Op::JoinRandomOrCreate, false);
+      return;
+    }
+    std::string name = m.name;
+    if (cluster_ && !PlaceNewRoom(p, name, Op::JoinRandomOrCreate)) return;
+    if (Room* r = MakeRoom(p, Op::JoinRandomOrCreate, name, m.options)) EnterNew(p, *r, Op::JoinRandomOrCreate);
   }
 
   void Dispatch(Peer& p, const LeaveRoom&) {
@@ -432,8 +544,11 @@ class Server::Impl {
     Room* r = InRoom(p, Op::SetRoomProps);
     if (!r) return;
     if (auto problem = PropsProblem(m.props)) return Refuse(p, Op::SetRoomProps, ErrorCode::BadMessage, *problem);
-    if (!ApplyProps(r->props, m.props))
-      return Refuse(p, Op::SetRoomProps, ErrorCode::TooMany, "room holds too many properties", false);
+    if (p.number != r->master)
+      for (const auto& [k, v] : m.props)
+        if (r->MasterOnly(k)) return RefuseRights(p, *r, Op::SetRoomProps, "only the master client writes " + k);
+    if (auto why = WriteProps(*r, r->props, m.props, "room holds too many properties"))
+      return Refuse(p, Op::SetRoomProps, ErrorCode::TooMany, *why, false);
     Broadcast(*r, RoomPropsChanged{.sender = p.number, .changed = m.props});
     Touch(*r);
     for (const auto& k : r->listed)
@@ -446,11 +561,10 @@ class Server::Impl {
     Member* target = r->Find(m.number);
     if (!target) return Refuse(p, Op::SetPlayerProps, ErrorCode::NotAllowed, "no such participant", false);
     if (m.number != p.number && p.number != r->master)
-      return Refuse(p, Op::SetPlayerProps, ErrorCode::NotAllowed,
-                    "only the participant or the master client writes these");
+      return RefuseRights(p, *r, Op::SetPlayerProps, "only the participant or the master client writes these");
     if (auto problem = PropsProblem(m.props)) return Refuse(p, Op::SetPlayerProps, ErrorCode::BadMessage, *problem);
-    if (!ApplyProps(target->props, m.props))
-      return Refuse(p, Op::SetPlayerProps, ErrorCode::TooMany, "participant holds too many properties", false);
+    if (auto why = WriteProps(*r, target->props, m.props, "participant holds too many properties", &target->bytes))
+      return Refuse(p, Op::SetPlayerProps, ErrorCode::TooMany, *why, false);
     Broadcast(*r, PlayerPropsChanged{.sender = p.number, .number = m.number, .changed = m.props});
   }
 
@@ -458,7 +572,7 @@ class Server::Impl {
     Room* r = InRoom(p, Op::SetRoomFlags);
     if (!r) return;
     if (p.number != r->master)
-      return Refuse(p, Op::SetRoomFlags, ErrorCode::NotAllowed, "only the master client closes or hides the room");
+      return RefuseRights(p, *r, Op::SetRoomFlags, "only the master client closes or hides the room");
     if (m.open >= 0) r->open = m.open != 0;
     if (m.visible >= 0) r->visible = m.visible != 0;
     listDirty_ = true;
@@ -469,7 +583,7 @@ class Server::Impl {
   void Dispatch(Peer& p, const Kick& m) {
     Room* r = InRoom(p, Op::Kick);
     if (!r) return;
-    if (p.number != r->master) return Refuse(p, Op::Kick, ErrorCode::NotAllowed, "only the master client kicks");
+    if (p.number != r->master) return RefuseRights(p, *r, Op::Kick, "only the master client kicks");
     Member* target = r->Find(m.number);
     if (!target || m.number == p.number)
       return Refuse(p, Op::Kick, ErrorCode::NotAllowed, "no such participant to kick", false);
@@ -483,7 +597,7 @@ class Server::Impl {
     if (!NameOk(m.blueprint)) return Refuse(p, Op::CreateObject, ErrorCode::BadMessage, "bad blueprint name");
     if (auto problem = ValuesProblem(m.data)) return Refuse(p, Op::CreateObject, ErrorCode::BadMessage, *problem);
     if (m.roomObject && p.number != r->master)
-      return Refuse(p, Op::CreateObject, ErrorCode::NotAllowed, "only the master client creates room objects");
+      return RefuseRights(p, *r, Op::CreateObject, "only the master client creates room objects");
     if (r->objects.size() >= config_.limits.maxObjectsPerRoom)
       return Refuse(p, Op::CreateObject, ErrorCode::TooMany, "room holds too many objects", false);
     if (ObjectCreatorOf(m.id) != p.number || (m.id & ((1u << kObjectSeqBits) - 1)) == 0 || r->objects.count(m.id))
@@ -496,6 +610,8 @@ class Server::Impl {
                  .rotation = m.rotation,
                  .group = m.group,
                  .data = m.data};
+    std::string why;
+    if (!r->content.Grow(WireSize(o), &why)) return Refuse(p, Op::CreateObject, ErrorCode::TooMany, why, false);
     r->objects[o.id] = o;
     Broadcast(*r, ObjectCreated{.object = o});
   }
@@ -506,7 +622,7 @@ class Server::Impl {
     auto it = r->objects.find(m.id);
     if (it == r->objects.end()) return Refuse(p, Op::DestroyObject, ErrorCode::NotAllowed, "no such object", false);
     if (r->Controller(it->second) != p.number)
-      return Refuse(p, Op::DestroyObject, ErrorCode::NotAllowed, "only the owner destroys an object");
+      return RefuseRights(p, *r, Op::DestroyObject, "only the owner destroys an object");
     DestroyInternal(*r, m.id);
   }
 
@@ -532,6 +648,8 @@ class Server::Impl {
       case Target::AllBuffered:
         if (r->buffered.size() >= config_.limits.maxBufferedPerRoom)
           return Refuse(p, Op::CallOut, ErrorCode::TooMany, "room holds too many buffered calls", false);
+        if (std::string why; !r->content.Grow(WireSize(in.call), &why))
+          return Refuse(p, Op::CallOut, ErrorCode::TooMany, "buffered call refused: " + why, false);
         r->buffered.push_back(in.call);
         Broadcast(*r, in, p.number);
         break;
@@ -541,9 +659,10 @@ class Server::Impl {
   void Dispatch(Peer& p, const LoadScene& m) {
     Room* r = InRoom(p, Op::LoadScene);
     if (!r) return;
-    if (p.number != r->master)
-      return Refuse(p, Op::LoadScene, ErrorCode::NotAllowed, "only the master client loads scenes");
+    if (p.number != r->master) return RefuseRights(p, *r, Op::LoadScene, "only the master client loads scenes");
     if (!NameOk(m.name)) return Refuse(p, Op::LoadScene, ErrorCode::BadMessage, "bad scene name");
+    r->content.Shrink(WireSize(r->scene));
+    r->content.Grow(WireSize(m.name));  // at most a name's bytes more
     r->scene = m.name;
     Broadcast(*r, SceneLoad{.name = m.name});
   }
@@ -577,14 +696,34 @@ class Server::Impl {
   }
 
   // ---- room membership ----
-  void Enter(Peer& p, Room& r) {
+  // Takes `p` into `r`; false (after refusing with a reason) when the room's
+  // content budget cannot take one more participant.
+  bool Enter(Peer& p, Room& r, Op op, bool created) {
+    const std::int32_t number = r.NextNumber();
+    if (number == 0) {
+      JoinFail(p, op, ErrorCode::RoomFull, "no free participant number");
+      return false;
+    }
+    Member member{.number = number, .peer = p.id, .nickname = p.nickname, .props = {}, .bytes = 0};
+    member.bytes = WireSize(PlayerInfo{number, p.nickname, {}});
+    std::string why;
+    if (!r.content.Grow(member.bytes, &why)) {
+      JoinFail(p, op, ErrorCode::RoomFull, why);
+      return false;
+    }
     if (p.inLobby) lobbyCount_--;
     p.inLobby = false;
     p.room = &r;
-    p.number = r.nextNumber++;
-    r.members.push_back(Member{.number = p.number, .peer = p.id, .nickname = p.nickname, .props = {}});
+    p.number = number;
+    r.members.insert(std::upper_bound(r.members.begin(), r.members.end(), number,
+                                      [](std::int32_t n, const Member& m) { return n < m.number; }),
+                     std::move(member));
+    if (r.emptySince >= 0) ReleaseHold(r);
     r.emptySince = -1;
-    if (r.master == 0) r.master = p.number;
+    if (r.master == 0) {
+      r.master = p.number;
+      r.masterChanged = Now();
+    }
     JoinedRoom j{.name = r.name,
                  .you = p.number,
                  .master = r.master,
@@ -596,13 +735,15 @@ class Server::Impl {
                  .players = {},
                  .objects = {},
                  .buffered = r.buffered,
-                 .scene = r.scene};
+                 .scene = r.scene,
+                 .created = created};
     for (const auto& m : r.members) j.players.push_back({m.number, m.nickname, m.props});
     for (const auto& [id, o] : r.objects) j.objects.push_back(o);
     Send(p, j);
     Broadcast(r, PlayerEntered{.player = {p.number, p.nickname, {}}}, p.number);
     listDirty_ = true;
     Touch(r);
+    return true;
   }
 
   void LeaveRoomInternal(Peer& p, LeaveReason reason, bool notifyLeaver) {
@@ -613,6 +754,7 @@ class Server::Impl {
     const std::int32_t number = p.number;
     p.room = nullptr;
     p.number = 0;
+    if (Member* m = r.Find(number)) r.content.Shrink(m->bytes);
     r.members.erase(
         std::remove_if(r.members.begin(), r.members.end(), [&](const Member& m) { return m.number == number; }),
         r.members.end());
@@ -622,30 +764,53 @@ class Server::Impl {
       for (const auto& [id, o] : r.objects)
         if (o.owner == number) gone.push_back(id);
       for (auto id : gone) DestroyInternal(r, id);
-      r.buffered.erase(
-          std::remove_if(r.buffered.begin(), r.buffered.end(), [&](const CallInfo& c) { return c.sender == number; }),
-          r.buffered.end());
+      RemoveBuffered(r, [&](const CallInfo& c) { return c.sender == number; });
     }
     Broadcast(r, PlayerLeft{.number = number});
     if (r.master == number) {
       r.master = r.members.empty() ? 0 : r.members.front().number;
+      r.masterChanged = Now();
       if (r.master != 0) Broadcast(r, MasterChanged{.number = r.master});
     }
     listDirty_ = true;
-    if (r.members.empty() && r.emptyTtl <= 0) {
-      Unlist(r.name);
-      rooms_.erase(std::string(r.name));
-      return;
+    if (r.members.empty()) {
+      // The leaver keeps the empty room alive, within its quota; past it the room goes now.
+      if (r.emptyTtl <= 0 || !MayHoldEmptyRoom(p)) return EraseRoom(r.name);
+      r.emptySince = Now();
+      r.holder = p.id;
+      r.holderAddress = p.address;
+      held_.Add(r.holder, r.holderAddress);
     }
-    if (r.members.empty()) r.emptySince = Now();
     Touch(r);
   }
 
+  void ReleaseHold(Room& r) {
+    if (r.emptySince < 0) return;
+    held_.Remove(r.holder, r.holderAddress);
+    r.holder = 0;
+    r.holderAddress.clear();
+  }
+  void EraseRoom(const std::string& name) {
+    auto it = rooms_.find(name);
+    if (it == rooms_.end()) return;
+    ReleaseHold(*it->second);
+    Unlist(name);
+    rooms_.erase(it);
+    listDirty_ = true;
+  }
+  template <class Pred>
+  void RemoveBuffered(Room& r, Pred pred) {
+    auto gone = std::remove_if(r.buffered.begin(), r.buffered.end(), pred);
+    for (auto it = gone; it != r.buffered.end(); ++it) r.content.Shrink(WireSize(*it));
+    r.buffered.erase(gone, r.buffered.end());
+  }
+
   void DestroyInternal(Room& r, std::uint32_t id) {
-    r.objects.erase(id);
-    r.buffered.erase(
-        std::remove_if(r.buffered.begin(), r.buffered.end(), [&](const CallInfo& c) { return c.objectId == id; }),
-        r.buffered.end());
+    if (auto it = r.objects.find(id); it != r.objects.end()) {
+      r.content.Shrink(WireSize(it->second));
+      r.objects.erase(it);
+    }
+    RemoveBuffered(r, [&](const CallInfo& c) { return c.objectId == id; });
     Broadcast(r, ObjectDestroyed{.id = id});
   }
 
@@ -654,6 +819,7 @@ class Server::Impl {
     for (auto it = rooms_.begin(); it != rooms_.end();) {
       Room& r = *it->second;
       if (r.members.empty() && r.emptySince >= 0 && now - r.emptySince >= r.emptyTtl) {
+        ReleaseHold(r);
         Unlist(r.name);
         it = rooms_.erase(it);
         listDirty_ = true;
@@ -836,26 +1002,31 @@ class Server::Impl {
 
   // Join random over the region's whole directory, oldest room first. While
   // the directory is away only this node's rooms are searched (false: the
-  // ordinary search runs) and a miss says why.
-  bool JoinRandomThroughCluster(Peer& p, const JoinRandom& m) {
+  // ordinary search runs) and a miss says why. With `answerMiss` false a miss
+  // answers nothing (false), for the caller to create a room.
+  bool JoinRandomThroughCluster(Peer& p, const Properties& expected, std::int32_t maxPlayers, Op op, bool answerMiss) {
     auto fits = [&](const std::string& version, bool open, bool visible, std::int32_t humans, std::int32_t max,
                     const Properties& props) {
       return version == p.version && open && visible && humans > 0 && humans < max &&
-             (m.maxPlayers <= 0 || max == m.maxPlayers) && Matches(props, m.expected);
+             (maxPlayers <= 0 || max == maxPlayers) && Matches(props, expected);
     };
-    if (!cluster_->Available()) {
+    auto offline = [&] {
       for (const auto& [name, r] : rooms_)
         if (fits(r->version, r->open, r->visible, static_cast<std::int32_t>(r->members.size()), r->maxPlayers,
                  r->props))
           return false;
-      JoinFail(p, Op::JoinRandom, ErrorCode::DirectoryUnavailable,
-               std::string("no match on this server, and ") + kDirectoryDown);
+      if (!answerMiss) return false;
+      JoinFail(p, op, ErrorCode::DirectoryUnavailable, std::string("no match on this server, and ") + kDirectoryDown);
       return true;
-    }
-    for (const DirectoryRoom& d : cluster_->Rooms(true)) {
+    };
+    if (!cluster_->Available()) return offline();
+    const std::vector<DirectoryRoom> rooms = cluster_->Rooms(true);
+    // The fresh read may be what finds the directory gone.
+    if (!cluster_->Available()) return offline();
+    for (const DirectoryRoom& d : rooms) {
       if (!fits(d.version, d.open, d.visible, d.humans, d.maxPlayers, d.props)) continue;
       if (d.node != cluster_->NodeId()) {
-        if (SendElsewhere(p, Op::JoinRandom, d.name)) return true;
+        if (SendElsewhere(p, Op::JoinRandom, d.name)) return true;  // a room elsewhere is joined, not created
         continue;
       }
       auto it = rooms_.find(d.name);
@@ -865,10 +1036,11 @@ class Server::Impl {
         continue;
       const ClaimResult c = cluster_->ClaimHere(d.name, true);
       if (c != ClaimResult::Ok && c != ClaimResult::Unavailable) continue;
-      Enter(p, r);
+      Enter(p, r, op, false);
       return true;
     }
-    JoinFail(p, Op::JoinRandom, ErrorCode::NoMatchFound, "no match found");
+    if (!answerMiss) return false;
+    JoinFail(p, op, ErrorCode::NoMatchFound, "no match found");
     return true;
   }
 
@@ -876,12 +1048,12 @@ class Server::Impl {
   // region's least-loaded node: here (true, `name` set) or by a redirect
   // (false: answered). While the directory is away the room is made here
   // under a name only this node gives out.
-  bool PlaceNewRoom(Peer& p, std::string& name) {
+  bool PlaceNewRoom(Peer& p, std::string& name, Op op = Op::CreateRoom) {
     if (!name.empty() && rooms_.count(name)) return true;  // the ordinary path refuses it
     bool taken = false;
     std::optional<std::string> chosen = cluster_->TakeName(name, taken);
     if (taken) {
-      JoinFail(p, Op::CreateRoom, ErrorCode::NameTaken, "name taken");
+      JoinFail(p, op, ErrorCode::NameTaken, "name taken");
       return false;
     }
     if (!chosen) {
@@ -914,7 +1086,7 @@ class Server::Impl {
     if (!r.open) return JoinFail(p, a->op, ErrorCode::RoomClosed, "room closed");
     if (static_cast<std::int32_t>(r.members.size()) >= r.maxPlayers)
       return JoinFail(p, a->op, ErrorCode::RoomFull, "room full");
-    Enter(p, r);
+    Enter(p, r, a->op, false);
   }
 
   ClusterLink* cluster_ = nullptr;
@@ -926,6 +1098,8 @@ class Server::Impl {
   std::function<double()> clock_;
   double start_;
   DecodeLimits decodeLimits_;
+  ContentLedger ledger_;  // before the rooms, which give their bytes back to it
+  HeldRooms held_;
   ChatHub chat_;
   std::unordered_map<PeerId, Peer> peers_;
   std::map<std::string, std::unique_ptr<Room>> rooms_;

@@ -16,6 +16,8 @@ class ClusterLink;
 
 struct ServerStats {
   std::size_t peers = 0, rooms = 0;
+  std::size_t roomBytes = 0;  // room content held, in wire bytes (see RoomBudget.h)
+  std::size_t chatChannels = 0, chatBytes = 0;
   std::uint64_t messages = 0, streamFrames = 0, recordsRelayed = 0, refusals = 0, disconnectsForAbuse = 0;
   // Records that a newer one of the same object replaced before they went out.
   std::uint64_t recordsReplaced = 0;

@@ -22,17 +22,35 @@ struct ServerLimits {
   std::size_t maxArgs = 32;  // remote-call arguments and creation data
   std::size_t maxObjectsPerRoom = 2048;
   std::size_t maxBufferedPerRoom = 4096;
+  // Bytes a room holds in properties, participants, objects and buffered
+  // calls: all of it travels in the message a newcomer receives on joining.
+  std::size_t maxRoomBytes = 256 * 1024;
+  std::size_t maxServerBytes = 256u * 1024 * 1024;  // the same, over all rooms
   std::size_t maxRooms = 20000;
   int maxPlayersPerRoom = 255;
+  // Empty rooms that wait out their lifetime, counted against the client (and
+  // its address) that left each last.
+  int maxEmptyRoomsPerPeer = 4;
+  int maxEmptyRoomsPerAddress = 32;
   double messagesPerSecond = 300;  // reliable messages per peer (token bucket)
   double messageBurst = 600;
   double streamsPerSecond = 120;  // stream frames per peer; excess is dropped
   double streamBurst = 240;
-  int maxViolations = 20;  // refusals for bad input before a disconnect
+  double joinsPerSecond = 2;  // room creations and joins per peer
+  double joinBurst = 10;
+  int maxViolations = 20;        // bad-input score at which a peer is disconnected
+  double violationDecay = 0.2;   // score points forgiven per second
+  double masterChangeGrace = 5;  // seconds after a master change in which refused rights are not held against a peer
   std::size_t maxChatMessage = 1024;
   std::size_t maxChannelsPerPeer = 16;
   std::size_t chatHistory = 100;  // messages kept per channel
+  std::size_t chatHistoryBytes = 32 * 1024;
 };
+
+// The largest message the server sends: a join of a room at its budget.
+inline std::size_t LargestMessage(const ServerLimits& l) {
+  return l.maxRoomBytes + 4096 > l.maxReliablePacket ? l.maxRoomBytes + 4096 : l.maxReliablePacket;
+}
 
 struct ServerConfig {
   std::string region;  // the region this server serves; empty accepts any

@@ -39,6 +39,8 @@ class ServerTransport {
   // Pushes queued packets onto the wire.
   virtual void Flush() = 0;
   virtual std::string Describe(PeerId peer) const = 0;
+  // The peer's network address without its port (per-address quotas).
+  virtual std::string Address(PeerId peer) const { return Describe(peer); }
   virtual WireCounters Wire() const { return {}; }
 };
 

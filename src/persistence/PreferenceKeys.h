@@ -5,6 +5,7 @@ namespace Morvet::PreferenceKeys {
 
 inline constexpr const char* FirstTimeOpening = "FIRSTTIMEOPENING";  // int; 1 or missing: first opening
 inline constexpr const char* Name = "name";                          // string
+inline constexpr const char* Region = "region";                      // string: the region chosen in the menu
 inline constexpr const char* Coins = "COINS";                        // int
 inline constexpr const char* Weapons = "WEAPONS";                    // string, one digit per owned weapon
 

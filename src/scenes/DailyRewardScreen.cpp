@@ -34,7 +34,7 @@ void BuildDailyRewardScreen(MenuBuilder& ui, GameObject* canvas) {
   }
   // The remaining share of the day, round the gift.
   reward->_progress =
-      ui.Picture(ui.Node(panel, "Progress", {0, 60}, {170, 170}), "ui/colour_wheel_inner", {1, 0.8f, 0.2f, 0.55f});
+      ui.Picture(ui.Node(panel, "Progress", {0, 60}, {190, 190}), "ui/reward_ring", {1, 0.8f, 0.2f, 0.9f});
   reward->_progress->type = platform::ImageType::Filled;
   reward->_progress->fillMethod = platform::FillMethod::Radial360;
   reward->_progress->fillOrigin = static_cast<int>(platform::FillOrigin::Top);
@@ -51,9 +51,9 @@ void BuildDailyRewardScreen(MenuBuilder& ui, GameObject* canvas) {
       "+" + std::to_string(settings.dailyReward);
   reward->readyCaption = &ui.Label(panel, "Ready", "daily_reward_ready", {0, -105}, {520, 36}, 24)->gameObject();
   GameObject* wait = ui.Node(panel, "Waiting", {0, -105}, {520, 36});
-  ui.Label(wait, "Caption", "daily_reward_next", {-60, 0}, {300, 36}, 24, kCentre,
+  ui.Label(wait, "Caption", "daily_reward_next", {-70, 0}, {300, 36}, 24, kCentre,
            platform::TextAlignment::MiddleRight);
-  reward->timeLabel = ui.Label(wait, "Time", "", {150, 0}, {160, 36}, 26, kCentre, platform::TextAlignment::MiddleLeft);
+  reward->timeLabel = ui.Label(wait, "Time", "", {180, 0}, {180, 36}, 26, kCentre, platform::TextAlignment::MiddleLeft);
   reward->waitCaption = wait;
   platform::Ref<DailyReward> r(reward);
   reward->timerButton = ui.Button(panel, "Claim", "green", "daily_reward_claim", {-110, -180}, {200, 56}, [r] {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "content/ContentSprites.h"
+#include "localization/LanguageFont.h"
 #include "localization/Languages.h"
 #include "localization/Localize.h"
 #include "persistence/DataCarrier.h"
@@ -22,8 +23,11 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "scenes/CustomiseScreen.h"
 #include "scenes/DailyRewardScreen.h"
+#include "scenes/LobbyScreens.h"
 #include "scenes/MenuBuilder.h"
+#include "scenes/MenuExits.h"
 #include "scenes/ShopScreen.h"
 #include "sim/online/Connector.h"
 #include "sim/online/OnlineSettings.h"
@@ -42,9 +46,6 @@ namespace {
 constexpr Vec2 kReference{1280, 720};
 constexpr Color kBackdrop{0.09f, 0.12f, 0.2f, 1};
 constexpr int kNameCharacters = 16;  // fits the room service's nickname limit in any script
-
-// The region codes of the region buttons, in button order.
-const std::vector<std::string> kRegionCodes{"eu", "us", "asia", "ru", "za"};
 
 // Shows or hides a layer that stays active (its widgets start with the scene).
 void ShowSheet(const platform::Ref<GameObject>& sheet, bool on) {
@@ -96,6 +97,7 @@ void DeclareFrontendSettings() {
   MenuSettings().Declare();
   MenuAudioSettings().Declare();
   DeclareMenuScreenSettings();
+  DeclareLobbySettings();
 }
 
 void BuildMainMenu(platform::World& w) {
@@ -169,9 +171,8 @@ void BuildMainMenu(platform::World& w) {
   menu->findMatchBTN = ui.Button(canvas, "FindMatch", "green", "menu_find_match", {0, -40}, {340, 84}, [m] {
     if (SampleMainMenu* s = m.Get()) s->FindMatch();
   });
-  menu->customMatchBTN = ui.Button(canvas, "CustomMatch", "blue", "menu_custom_game", {0, -136}, {340, 64}, [] {
-    platform::log::Info("SampleMainMenu: custom games are not offered by this menu yet");
-  });
+  // Opens the lobby browser (bound with the lobby screens below).
+  menu->customMatchBTN = ui.Button(canvas, "CustomMatch", "blue", "menu_custom_game", {0, -136}, {340, 64}, nullptr);
 
   // ---- connection status (bottom) ----
   menu->connectionStatusText = ui.Label(canvas, "ConnectionStatus", "", {0, 28}, {900, 36}, 22, {0.5f, 0});
@@ -179,13 +180,16 @@ void BuildMainMenu(platform::World& w) {
   // ---- character list, weapon shop, customisation and daily reward ----
   BuildCharacterAndShopScreens(ui, canvas, *menu, connector);
   BuildDailyRewardScreen(ui, canvas);
+  BuildCustomiseScreen(ui, canvas);
 
   // ---- how to play ----
   GameObject* tutorialPanel = nullptr;
   GameObject* tutorial = ui.Overlay(canvas, "Tutorial", {820, 460}, &tutorialPanel);
   ui.Label(tutorialPanel, "Header", "menu_how_to_play", {0, 180}, {700, 50}, 32);
   menu->DeskTutorial =
-      &ui.Label(tutorialPanel, "DeskTutorial", "menu_tutorial_desktop", {0, 30}, {740, 220}, 24)->gameObject();
+      &ui.Label(tutorialPanel, "DeskTutorial", "menu_tutorial_desktop", {0, 55}, {760, 170}, 22)->gameObject();
+  menu->PadTutorial =
+      &ui.Label(tutorialPanel, "PadTutorial", "menu_tutorial_gamepad", {0, -75}, {760, 80}, 20)->gameObject();
   menu->MobTutorial =
       &ui.Label(tutorialPanel, "MobTutorial", "menu_tutorial_mobile_1", {0, 80}, {740, 90}, 24)->gameObject();
   menu->MobTutotialTwo =
@@ -246,9 +250,16 @@ void BuildMainMenu(platform::World& w) {
                             platform::TextAlignment::MiddleLeft);
   for (int i = 0; i < static_cast<int>(menu->m_langs.size()); ++i) {
     const int row = i / 6, col = i % 6;
-    const auto name = Localization::LanguageName(menu->m_langs[static_cast<std::size_t>(i)]);
+    // Each language by its own name, in its own script's font.
+    const int code = menu->m_langs[static_cast<std::size_t>(i)];
+    const auto name = Localization::OwnLanguageName(code);
     auto* b = ui.Choice(settingsPanel, "Language" + std::to_string(i), "", name ? std::string(*name) : "?",
                         {-400 + col * 160.0f, 36 - row * 54.0f}, {150, 46}, nullptr);
+    if (platform::Text* caption = b->text.Get()) {
+      if (const FontFace* face = Localization::FontFor(menu->fontbase, code); face && face->found())
+        caption->font = Localization::FontPath(*face);
+      caption->rightToLeft = code == Localization::kArabic;
+    }
     platform::Ref<ToggleImageButtonSing> self(b);
     b->GetComponent<platform::Button>()->onClick.Add([m, self, i] {
       PressChoice(self);
@@ -261,15 +272,19 @@ void BuildMainMenu(platform::World& w) {
   ui.Label(settingsPanel, "RegionCaption", "menu_region", {-330, -80}, {300, 40}, 24, kCentre,
            platform::TextAlignment::MiddleLeft);
   const std::string region = ctx.Get<ConnectionSettings>().fixedRegion;
-  for (int i = 0; i < static_cast<int>(kRegionCodes.size()); ++i) {
-    const std::string& code = kRegionCodes[static_cast<std::size_t>(i)];
+  const std::vector<std::string>& regionCodes = MenuRegionCodes();
+  for (int i = 0; i < static_cast<int>(regionCodes.size()); ++i) {
+    const std::string& code = regionCodes[static_cast<std::size_t>(i)];
     auto* b = ui.Choice(settingsPanel, "Region" + std::to_string(i), "menu_region_" + code, code,
                         {-320 + i * 160.0f, -130}, {150, 46}, nullptr);
     b->isClicked = code == region;
     platform::Ref<ToggleImageButtonSing> self(b);
     b->GetComponent<platform::Button>()->onClick.Add([m, con, self, i, code] {
       PressChoice(self);
-      if (SampleMainMenu* s = m.Get()) s->ServerChange(i);
+      if (SampleMainMenu* s = m.Get()) {
+        s->ServerChange(i);
+        s->KeepRegion(code);
+      }
       if (Connector* c = con.Get()) {
         c->ServerChange(code);
         c->CustomServer();
@@ -313,14 +328,8 @@ void BuildMainMenu(platform::World& w) {
   menu->findMatchCancelButtonObj = &cancel->gameObject();
   menu->findingMatchPanel = finding;
 
-  // ---- custom game room ----
-  GameObject* roomPanel = nullptr;
-  GameObject* room = ui.Overlay(canvas, "CustomGameRoom", {640, 420}, &roomPanel);
-  ui.Label(roomPanel, "Header", "custom_room_head_players", {0, 160}, {500, 50}, 32);
-  ui.Button(roomPanel, "Leave", "red", "lobby_leave", {0, -160}, {220, 60}, [con] {
-    if (Connector* c = con.Get()) c->CancelMatchmaking();
-  });
-  menu->customGameRoomPanel = room;
+  // ---- custom games: the lobby browser and the room screen ----
+  BuildLobbyScreens(ui, canvas, *menu, *connector);
 
   // ---- joining or leaving a game server ----
   GameObject* loadingPanel = nullptr;
@@ -337,6 +346,8 @@ void BuildMainMenu(platform::World& w) {
     if (GameObject* o = p.Get()) o->SetActive(false);
   });
   menu->messagePopupObj = popup;
+  BuildMenuExits(ui, canvas, *menu, settingsLayer);
+  ui.RaiseOverlays();
 }
 
 void RegisterMainMenuScene(platform::Context& ctx, const std::string& name) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "content/ContentSprites.h"
 #include "localization/Localize.h"
@@ -49,6 +50,12 @@ class MenuBuilder {
     o->GetComponent<platform::RectTransform>()->Stretch();
     return o;
   }
+  // A button's label: its whole face less a margin, so text never touches the rim.
+  platform::GameObject* Caption(platform::GameObject* button) {
+    platform::GameObject* o = Fill(button, "Label");
+    o->GetComponent<platform::RectTransform>()->sizeDelta = {-16, -8};
+    return o;
+  }
   platform::Image* Picture(platform::GameObject* o, const std::string& sprite,
                            platform::Color colour = platform::Color::White()) {
     auto* i = o->AddComponent<platform::Image>();
@@ -79,7 +86,7 @@ class MenuBuilder {
     platform::GameObject* o = Node(parent, name, pos, size, anchor);
     Picture(o, "ui/button_" + colour + "_normal");
     auto* b = o->AddComponent<platform::Button>();
-    if (!key.empty()) Label(Fill(o, "Label"), key, static_cast<int>(size.y * 0.42f));
+    if (!key.empty()) Label(Caption(o), key, static_cast<int>(size.y * 0.42f));
     Bind(*b, std::move(onClick));
     return b;
   }
@@ -135,15 +142,23 @@ class MenuBuilder {
     *panel = Node(o, "Panel", {0, 0}, panelSize);
     Picture(*panel, "ui/panel_dark");
     o->SetActive(false);
+    overlays_.push_back(o);
     return o;
   }
+  // Puts every overlay, in the order made, over the other controls of its
+  // canvas (buttons made after a panel would otherwise be drawn over it).
+  void RaiseOverlays() {
+    for (platform::GameObject* o : overlays_) o->transform().SetAsLastSibling();
+  }
+  // Every overlay made, in order.
+  const std::vector<platform::GameObject*>& overlays() const { return overlays_; }
   ToggleImageButtonSing* Choice(platform::GameObject* parent, const std::string& name, const std::string& key,
                                 const std::string& caption, platform::Vec2 pos, platform::Vec2 size,
                                 std::function<void()> onClick) {
     platform::GameObject* o = Node(parent, name, pos, size);
     platform::Image* img = Picture(o, "ui/tab_inactive");
     auto* b = o->AddComponent<platform::Button>();
-    platform::Text* t = Label(Fill(o, "Label"), key, 20);
+    platform::Text* t = Label(Caption(o), key, 20);
     t->text = caption;
     t->color = ToggleImageButtonSing::kOffCaption;
     auto* toggle = o->AddComponent<ToggleImageButtonSing>();
@@ -174,6 +189,7 @@ class MenuBuilder {
  private:
   platform::World& w_;
   const ContentSprites& sprites_;
+  std::vector<platform::GameObject*> overlays_;
 };
 
 }  // namespace Morvet

@@ -234,10 +234,11 @@ const platform::SettingsTable<MenuScreenSettings>& ScreenSettings() {
   static const platform::SettingsTable<MenuScreenSettings> table{
       "frontend",
       {
-          {"frontend.dailyReward", &MenuScreenSettings::dailyReward, 150, 0, 1000000,
+          {"frontend.dailyReward", &MenuScreenSettings::dailyReward, 60, 0, 1000000,
            "coins one claim of the daily reward gives"},
           {"frontend.openScreen", &MenuScreenSettings::openScreen, std::string(),
-           "screen shown when the menu opens: characters, shop, customise or reward (empty: none)"},
+           "screen shown when the menu opens: characters, shop, shop-buy (with the purchase popup), customise or "
+           "reward (empty: none)"},
       }};
   return table;
 }
@@ -289,7 +290,11 @@ void BuildCharacterAndShopScreens(MenuBuilder& ui, GameObject* canvas, SampleMai
 
   const std::string open = ReadMenuScreenSettings(ctx.Get<platform::Settings>()).openScreen;
   if (open == "characters") SetShown(list, true);
-  if (open == "shop") SetShown(shopRef, true);
+  if (open == "shop" || open == "shop-buy") SetShown(shopRef, true);
+  if (open == "shop-buy") {  // the purchase popup of the shotgun
+    shop->ShowStat(4);
+    shop->BuyingItem(4);
+  }
 }
 
 }  // namespace Morvet

@@ -2,82 +2,25 @@
 // land in one room, bots fill it, the match plays to its end and both report
 // the same participants and rankings. A player whose service goes away exits
 // with an error instead of waiting.
-#include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <filesystem>
-#include <fstream>
+#include <algorithm>
 #include <set>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "PlayersOnServer.h"
 
-#include "support/ChildProcess.h"
-
-namespace fs = std::filesystem;
+using e2e::Participants;
+using e2e::Process;
 
 namespace {
 
-using Process = test::ChildProcess;
-
-class PublicMatch : public testing::Test {
+class PublicMatch : public e2e::PlayersOnServer {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("arena-e2e-" + std::to_string(getpid()) + "-" +
-                                        testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    server_ = std::make_unique<Process>(
-        ARENA_SERVER_PATH, std::vector<std::string>{"--port", "0", "--bind", "127.0.0.1"}, dir_ / "server.log");
-    ASSERT_TRUE(server_->WaitForLog("UDP port ", 5)) << server_->Log();
-    const std::string log = server_->Log();
-    address_ = "127.0.0.1:" + std::to_string(std::stoi(log.substr(log.find("UDP port ") + 9)));
-  }
-  void TearDown() override {
-    players_.clear();
-    server_.reset();
-    if (!HasFailure()) fs::remove_all(dir_);
-  }
-
   Process& Player(const std::string& name, std::vector<std::string> extra) {
-    std::vector<std::string> args{"--headless", "--server",
-                                  address_,     "--name",
-                                  name,         "--find-match",
-                                  "--data-dir", (dir_ / name).string(),
-                                  "--seed",     std::to_string(players_.size() + 1),
-                                  "--report",   Report(name).string()};
-    args.insert(args.end(), extra.begin(), extra.end());
-    players_.push_back(std::make_unique<Process>(ARENA_PATH, args, dir_ / (name + ".log")));
-    return *players_.back();
+    extra.insert(extra.begin(), "--find-match");
+    return PlayersOnServer::Player(name, std::move(extra));
   }
-  fs::path Report(const std::string& name) const { return dir_ / (name + ".jsonl"); }
-
-  std::vector<nlohmann::json> Lines(const std::string& name) const {
-    std::vector<nlohmann::json> lines;
-    std::ifstream in(Report(name));
-    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
-    return lines;
-  }
-
-  fs::path dir_;
-  std::string address_;
-  std::unique_ptr<Process> server_;
-  std::vector<std::unique_ptr<Process>> players_;
 };
-
-std::set<std::pair<std::string, bool>> Participants(const nlohmann::json& report) {
-  std::set<std::pair<std::string, bool>> out;
-  for (auto& p : report.at("players")) out.insert({p.at("name").get<std::string>(), p.at("bot").get<bool>()});
-  return out;
-}
 
 }  // namespace
 

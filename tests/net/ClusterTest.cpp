@@ -86,6 +86,31 @@ TEST(ClusterRedisUrl, ParsesHostAndPort) {
     EXPECT_FALSE(cluster::ParseRedisUrl(bad)) << bad;
 }
 
+TEST(ClusterRedisPassword, ANodeJoinsOnlyWithThePassword) {
+  const std::string password = "correct horse battery staple";
+  test::RedisServer redis({"--requirepass", password});
+  ASSERT_TRUE(redis.Running()) << redis.Log();
+  const fs::path dir = fs::temp_directory_path() / ("arena-redis-auth-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "cluster.key") << "a test cluster's secret of more than thirty-two bytes";
+  std::ofstream(dir / "redis.pass") << password << "\n";
+  auto node = [&](const std::string& id, std::vector<std::string> extra) {
+    std::vector<std::string> args{"--port",    "0",         "--bind",
+                                  "127.0.0.1", "--cluster", redis.Url(),
+                                  "--node-id", id,          "--public-address",
+                                  "127.0.0.1", "--set",     "cluster.keyFile=" + (dir / "cluster.key").string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return std::make_unique<test::ServerProcess>(ARENA_SERVER_PATH, args);
+  };
+  auto with = node("n1", {"--set", "cluster.redisPasswordFile=" + (dir / "redis.pass").string()});
+  EXPECT_TRUE(with->WaitFor("cluster: joined")) << with->output;
+  auto without = node("n2", {});
+  EXPECT_TRUE(without->WaitFor("room directory unreachable")) << without->output;
+  EXPECT_EQ(with->output.find(password), std::string::npos);
+  EXPECT_EQ(without->output.find(password), std::string::npos);
+  fs::remove_all(dir);
+}
+
 struct Player {
   Client client;
   test::EventLog log;
@@ -235,6 +260,22 @@ TEST_F(Cluster, OneLobbyRoomListAndJoinByNameOverEveryNode) {
   ASSERT_TRUE(dan.client.CreateRoom("alpha", o));
   ASSERT_TRUE(Until([&] { return !dan.log.Starting("create-failed").empty(); }));
   EXPECT_EQ(dan.log.lastError, ErrorCode::NameTaken);
+}
+
+TEST_F(Cluster, JoinRandomOrCreateFindsTheRoomOfAnotherNode) {
+  const std::string a1 = StartNode("n1"), a2 = StartNode("n2");
+  Player& ann = Join(a1, "ann");
+  Player& bob = Join(a2, "bob");
+  RoomOptions o;
+  o.maxPlayers = 4;
+  o.initial = {{"mode", "duel"}};
+  o.listed = {"mode"};
+  ASSERT_TRUE(ann.client.JoinRandomOrCreateRoom({{"mode", "duel"}}, 4, "", o));
+  ASSERT_TRUE(Until([&] { return ann.client.InRoom(); }));
+  ASSERT_TRUE(bob.client.JoinRandomOrCreateRoom({{"mode", "duel"}}, 4, "", o));
+  ASSERT_TRUE(Until([&] { return bob.client.InRoom() && ann.client.CurrentRoom()->PlayerCount() == 2; }));
+  EXPECT_EQ(bob.client.CurrentRoom()->name, ann.client.CurrentRoom()->name);
+  EXPECT_EQ(Redis({"SCARD", "arena:eu:nodes"}).integer, 2);
 }
 
 TEST_F(Cluster, NodesRacingForTheLastSlotNeverOverfill) {

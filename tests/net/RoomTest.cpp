@@ -70,6 +70,28 @@ TEST_F(RoomTest, CreateAndJoinAssignAscendingNumbersAndFirstIsMaster) {
   EXPECT_EQ(b.client->RoomProperties().at("map"), Value(std::int32_t{1}));
 }
 
+TEST_F(RoomTest, ANicknameChangedWhileConnectedIsTheNameInTheNextRoom) {
+  Peer& a = h.AddConnected("ann");
+  a.client->SetNickname("annika");
+  a.client->CreateRoom("arena", QuickMatch());
+  ASSERT_TRUE(h.RunUntil([&] { return a.client->InRoom(); }));
+  Peer& b = Joiner("bob", "arena");
+  Settle();
+  ASSERT_NE(b.client->MasterClient(), nullptr);
+  EXPECT_EQ(b.client->MasterClient()->nickname, "annika");
+  EXPECT_EQ(a.client->LocalPlayer()->nickname, "annika");
+  // Too long a name is refused and the old one stays.
+  b.client->LeaveRoom();
+  ASSERT_TRUE(h.RunUntil([&] { return b.client->IsConnectedAndReady() && !b.client->InRoom(); }));
+  b.client->SetNickname(std::string(65, 'x'));
+  Settle();
+  EXPECT_TRUE(b.log.Saw("error bad message"));
+  b.client->JoinRoom("arena");
+  ASSERT_TRUE(h.RunUntil([&] { return b.client->InRoom(); }));
+  Settle();
+  EXPECT_EQ(b.client->LocalPlayer()->nickname, "bob");
+}
+
 TEST_F(RoomTest, ServerAssignsUniqueNamesWhenNoneIsGiven) {
   Peer& a = Host("ann");
   Peer& b = Host("bob");

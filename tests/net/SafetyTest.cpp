@@ -4,63 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "support/NetHarness.h"
+#include "support/RawPeer.h"
 
 namespace net {
 namespace {
 
 using test::NetHarness;
-
-// A hand-driven connection that sends whatever bytes a test wants.
-class RawPeer {
- public:
-  explicit RawPeer(NetHarness& h) : h_(h), t_(h.network().Connect()) {}
-  void SendBytes(const Bytes& b, Channel ch = Channel::Reliable) { t_->Send(ch, b); }
-  template <class M>
-  void Send(const M& m) {
-    SendBytes(Encode(m));
-  }
-  // Steps the world and collects what arrived.
-  void Pump(int frames = 3) {
-    for (int i = 0; i < frames; ++i) {
-      h_.Step();
-      TransportEvent ev;
-      while (t_->Poll(ev)) {
-        if (ev.kind == TransportEvent::Kind::Disconnected) disconnected = true;
-        if (ev.kind != TransportEvent::Kind::Received || ev.data.empty()) continue;
-        if (ev.data[0] == kStreamDown) {
-          ++streamFrames;
-          continue;
-        }
-        inbox.push_back(DecodeServerMessage(ev.data));
-      }
-    }
-  }
-  template <class M>
-  const M* Last() const {
-    for (auto it = inbox.rbegin(); it != inbox.rend(); ++it)
-      if (auto* m = std::get_if<M>(&*it)) return m;
-    return nullptr;
-  }
-  ErrorCode LastError() const {
-    auto* e = Last<Error>();
-    return e ? e->code : ErrorCode::Ok;
-  }
-  void Hello(const std::string& nick = "raw") {
-    Send(net::Hello{.version = "0.1", .nickname = nick, .region = ""});
-    Pump();
-  }
-  void JoinRoom(const std::string& name) {
-    Send(net::JoinRoom{.name = name});
-    Pump();
-  }
-  std::vector<ServerMessage> inbox;
-  bool disconnected = false;
-  int streamFrames = 0;
-
- private:
-  NetHarness& h_;
-  std::unique_ptr<ClientTransport> t_;
-};
+using test::RawPeer;
 
 class SafetyTest : public ::testing::Test {
  protected:

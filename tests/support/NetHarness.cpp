@@ -1,5 +1,6 @@
 #include "support/NetHarness.h"
 
+#include "platform/network/ChatService.h"
 #include "platform/network/Network.h"
 
 namespace test {
@@ -35,6 +36,7 @@ NetHarness::Peer& NetHarness::AddClient(const std::string& name) {
   auto& network = peer->context->Get<platform::Network>();
   network.Attach(std::make_unique<net::Client>(Factory(), [c = clock_] { return c->RealSeconds(); }));
   peer->client = network.client();
+  peer->context->Get<platform::ChatService>().factory = Factory();
   peer->client->AddListener(&peer->log);
   peers_.push_back(std::move(peer));
   return *peers_.back();

@@ -43,7 +43,7 @@ bool Accepts(std::uint16_t port) {
 
 }  // namespace
 
-RedisServer::RedisServer() {
+RedisServer::RedisServer(std::vector<std::string> extraArgs) : extraArgs_(std::move(extraArgs)) {
   for (int attempt = 0; attempt < 5 && !Running(); ++attempt) {
     port_ = FreeTcpPort();
     if (port_ != 0) Start();
@@ -59,9 +59,14 @@ bool RedisServer::Start() {
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, STDOUT_FILENO);
     dup2(null, STDERR_FILENO);
-    const std::string port = std::to_string(port_);
-    execlp("redis-server", "redis-server", "--port", port.c_str(), "--bind", "127.0.0.1", "--save", "", "--appendonly",
-           "no", "--dir", "/tmp", "--daemonize", "no", static_cast<char*>(nullptr));
+    std::vector<std::string> args{
+        "redis-server", "--port", std::to_string(port_), "--bind", "127.0.0.1", "--save", "", "--appendonly", "no",
+        "--dir",        "/tmp",   "--daemonize",         "no"};
+    args.insert(args.end(), extraArgs_.begin(), extraArgs_.end());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execvp("redis-server", argv.data());
     _exit(127);
   }
   for (const double end = Seconds() + 10; Seconds() < end;) {

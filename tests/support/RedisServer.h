@@ -6,12 +6,14 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace test {
 
 class RedisServer {
  public:
-  RedisServer();  // starts it; Running() says whether that worked
+  // Starts it (with `extraArgs` for redis-server); Running() says whether that worked.
+  explicit RedisServer(std::vector<std::string> extraArgs = {});
   ~RedisServer();
   RedisServer(const RedisServer&) = delete;
   RedisServer& operator=(const RedisServer&) = delete;
@@ -24,6 +26,7 @@ class RedisServer {
   const std::string& Log() const { return log_; }
 
  private:
+  std::vector<std::string> extraArgs_;
   std::uint16_t port_ = 0;
   pid_t pid_ = -1;
   std::string log_;

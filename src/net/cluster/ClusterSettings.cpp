@@ -1,5 +1,7 @@
 #include "net/cluster/ClusterSettings.h"
 
+#include <fstream>
+
 #include "net/Regions.h"
 
 namespace net::cluster {
@@ -15,6 +17,8 @@ void DeclareClusterSettings() {
            "seconds a node and its rooms stay listed after its last heartbeat (more than the heartbeat)"},
           {"cluster.ticketLife", 10.0f, 0.5, 600, "seconds a redirect's ticket and its reserved slot stay valid"},
           {"cluster.redisTimeoutMs", 250, 10, 10000, "milliseconds one directory request may take"},
+          {"cluster.redisPasswordFile", std::string(), 0, 0,
+           "file holding the Redis password (first line); empty: Redis asks for none"},
       });
 }
 
@@ -41,6 +45,12 @@ std::unique_ptr<RedisCluster> StartCluster(const ClusterFlags& flags, const plat
   std::string why;
   if (!key.Load(keyFile, &why)) return fail(why);
   ClusterConfig c;
+  if (const std::string passwordFile = settings.String("cluster.redisPasswordFile"); !passwordFile.empty()) {
+    std::ifstream in(passwordFile);
+    if (!in || !std::getline(in, c.redisPassword) || c.redisPassword.empty())
+      return fail("cannot read a password from the Redis password file " + passwordFile);
+    if (!c.redisPassword.empty() && c.redisPassword.back() == '\r') c.redisPassword.pop_back();
+  }
   c.redis = *redis;
   c.nodeId = flags.nodeId;
   c.publicAddress = address;

@@ -41,7 +41,8 @@ RedisReply Convert(const redisReply* r) {
 
 RedisConnection::~RedisConnection() { Close(); }
 
-bool RedisConnection::Connect(const std::string& host, std::uint16_t port, int timeoutMs, std::string* error) {
+bool RedisConnection::Connect(const std::string& host, std::uint16_t port, int timeoutMs, std::string* error,
+                              const std::string& password) {
   Close();
   timeval tv{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
   redisContext* c = redisConnectWithTimeout(host.c_str(), port, tv);
@@ -53,7 +54,13 @@ bool RedisConnection::Connect(const std::string& host, std::uint16_t port, int t
   }
   redisSetTimeout(c, tv);
   ctx_ = c;
-  return true;
+  // A first answer proves the server is Redis and will serve us (it may want a password).
+  auto reply = password.empty() ? Run({"PING"}) : Run({"AUTH", password});
+  if (reply && !reply->IsError()) return true;
+  if (reply) lastError_ = password.empty() ? reply->str : "Redis refused the password";
+  if (error) *error = lastError_;
+  Close();
+  return false;
 }
 
 void RedisConnection::Close() {

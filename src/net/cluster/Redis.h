@@ -32,8 +32,10 @@ class RedisConnection {
   RedisConnection(const RedisConnection&) = delete;
   RedisConnection& operator=(const RedisConnection&) = delete;
 
-  // Connects with `timeoutMs` for the connect and for every later command.
-  bool Connect(const std::string& host, std::uint16_t port, int timeoutMs, std::string* error = nullptr);
+  // Connects with `timeoutMs` for the connect and for every later command,
+  // authenticates when a password is given, and checks that Redis answers.
+  bool Connect(const std::string& host, std::uint16_t port, int timeoutMs, std::string* error = nullptr,
+               const std::string& password = {});
   bool Connected() const { return ctx_ != nullptr; }
   void Close();
 

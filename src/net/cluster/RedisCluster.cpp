@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <random>
 
 #include "platform/core/Log.h"
 
@@ -122,10 +123,13 @@ bool RedisCluster::EnsureConnected() {
   if (data_.Connected() && sub_.Connected()) return true;
   const double now = clock_();
   if (now < nextConnect_) return false;
-  nextConnect_ = now + config_.reconnectInterval;
+  // Attempts back off (to 5 s apart), so a Redis that does not answer at all
+  // costs the rooms of this node at most one connect timeout now and then.
+  retryDelay_ = std::min(5.0, std::max(config_.reconnectInterval, retryDelay_ * 2));
+  nextConnect_ = now + retryDelay_;
   std::string error;
-  if (!data_.Connect(config_.redis.host, config_.redis.port, config_.redisTimeoutMs, &error) ||
-      !sub_.Connect(config_.redis.host, config_.redis.port, config_.redisTimeoutMs, &error) ||
+  if (!data_.Connect(config_.redis.host, config_.redis.port, config_.redisTimeoutMs, &error, config_.redisPassword) ||
+      !sub_.Connect(config_.redis.host, config_.redis.port, config_.redisTimeoutMs, &error, config_.redisPassword) ||
       !sub_.Send({"PSUBSCRIBE", Key("chat:*")})) {
     data_.Close();
     sub_.Close();
@@ -135,12 +139,14 @@ bool RedisCluster::EnsureConnected() {
     return false;
   }
   // (Re)registering: every room of this node goes back into the directory.
+  retryDelay_ = 0;
+  nextConnect_ = 0;
   for (const auto& [name, r] : mine_) dirty_.insert(name);
   nextHeartbeat_ = 0;
   nodesRead_ = -1e9;
-  log::Info(wasUp_ ? "cluster: reconnected" : "cluster: joined", " as node ", config_.nodeId, " of region ",
+  log::Info(joined_ ? "cluster: reconnected" : "cluster: joined", " as node ", config_.nodeId, " of region ",
             config_.region.empty() ? "(any)" : config_.region, " at ", config_.redis.host, ":", config_.redis.port);
-  wasUp_ = true;
+  wasUp_ = joined_ = true;
   return true;
 }
 
@@ -404,16 +410,27 @@ std::optional<std::string> RedisCluster::TakeName(const std::string& name, bool&
 
 std::optional<Placement> RedisCluster::PlaceNewRoom(const std::string& name, const std::string& nickname,
                                                     const std::string& version) {
-  const auto nodes = Nodes(false);
-  // Least loaded by connections held, then rooms; this node wins a tie (no redirect).
-  const NodeInfo* best = nullptr;
-  long long myPeers = static_cast<long long>(lastPeers_), myRooms = static_cast<long long>(lastRooms_);
-  for (const auto& n : nodes) {
-    if (n.id == config_.nodeId) continue;
-    if (n.peers < myPeers || (n.peers == myPeers && n.rooms < myRooms))
-      if (!best || n.peers < best->peers || (n.peers == best->peers && n.rooms < best->rooms)) best = &n;
-  }
-  if (!best) return std::nullopt;
+  // Of two nodes picked at random (this one among them), the less loaded by
+  // connections held, then rooms; this node wins a tie (no redirect). Two
+  // random choices keep nodes that place rooms at once, on the same stale
+  // loads, from all sending them to one node.
+  std::vector<NodeInfo> candidates{NodeInfo{.id = config_.nodeId,
+                                            .address = config_.publicAddress,
+                                            .peers = static_cast<long long>(lastPeers_),
+                                            .rooms = static_cast<long long>(lastRooms_)}};
+  for (const auto& n : Nodes(false))
+    if (n.id != config_.nodeId) candidates.push_back(n);
+  if (candidates.size() < 2) return std::nullopt;
+  std::uniform_int_distribution<std::size_t> pick(0, candidates.size() - 1);
+  std::size_t a = pick(random_), b = pick(random_);
+  while (b == a) b = pick(random_);
+  auto lighter = [](const NodeInfo& x, const NodeInfo& y) {
+    return x.peers != y.peers ? x.peers < y.peers : x.rooms < y.rooms;
+  };
+  const NodeInfo* best = &candidates[lighter(candidates[b], candidates[a]) ? b : a];
+  if (a != 0 && b != 0 && !lighter(candidates[b], candidates[a]) && !lighter(candidates[a], candidates[b]))
+    best = &candidates[std::min(a, b)];
+  if ((a == 0 || b == 0) && !lighter(*best, candidates[0])) return std::nullopt;
   // Counted at once, so a burst of creations spreads before the next heartbeat tells.
   for (auto& n : nodes_)
     if (n.id == best->id) {

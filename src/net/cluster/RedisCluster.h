@@ -15,6 +15,7 @@
 // never overfill one room.
 #include <map>
 #include <memory>
+#include <random>
 #include <set>
 
 #include "net/ClusterLink.h"
@@ -32,6 +33,7 @@ struct ClusterConfig {
   double listInterval = 0.25;    // seconds between directory reads while someone watches the list
   double reconnectInterval = 1;  // seconds between attempts while Redis is away
   int redisTimeoutMs = 250;
+  std::string redisPassword;  // empty: Redis asks for none
 };
 
 class RedisCluster final : public ClusterLink {
@@ -82,7 +84,8 @@ class RedisCluster final : public ClusterLink {
   RedisConnection data_, sub_;
   double nextConnect_ = 0, nextHeartbeat_ = 0, nextList_ = 0, cpuAt_ = 0, cpuSeconds_ = 0, cpu_ = 0;
   std::size_t lastPeers_ = 0, lastRooms_ = 0;
-  bool wasUp_ = false;
+  bool wasUp_ = false, joined_ = false;
+  double retryDelay_ = 0;
   std::map<std::string, DirectoryRoom> mine_;  // this node's rooms as published
   std::set<std::string> dirty_, gone_;
   std::vector<DirectoryRoom> others_;  // other nodes' rooms as last read
@@ -94,6 +97,7 @@ class RedisCluster final : public ClusterLink {
   std::vector<NodeInfo> nodes_;
   double nodesRead_ = -1e9;
   UsedTickets used_;
+  std::mt19937 random_{std::random_device{}()};
 };
 
 // Process CPU seconds (user + system).

@@ -68,6 +68,12 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   owner_->world().OnActiveChanged(*owner_, wasActive);
 }
 
+void Transform::SetAsLastSibling() {
+  if (!parent_) return;
+  std::erase(parent_->children_, this);
+  parent_->children_.push_back(this);
+}
+
 Transform* Transform::Find(std::string_view name) const {
   for (Transform* c : children_)
     if (c->gameObject().name == name && !c->gameObject().IsDestroyed()) return c;

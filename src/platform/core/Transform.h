@@ -42,6 +42,8 @@ class Transform {
   Transform* parent() const { return parent_; }
   // Re-parents; with worldPositionStays the world position/rotation is kept.
   void SetParent(Transform* newParent, bool worldPositionStays = true);
+  // Moves this to the end of its parent's children (drawn over its siblings).
+  void SetAsLastSibling();
   const std::vector<Transform*>& children() const { return children_; }
   std::size_t childCount() const { return children_.size(); }
   Transform* GetChild(std::size_t i) const { return i < children_.size() ? children_[i] : nullptr; }

@@ -20,6 +20,19 @@ struct TouchPoint {
   Vec2 position;
 };
 
+// Editing keys travel in the typed text (InputSnapshot::text) as control
+// characters, one per press and per key repeat, in order with the typed
+// characters, so quick taps within one frame all count.
+namespace TextKeys {
+inline constexpr char kBackspace = '\b';
+inline constexpr char kDelete = '\x7f';
+inline constexpr char kLeft = '\x1c';
+inline constexpr char kRight = '\x1d';
+inline constexpr char kHome = '\x1e';
+inline constexpr char kEnd = '\x1f';
+inline constexpr char kSelectAll = '\x11';
+}  // namespace TextKeys
+
 struct InputSnapshot {
   std::array<bool, kKeyCount> keys{};
   std::array<bool, kMouseButtonCount> mouseButtons{};
@@ -34,7 +47,7 @@ struct InputSnapshot {
   std::array<float, kGamepadAxisCount> gamepadAxes{};
   // Fingers down now; a finger missing from the next snapshot has ended.
   std::vector<TouchPoint> touches;
-  // Text typed since the last snapshot (UTF-8), for input fields.
+  // Text typed since the last snapshot (UTF-8) with the editing keys (TextKeys), for input fields.
   std::string text;
 
   bool KeyHeld(Key k) const { return keys[static_cast<std::size_t>(k)]; }

@@ -86,14 +86,12 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(Context& ctx, const SdlBackendOpt
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) log::Warn("sdl: no gamepad support: ", SDL_GetError());
 
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   b->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 std::max(1, options.width), std::max(1, options.height), flags);
   if (!b->window_) {
     if (error) *error = std::string("cannot open the window: ") + SDL_GetError();
     return nullptr;
   }
-  b->fullscreen_ = options.fullscreen;
   if (!options.softwareRenderer) {
     Uint32 rf = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     b->renderer_ = SDL_CreateRenderer(b->window_, -1, rf);
@@ -122,6 +120,9 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(Context& ctx, const SdlBackendOpt
   }
   b->audio_ = std::make_unique<SdlAudio>(ctx.Get<Resources>(), b->mixerOpen_);
 
+  b->windowed_ = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(1, options.width),
+                  std::max(1, options.height)};
+  if (options.fullscreen) b->SetFullscreen(true);
   b->SyncSize();
   ctx.Get<Input>().SetSource(b->input_);
   ctx.AddSubsystem(b.get());
@@ -160,10 +161,29 @@ void SdlBackend::SyncSize() {
   input_->SetSurface(ww, wh, pw, ph);
 }
 
+// Fullscreen is a borderless window over the whole display. SDL's own
+// desktop fullscreen asks the window manager, and with none (a bare X
+// server) only SDL's idea of the size changed: the frame was drawn for the
+// display into the old window, a quarter of it showing.
 void SdlBackend::SetFullscreen(bool on) {
-  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-    log::Warn("sdl: cannot switch fullscreen: ", SDL_GetError());
-    return;
+  if (on == fullscreen_) return;
+  if (on) {
+    SDL_Rect bounds;
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) {
+      log::Warn("sdl: cannot switch fullscreen: ", SDL_GetError());
+      return;
+    }
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+    SDL_SetWindowSize(window_, bounds.w, bounds.h);
+    SDL_RaiseWindow(window_);
+  } else {
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
   }
   fullscreen_ = on;
   SyncSize();

@@ -88,6 +88,7 @@ class SdlBackend final : public Subsystem {
   bool dummyVideo_ = false;
   bool mixerOpen_ = false;
   bool fullscreen_ = false;
+  SDL_Rect windowed_{};  // the window's place before fullscreen
   bool screenshotWritten_ = false;
   std::string screenshotPath_;
   int spritesDrawn_ = 0;

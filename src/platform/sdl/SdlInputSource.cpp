@@ -110,9 +110,19 @@ bool SdlInputSource::HandleEvent(const SDL_Event& e) {
         if (!e.key.repeat) state_.keysTapped[Index(k)] = true;
         state_.keys[Index(k)] = true;
       }
-      // A held Backspace repeats as '\b' in the typed text (the first press
-      // reads as the key going down, which text fields already take).
-      if (e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_BACKSPACE) state_.text += '\b';
+      // Editing keys go into the typed text, every press and repeat.
+      switch (e.key.keysym.scancode) {
+        case SDL_SCANCODE_BACKSPACE: state_.text += TextKeys::kBackspace; break;
+        case SDL_SCANCODE_DELETE: state_.text += TextKeys::kDelete; break;
+        case SDL_SCANCODE_LEFT: state_.text += TextKeys::kLeft; break;
+        case SDL_SCANCODE_RIGHT: state_.text += TextKeys::kRight; break;
+        case SDL_SCANCODE_HOME: state_.text += TextKeys::kHome; break;
+        case SDL_SCANCODE_END: state_.text += TextKeys::kEnd; break;
+        case SDL_SCANCODE_A:
+          if (e.key.keysym.mod & KMOD_CTRL) state_.text += TextKeys::kSelectAll;
+          break;
+        default: break;
+      }
       return true;
     }
     case SDL_KEYUP: {

@@ -41,6 +41,49 @@ std::string ReverseCodePoints(std::string_view s) {
   return out;
 }
 
+// Ideographs, kana, Hangul and full-width forms: scripts written without
+// spaces, where a line may break before and after every character.
+bool BreaksAround(std::uint32_t cp) {
+  return (cp >= 0x2E80 && cp <= 0x9FFF) || (cp >= 0xAC00 && cp <= 0xD7AF) || (cp >= 0xF900 && cp <= 0xFAFF) ||
+         (cp >= 0xFF00 && cp <= 0xFFEF) || (cp >= 0x20000 && cp <= 0x2FFFF);
+}
+
+// Closing punctuation that stays at the end of the line before it.
+bool NeverStartsALine(std::uint32_t cp) {
+  switch (cp) {
+    case '.':
+    case ',':
+    case ':':
+    case ';':
+    case '!':
+    case '?':
+    case ')':
+    case ']':
+    case '}':
+    case 0x3001:
+    case 0x3002:
+    case 0x30FC:
+    case 0x30FB:
+    case 0x300D:
+    case 0x300F:
+    case 0x3011:
+    case 0x3009:
+    case 0x300B:
+    case 0x3015:
+    case 0xFF01:
+    case 0xFF09:
+    case 0xFF0C:
+    case 0xFF0E:
+    case 0xFF1A:
+    case 0xFF1B:
+    case 0xFF1F:
+    case 0xFF3D:
+    case 0xFF5D:
+    case 0x2026: return true;
+    default: return false;
+  }
+}
+
 struct Token {
   std::string text;
   std::size_t run = 0;
@@ -64,8 +107,27 @@ std::vector<Token> Tokenize(const std::vector<TextRun>& runs) {
         t.kind = Token::Space;
         while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) t.text += ' ', ++i;
       } else {
-        std::size_t start = i;
-        while (i < s.size() && s[i] != ' ' && s[i] != '\t' && s[i] != '\n') ++i;
+        // A word runs to the next space; Chinese, Japanese and Korean
+        // characters are words of their own (a line may break between any
+        // two), each keeping the closing marks that follow it.
+        std::size_t start = i, end = i;
+        while (end < s.size() && s[end] != ' ' && s[end] != '\t' && s[end] != '\n') {
+          std::size_t next = end;
+          if (!BreaksAround(NextCodePoint(s, next))) {
+            end = next;
+            continue;
+          }
+          if (end == start) {
+            end = next;
+            while (end < s.size()) {
+              std::size_t after = end;
+              if (!NeverStartsALine(NextCodePoint(s, after))) break;
+              end = after;
+            }
+          }
+          break;
+        }
+        i = std::min(end, s.size());
         t.text = s.substr(start, i - start);
         t.rightToLeft = HasRightToLeftLetters(t.text);
       }
@@ -280,13 +342,40 @@ SDL_Texture* TextRenderer::PieceTexture(const TextPiece& piece, const std::strin
   return it->second.texture;
 }
 
-void TextRenderer::Draw(const Text& text, SDL_FRect rect, float scale, float alpha) {
-  if (text.text.empty()) return;
+namespace {
+constexpr int kSmallestFitPixels = 8;
+// Half a pixel of slack: sizes are measured in whole pixels.
+bool Fits(const TextLayout& layout, const SDL_FRect& rect) {
+  return layout.width <= rect.w + 0.5f && layout.height <= rect.h + 0.5f;
+}
+}  // namespace
+
+TextLayout TextRenderer::Fit(const Text& text, SDL_FRect rect, float scale, int* pixelSize,
+                             std::vector<TextRun>* scaledRuns) {
   int px = static_cast<int>(std::lround(static_cast<float>(text.fontSize) * scale));
   std::vector<TextRun> runs = text.Runs();
   for (TextRun& r : runs)
     if (r.size > 0) r.size *= scale;
   TextLayout layout = Layout(runs, text.font, px, text.rightToLeft, rect.w);
+  // A label that does not fit its box even wrapped is drawn smaller until it does.
+  for (int tries = 0; tries < 6 && px > kSmallestFitPixels && !Fits(layout, rect); ++tries) {
+    const float fit = std::min(layout.width > rect.w ? rect.w / layout.width : 1.0f,
+                               layout.height > rect.h ? std::sqrt(rect.h / layout.height) : 1.0f);
+    const int smaller = std::max(kSmallestFitPixels, std::min(px - 1, static_cast<int>(std::floor(px * fit))));
+    const float ratio = static_cast<float>(smaller) / static_cast<float>(px);
+    for (TextRun& r : runs)
+      if (r.size > 0) r.size *= ratio;
+    px = smaller;
+    layout = Layout(runs, text.font, px, text.rightToLeft, rect.w);
+  }
+  if (pixelSize) *pixelSize = px;
+  if (scaledRuns) *scaledRuns = std::move(runs);
+  return layout;
+}
+
+void TextRenderer::Draw(const Text& text, SDL_FRect rect, float scale, float alpha) {
+  if (text.text.empty()) return;
+  TextLayout layout = Fit(text, rect, scale);
   int a = static_cast<int>(text.alignment);
   int horizontal = a % 3, vertical = a / 3;
   if (text.rightToLeft && horizontal != 1) horizontal = 2 - horizontal;

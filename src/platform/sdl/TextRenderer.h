@@ -55,6 +55,11 @@ class TextRenderer {
   // (0: no wrapping). A font that cannot be opened gives an empty layout.
   TextLayout Layout(const std::vector<TextRun>& runs, const std::string& font, int pixelSize, bool rightToLeft,
                     float maxWidth);
+  // The layout a label is drawn with in `rect`: at its font size times
+  // `scale`, or smaller when it does not fit even wrapped. Gives the pixel
+  // size used and the runs at that size when asked.
+  TextLayout Fit(const Text& text, SDL_FRect rect, float scale, int* pixelSize = nullptr,
+                 std::vector<TextRun>* scaledRuns = nullptr);
   // Draws a label into `rect` (window pixels, top-left origin) with its
   // alignment; `scale` turns its font size into pixels.
   void Draw(const Text& text, SDL_FRect rect, float scale, float alpha);

@@ -99,6 +99,43 @@ void UiPainter::Draw(World& world, double seconds) {
   SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
+// The caret sits at the field's caret position in the shown text (one line);
+// a whole-text selection shows as a highlight behind it.
+void UiPainter::DrawCaret(const InputField& field, float scale, const Clip& clip, double seconds) {
+  Text* label = field.textComponent;
+  auto* lrt = label->rectTransform();
+  if (!lrt) return;
+  SDL_FRect lr = ToSdl(lrt->ScreenRect(), screenHeight_);
+  int px = 0;
+  std::vector<TextRun> runs;
+  TextLayout l = texts_.Fit(*label, lr, scale, &px, &runs);
+  const float lw = l.lineWidths.empty() ? 0 : l.lineWidths.front();
+  const int a = static_cast<int>(label->alignment) % 3;
+  const float left = a == 0 ? lr.x : a == 1 ? lr.x + (lr.w - lw) / 2 : lr.x + lr.w - lw;
+  const std::string& text = field.text();
+  float before = 0;
+  if (field.caretPosition() > 0 && !text.empty()) {
+    TextRun prefix = runs.empty() ? TextRun{} : runs.front();
+    prefix.text = text.substr(0, std::min(field.caretPosition(), text.size()));
+    TextLayout p = texts_.Layout({prefix}, label->font, px, label->rightToLeft, 0);
+    before = p.lineWidths.empty() ? 0 : p.lineWidths.front();
+  }
+  const float h = std::max(static_cast<float>(px), 4.0f);
+  const float top = lr.y + (lr.h - h) / 2;
+  ApplyClip(clip);
+  SDL_Color cc = ToColor(label->color);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  if (field.allSelected()) {
+    SDL_FRect mark{left - 2, top, lw + 4, h};
+    SDL_SetRenderDrawColor(renderer_, 90, 150, 255, 110);
+    SDL_RenderFillRectF(renderer_, &mark);
+  }
+  if (std::fmod(seconds, 1.0) >= 0.5) return;
+  SDL_FRect caret{left + before, top, std::max(1.0f, scale * 2), h};
+  SDL_SetRenderDrawColor(renderer_, cc.r, cc.g, cc.b, cc.a);
+  SDL_RenderFillRectF(renderer_, &caret);
+}
+
 void UiPainter::DrawSubtree(Transform& t, float scale, Clip clip, double seconds) {
   GameObject& o = t.gameObject();
   if (!o.activeSelf() || o.IsDestroyed()) return;
@@ -175,24 +212,8 @@ void UiPainter::DrawSubtree(Transform& t, float scale, Clip clip, double seconds
       texts_.Draw(*text, rect, scale, alpha * state.a);
       drawn_.push_back(text);
     }
-    if (auto* field = o.GetComponent<InputField>();
-        field && field->isFocused() && field->textComponent && std::fmod(seconds, 1.0) < 0.5) {
-      // The caret sits after the shown text of the field's label.
-      Text* label = field->textComponent;
-      if (auto* lrt = label->rectTransform()) {
-        SDL_FRect lr = ToSdl(lrt->ScreenRect(), screenHeight_);
-        int px = static_cast<int>(std::lround(static_cast<float>(label->fontSize) * scale));
-        TextLayout l = texts_.Layout(label->Runs(), label->font, px, label->rightToLeft, lr.w);
-        float lw = l.lineWidths.empty() ? 0 : l.lineWidths.back();
-        int a = static_cast<int>(label->alignment) % 3;
-        float x = a == 0 ? lr.x + lw : a == 1 ? lr.x + (lr.w + lw) / 2 : lr.x + lr.w;
-        float h = std::max(static_cast<float>(px), 4.0f);
-        SDL_FRect caret{x + 1, lr.y + (lr.h - h) / 2, std::max(1.0f, scale * 2), h};
-        SDL_Color cc = ToColor(label->color);
-        ApplyClip(clip);
-        SDL_SetRenderDrawColor(renderer_, cc.r, cc.g, cc.b, cc.a);
-        SDL_RenderFillRectF(renderer_, &caret);
-      }
+    if (auto* field = o.GetComponent<InputField>(); field && field->isFocused() && field->textComponent) {
+      DrawCaret(*field, scale, clip, seconds);
     }
   }
   for (Transform* child : t.children()) DrawSubtree(*child, scale, clip, seconds);

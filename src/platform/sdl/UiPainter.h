@@ -15,6 +15,8 @@
 
 namespace platform {
 
+class InputField;
+
 class Component;
 class TextRenderer;
 class TextureCache;
@@ -37,6 +39,7 @@ class UiPainter {
   };
   void DrawSubtree(Transform& t, float scale, Clip clip, double seconds);
   void ApplyClip(const Clip& clip);
+  void DrawCaret(const InputField& field, float scale, const Clip& clip, double seconds);
 
   SDL_Renderer* renderer_;
   TextureCache& textures_;

@@ -1,11 +1,13 @@
 #pragma once
 // A one-line text entry. Selecting it (pressing it) gives it focus; while
-// focused it takes the text typed on the client: printable characters are
-// appended up to characterLimit characters (0 = no limit, counted in
-// characters, not bytes), Backspace (or a '\b' in the typed text) removes
-// the last character, Return ends the edit, Escape ends it too. onValueChanged
-// is raised on every change, onEndEdit when focus is lost. The optional
-// textComponent shows the text; the optional placeholder shows while empty.
+// focused it takes the text typed on the client at its caret: printable
+// characters are inserted up to characterLimit characters (0 = no limit,
+// counted in characters, not bytes); the editing keys of the typed text
+// (TextKeys: Backspace, Delete, Left, Right, Home, End, Ctrl+A selecting the
+// whole text, which the next key replaces or removes) edit it; Return ends
+// the edit, Escape ends it too. onValueChanged is raised on every change,
+// onEndEdit when focus is lost. The optional textComponent shows the text;
+// the optional placeholder shows while the field is empty and not focused.
 #include <string>
 #include <string_view>
 
@@ -31,11 +33,16 @@ class InputField : public Selectable {
   void SetTextWithoutNotify(std::string_view text);
 
   bool isFocused() const { return focused_; }
+  // Byte offset of the caret in text() (at a character boundary).
+  std::size_t caretPosition() const { return caret_; }
+  // The whole text is selected (Ctrl+A).
+  bool allSelected() const { return allSelected_; }
   void ActivateInputField();
   // Drops focus and raises onEndEdit (when it was focused).
   void DeactivateInputField();
 
-  // Typing of one frame, delivered by the event system while focused.
+  // Typing of one frame, delivered by the event system while focused;
+  // `backspace` is one more Backspace press before the typed text.
   void ReceiveTyping(std::string_view utf8, bool backspace, bool submit, bool cancel);
 
   void OnSelect() override { ActivateInputField(); }
@@ -52,6 +59,8 @@ class InputField : public Selectable {
   bool Apply(std::string_view text);  // true when changed
   void Show();
   std::string text_;
+  std::size_t caret_ = 0;
+  bool allSelected_ = false;
   bool focused_ = false;
 };
 

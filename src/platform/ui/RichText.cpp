@@ -1,5 +1,6 @@
 #include "platform/ui/RichText.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -174,6 +175,15 @@ std::vector<TextRun> ParseRichText(std::string_view text, Color baseColor) {
       continue;
     }  // "a < b <b>": the first '<' is text
     emit(text.substr(start, i - start));
+    if (Lower(body) == "noparse") {
+      // Everything up to the closing tag (or the end) is text as written.
+      const std::size_t from = close + 1;
+      std::size_t end = from;
+      while (end < text.size() && Lower(text.substr(end, 10)) != "</noparse>") ++end;
+      emit(text.substr(from, end - from));
+      start = i = std::min(text.size(), end + 10);
+      continue;
+    }
     if (apply(body)) {
       start = i = close + 1;
     } else {
@@ -183,6 +193,15 @@ std::vector<TextRun> ParseRichText(std::string_view text, Color baseColor) {
   }
   emit(text.substr(start));
   return runs;
+}
+
+std::string EscapeRichText(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '<') out += "<noparse><</noparse>";
+    else out += c;
+  }
+  return out;
 }
 
 std::string StripRichText(std::string_view text) {

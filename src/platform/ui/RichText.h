@@ -3,8 +3,8 @@
 // their closing tags, split into runs of uniform style for drawing.
 // Colours are "#RGB", "#RRGGBB", "#RRGGBBAA" or a name (red, green, blue,
 // white, black, yellow, cyan, magenta, grey/gray, orange, purple, brown,
-// lightblue). A tag that does not parse, and a closing tag without its
-// opening one, stay in the text as written.
+// lightblue). <noparse>...</noparse> keeps what it encloses as text. A tag that does not parse, and a closing tag
+// without its opening one, stay in the text as written.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +26,9 @@ struct TextRun {
 // Runs of `text` starting from `baseColor`; adjacent runs of the same style
 // are merged and empty runs dropped.
 std::vector<TextRun> ParseRichText(std::string_view text, Color baseColor = Color::White());
+// `text` made safe to put into rich text: every '<' shows as written, so no
+// tag in it takes effect (what a player typed, placed among our own tags).
+std::string EscapeRichText(std::string_view text);
 // The text without its tags.
 std::string StripRichText(std::string_view text);
 // "#RRGGBB", "#RRGGBBAA", "#RGB" or a colour name; nullopt when invalid.

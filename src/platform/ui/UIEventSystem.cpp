@@ -183,8 +183,11 @@ void UIEventSystem::Type() {
   if (!sel) return;
   auto* field = sel->GetComponent<InputField>();
   if (!field || !field->isFocused()) return;
-  field->ReceiveTyping(input_.inputString(), input_.GetKeyDown(Key::Backspace),
-                       input_.GetKeyDown(Key::Return) || input_.GetKeyDown(Key::KeypadEnter),
+  // A source that sends editing keys in the typed text sends every
+  // Backspace there; the key going down counts only for one that does not.
+  const std::string& typed = input_.inputString();
+  const bool backspace = input_.GetKeyDown(Key::Backspace) && typed.find(TextKeys::kBackspace) == std::string::npos;
+  field->ReceiveTyping(typed, backspace, input_.GetKeyDown(Key::Return) || input_.GetKeyDown(Key::KeypadEnter),
                        input_.GetKeyDown(Key::Escape));
 }
 

@@ -26,6 +26,24 @@ inline constexpr const char* rankings = "rankings";
 inline constexpr const char* draw = "draw";
 inline constexpr const char* nextWeaponSpawn = "NextWeaponSpawn";    // + spawn point index
 inline constexpr const char* nextPowerUpSpawn = "NextPowerUpSpawn";  // + spawn point index
+// The keys only the master client writes (the room declares them at
+// creation; the service refuses them from anyone else). A '*' ends a prefix.
+inline std::vector<std::string> MasterOnlyKeys() {
+  return {started,
+          map,
+          customAllowBots,
+          botNames,
+          botScores,
+          botCharacters,
+          botHats,
+          botWeapons,
+          gameStartsIn,
+          gameStartTime,
+          rankings,
+          draw,
+          std::string(nextWeaponSpawn) + "*",
+          std::string(nextPowerUpSpawn) + "*"};
+}
 }  // namespace RoomKeys
 
 namespace PlayerKeys {

@@ -115,14 +115,21 @@ void Connector::OnRoomListUpdate(const std::vector<net::RoomInfo>& update) {
   onRoomListChange.Raise(static_cast<int>(update.size()));
 }
 
+// Joining a waiting public room or else creating one is one step on the
+// service, so two players pressing find match at once share a room.
 void Connector::FindMatch() {
-  if (net::Client* c = client()) c->JoinRandomRoom({{RoomKeys::isInMatchmaking, true}}, 0);
+  if (net::Client* c = client())
+    c->JoinRandomOrCreateRoom({{RoomKeys::isInMatchmaking, true}}, 0, "", PublicRoomOptions());
 }
 
 void Connector::OnJoinRandomFailed(net::ErrorCode, const std::string& message) {
   platform::log::Info("<color=red>", message, "</color>");
   net::Client* c = client();
   if (!c || !c->IsConnectedAndReady()) return;
+  c->CreateRoom("", PublicRoomOptions());
+}
+
+net::RoomOptions Connector::PublicRoomOptions() {
   net::RoomOptions o;
   o.maxPlayers = requiredPlayers;
   o.visible = true;
@@ -130,11 +137,14 @@ void Connector::OnJoinRandomFailed(net::ErrorCode, const std::string& message) {
   const int map = context().random().RangeInclusive(0, static_cast<int>(maps.size()) - 1);
   o.initial = {{RoomKeys::started, false}, {RoomKeys::map, std::int32_t{map}}, {RoomKeys::isInMatchmaking, true}};
   o.listed = {RoomKeys::map, RoomKeys::isInMatchmaking};
-  c->CreateRoom("", o);
+  o.masterOnly = RoomKeys::MasterOnlyKeys();
+  return o;
 }
 
-void Connector::OnCreateRoomFailed(net::ErrorCode, const std::string& message) {
+void Connector::OnCreateRoomFailed(net::ErrorCode code, const std::string& message) {
   platform::log::Warn("Connector: room creation refused: ", message);
+  // A find match the service never answered is told to the player on the menu.
+  if (code == net::ErrorCode::Timeout) DataCarrier::Of(context()).message = message;
   tryingToJoinCustom = false;
   onCreateRoomFailed.Raise();
 }
@@ -225,9 +235,13 @@ void Connector::TakeOverBotCreation() {
 
 void Connector::OnRoomPropertiesChanged(const net::Properties&) { UpdatePlayerCount(); }
 
-void Connector::OnLeftRoom(net::LeaveReason) {
+void Connector::OnLeftRoom(net::LeaveReason reason) {
+  if (reason == net::LeaveReason::Kicked) DataCarrier::Of(context()).message = kKickedMessage;
   tryingToJoinCustom = false;
   isLoadingGameScene = false;
+  // A start pressed in the room just left does not carry over to the next one.
+  startCustomGameNow = false;
+  useWeaponOnLoad = false;
   totalPlayerCount = 0;
   onLeaveRoom.Raise();
 }

@@ -32,6 +32,7 @@ class CharacterChoices {
   virtual int CharacterCount() const = 0;
   virtual int HatCount() const = 0;
   virtual int ChosenWeapon() const = 0;
+  // Uses up the chosen starting weapon (a custom game's start).
   virtual void RemoveWeapon() = 0;
 };
 
@@ -97,6 +98,9 @@ class Connector : public platform::Component, public net::ClientListener {
   bool startCustomGameNow = false;
   bool loadNow = false;
   bool isLoadingGameScene = false;
+  // This client pressed start in a custom game: the chosen weapon is used up
+  // once the game scene actually loads here.
+  bool useWeaponOnLoad = false;
 
   bool isInCustomGame() const;
 
@@ -113,6 +117,20 @@ class Connector : public platform::Component, public net::ClientListener {
   void UpdatePlayerCount();
   // One reconnection check (the routine runs it every 2 seconds).
   void Reconnection();
+
+  // ---- custom games ----
+  // Asks to join a listed custom game by its name.
+  void JoinCustomGame(const net::RoomInfo& room);
+  // Creates a custom game named after the nickname (connected and ready only).
+  void CreateCustomGame(int selectedMap, int maxPlayers, bool allowBots);
+  // The owner starts: bots fill the room when allowed; the start check loads
+  // the game scene once the room is complete.
+  void StartCustomGame();
+  // The name of map `index` of `maps`; a placeholder for an index from another
+  // client that lies outside the catalogue.
+  std::string MapName(int index) const;
+  // The map name of a room's "map" property (listed or full properties).
+  std::string MapNameOf(const net::Properties& props) const;
 
   // ---- bots (master client of a waiting public room) ----
   void StartCreatingBots();
@@ -133,6 +151,8 @@ class Connector : public platform::Component, public net::ClientListener {
   void OnRoomListUpdate(const std::vector<net::RoomInfo>& update) override;
   void OnCreateRoomFailed(net::ErrorCode code, const std::string& message) override;
   void OnJoinRandomFailed(net::ErrorCode code, const std::string& message) override;
+  // A new public room: the map drawn at random, the match keys the master client's.
+  net::RoomOptions PublicRoomOptions();
   void OnJoinRoomFailed(net::ErrorCode code, const std::string& message) override;
   void OnJoinedRoom() override;
   void OnPlayerEntered(const net::Player& player) override;
@@ -140,6 +160,7 @@ class Connector : public platform::Component, public net::ClientListener {
   void OnMasterClientSwitched(const net::Player& newMaster) override;
   void OnRoomPropertiesChanged(const net::Properties& changed) override;
   void OnLeftRoom(net::LeaveReason reason) override;
+  void OnLoadScene(const std::string& scene) override;
 
   net::Client* client() const;
 
@@ -156,6 +177,10 @@ class Connector : public platform::Component, public net::ClientListener {
   bool listening_ = false;
   bool takeOverWhenMaster_ = false;
 };
+
+// What a kicked player reads in the menu popup.
+inline constexpr const char* kKickedMessage = "You were removed from the game by its host.";
+inline constexpr const char* kUnknownMapName = "Unknown map";
 
 // The five parallel bot arrays of the room properties, built from `bots` in order.
 net::Properties BotArrays(const std::vector<Connector::Bot>& bots);

@@ -1,5 +1,7 @@
 #include "sim/online/OnlineSettings.h"
 
+#include <algorithm>
+
 #include "platform/core/Context.h"
 #include "platform/core/Log.h"
 #include "platform/core/Strings.h"
@@ -60,6 +62,16 @@ void DeclareOnlineSettings() {
 
 void ApplyConnectionSettings(platform::Context& ctx, ConnectionSettings& stored) {
   ConnectionSettingsTable().Apply(ctx.Get<platform::Settings>(), stored);
+}
+
+const std::vector<std::string>& MenuRegionCodes() {
+  static const std::vector<std::string> codes{"eu", "us", "asia", "ru", "za"};
+  return codes;
+}
+
+bool IsMenuRegion(const std::string& code) {
+  const auto& codes = MenuRegionCodes();
+  return std::find(codes.begin(), codes.end(), code) != codes.end();
 }
 
 void ApplyOnlineSettings(platform::Context& ctx, Connector& c) {

@@ -1,6 +1,9 @@
 #pragma once
 // The connector's values a host or tester sets without rebuilding
 // ("online.requiredPlayers", bot timings, bot name stems, region, ...).
+#include <string>
+#include <vector>
+
 namespace platform {
 class Context;
 }
@@ -16,5 +19,9 @@ void DeclareOnlineSettings();
 void ApplyOnlineSettings(platform::Context& ctx, Connector& connector);
 // Applies "online.region" to the stored connection settings.
 void ApplyConnectionSettings(platform::Context& ctx, ConnectionSettings& stored);
+// The region codes the menu offers, in button order.
+const std::vector<std::string>& MenuRegionCodes();
+// True for one of MenuRegionCodes.
+bool IsMenuRegion(const std::string& code);
 
 }  // namespace Morvet

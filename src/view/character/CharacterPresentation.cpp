@@ -16,9 +16,6 @@
 
 namespace Morvet {
 
-namespace {
-
-// The dressing takes the shown character's own body, hands and legs.
 void DressBody(PlayerController& pc) {
   CosmeticsManager* dress = pc.GetComponent<CosmeticsManager>();
   const int index = pc.curCharacterID;
@@ -27,8 +24,6 @@ void DressBody(PlayerController& pc) {
   dress->UseCharacter(pc.characters[index].data->name, ContentSprites::Of(pc.context()),
                       legs ? legs->gameObject().GetComponent<platform::SpriteRenderer>() : nullptr);
 }
-
-}  // namespace
 
 void CharacterPresentation::Awake() {
   CharacterEvents& events = CharacterEvents::Of(context());

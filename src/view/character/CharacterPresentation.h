@@ -11,6 +11,11 @@
 namespace Morvet {
 
 class GameManager;
+class PlayerController;
+
+// The dressing takes the shown character's own body, hands and legs (also
+// used by the menu's preview).
+void DressBody(PlayerController& pc);
 
 class CharacterPresentation : public platform::Component {
  public:

@@ -111,7 +111,7 @@ void AudioController::SetMusicVolume(float vol) {
   DataCarrier& carried = DataCarrier::Of(context());
   carried.MusicVolume = vol;
   carried.SaveData();
-  platform::log::Info("SAVED + ", context().Get<platform::PrefStore>().GetFloat(PreferenceKeys::MusicVolume, 0.0f));
+  platform::log::Debug("SAVED + ", context().Get<platform::PrefStore>().GetFloat(PreferenceKeys::MusicVolume, 0.0f));
 }
 
 void AudioController::SetAuxVolume(float vol) {

@@ -45,7 +45,7 @@ class DailyReward : public platform::Component {
   int hours = 0, minutes = 0, seconds = 0;   // kept for the panel; the countdown uses the carried record
   std::array<platform::Ref<platform::RectTransform>, 2> dailyanim;  // turning decorations
   std::array<platform::Ref<platform::GameObject>, 2> dailyanim1;    // shown while a reward is available
-  int RewardToEarn = 150;
+  int RewardToEarn = 60;
   bool rewardRefresh = false;
   // Captions of the two states (either may be absent).
   platform::Ref<platform::GameObject> readyCaption;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "localization/ClientStartup.h"
+#include "localization/LanguageFont.h"
 #include "localization/Languages.h"
 #include "localization/Locale.h"
 #include "localization/LocalizeBase.h"
@@ -27,6 +28,7 @@
 #include "platform/ui/Toggle.h"
 #include "sim/online/Connector.h"
 #include "view/device/DisplaySettings.h"
+#include "view/device/Platform.h"
 #include "view/menu/AudioController.h"
 #include "view/menu/SystemBrowser.h"
 #include "view/menu/ToggleImageButtonSing.h"
@@ -67,7 +69,7 @@ void SampleMainMenu::Start() {
   if (platform::Slider* s = sfxS.Get()) s->SetValueWithoutNotify(carried.SfxVolume);
   if (AudioController* audio = audioController.Get()) audio->PlayBackgroundMusic();
 
-  platform::log::Info("Here ", carried.MusicVolume, " must be ", store.GetFloat(PreferenceKeys::MusicVolume, 0.0f));
+  platform::log::Debug("Here ", carried.MusicVolume, " must be ", store.GetFloat(PreferenceKeys::MusicVolume, 0.0f));
 
   if (carried.IsMute == 1) {
     Flip(MusicOnOff[0]);
@@ -87,9 +89,12 @@ void SampleMainMenu::Start() {
     if (ToggleImageButtonSing* b = langBttn[i].Get(); b && m_langs[i] == carried.language) b->isClicked = true;
   ShowLanguageName();
 
-  SetActive(DeskTutorial, false);
-  SetActive(MobTutorial, true);
-  SetActive(MobTutotialTwo, true);
+  // How to play tells of the controls this device plays with.
+  const bool touch = Platform::IsMobileBrowser(ctx);
+  SetActive(DeskTutorial, !touch);
+  SetActive(PadTutorial, !touch);
+  SetActive(MobTutorial, touch);
+  SetActive(MobTutotialTwo, touch);
 
   if (platform::Toggle* t = frameRateSetting.Get())
     t->SetIsOnWithoutNotify(ctx.Get<DisplaySettings>().targetFrameRate == 60);
@@ -108,11 +113,13 @@ void SampleMainMenu::Update() {
   const bool busy = !ready || inRoom;
 
   if (platform::Text* status = connectionStatusText.Get()) {
+    const Localization::Locale& locale = Localization::Locale::Of(ctx);
     if (busy) {
-      status->text = state == net::ClientState::Joining ? "Connecting..." : "Finding network...";
+      status->text = locale.Lookup(state == net::ClientState::Joining ? "status_connecting" : "status_finding_network");
     } else {
       const double ping = std::max(0.0, client->PingMs());
-      status->text = "Connected! (" + client->Region() + ") | Ping: " + std::to_string(static_cast<long long>(ping));
+      status->text = locale.Lookup("status_connected") + " (" + client->Region() + ") | " +
+                     locale.Lookup("status_ping") + ": " + std::to_string(static_cast<long long>(ping));
     }
     status->color = ready ? kConnectedColour : kBusyColour;
   }
@@ -188,6 +195,10 @@ void SampleMainMenu::ServerChange(int index) {
     if (ToggleImageButtonSing* b = serverBttn[i].Get(); b && static_cast<int>(i) != index && b->Active()) b->Click();
 }
 
+void SampleMainMenu::KeepRegion(const std::string& code) {
+  context().Get<platform::PrefStore>().SetString(PreferenceKeys::Region, code);
+}
+
 void SampleMainMenu::RefreshLanguage() {
   Localization::LocalizeBase::SetCurrentLanguage(context(), DataCarrier::Of(context()).language);
 }
@@ -199,7 +210,12 @@ void SampleMainMenu::ToggleTargetFps() {
   if (on) DataCarrier::Of(context()).message = kFrameRateMessage;
 }
 
-void SampleMainMenu::OpenURL() { context().Get<SystemBrowser>().Open(privacyPolicyUrl); }
+void SampleMainMenu::OpenURL() {
+  // Without a browser the player still learns where the page is.
+  if (!context().Get<SystemBrowser>().Open(privacyPolicyUrl))
+    DataCarrier::Of(context()).message =
+        Localization::Locale::Of(context()).Lookup("menu_no_browser") + "\n" + privacyPolicyUrl;
+}
 
 void SampleMainMenu::AddMoney(int money) {
   AddCoins(context().Get<platform::PrefStore>(), money);
@@ -207,8 +223,13 @@ void SampleMainMenu::AddMoney(int money) {
 }
 
 void SampleMainMenu::ShowLanguageName() {
-  const auto name = Localization::LanguageName(DataCarrier::Of(context()).language);
+  const int language = DataCarrier::Of(context()).language;
+  const auto name = Localization::OwnLanguageName(language);
   SetText(langName, name ? std::string(*name) : std::string());
+  if (platform::Text* t = langName.Get()) {
+    t->font = Localization::CurrentFont(context());
+    t->rightToLeft = language == Localization::kArabic;
+  }
 }
 
 }  // namespace Morvet

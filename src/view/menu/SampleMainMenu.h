@@ -63,6 +63,7 @@ class SampleMainMenu : public platform::Component {
   ObjectRef DeskTutorial;
   ObjectRef MobTutorial;
   ObjectRef MobTutotialTwo;
+  ObjectRef PadTutorial;  // gamepad controls, shown with the desktop text
   Ref<platform::AudioSource> Music;
   std::array<ObjectRef, 2> MusicOnOff;
   Ref<platform::Slider> musicS;
@@ -84,6 +85,8 @@ class SampleMainMenu : public platform::Component {
   void LanguageChange(int index);
   // Turns off every other region button that is on.
   void ServerChange(int index);
+  // Stores the chosen region, so the next start connects to it again.
+  void KeepRegion(const std::string& code);
   void RefreshLanguage();
   void ToggleTargetFps();
   void OpenURL();

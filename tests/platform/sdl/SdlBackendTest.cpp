@@ -176,11 +176,22 @@ TEST_F(SdlBackendTest, FullscreenKeysToggleTheWindowAndAreNotGameInput) {
     ctx.Tick(0.016f);
     ctx.Tick(0.016f);
   };
+  const int windowedWidth = ctx.Get<Screen>().width, windowedHeight = ctx.Get<Screen>().height;
   press(SDLK_F11, SDL_SCANCODE_F11, 0);
   EXPECT_TRUE(backend->fullscreen());
   EXPECT_FALSE(ctx.Get<Input>().GetKey(Key::F11));
+  // The frame is drawn for the whole display, and the window really covers it.
+  SDL_Rect display{};
+  ASSERT_EQ(SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(backend->window()), &display), 0);
+  int w = 0, h = 0;
+  SDL_GetWindowSize(backend->window(), &w, &h);
+  EXPECT_EQ(w, display.w);
+  EXPECT_EQ(h, display.h);
+  EXPECT_EQ(ctx.Get<Screen>().width, display.w);
   press(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT);
   EXPECT_FALSE(backend->fullscreen());
+  EXPECT_EQ(ctx.Get<Screen>().width, windowedWidth);
+  EXPECT_EQ(ctx.Get<Screen>().height, windowedHeight);
   EXPECT_FALSE(ctx.Get<Input>().GetKey(Key::Return));
   press(SDLK_RETURN, SDL_SCANCODE_RETURN, 0);  // Return alone is the game's
   EXPECT_FALSE(backend->fullscreen());

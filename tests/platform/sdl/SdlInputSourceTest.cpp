@@ -67,11 +67,19 @@ TEST(SdlInputSourceTest, TypedTextAndBackspaceRepeats) {
   text.type = SDL_TEXTINPUT;
   std::strcpy(text.text.text, "hé");
   in.HandleEvent(text);
-  in.HandleEvent(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_BACKSPACE));        // the first press is the key
-  in.HandleEvent(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_BACKSPACE, true));  // repeats type '\b'
+  // Every press and repeat of an editing key counts, in order with the text.
+  in.HandleEvent(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_BACKSPACE));
+  in.HandleEvent(KeyEvent(SDL_KEYUP, SDL_SCANCODE_BACKSPACE));
+  in.HandleEvent(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_BACKSPACE));
   in.HandleEvent(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_BACKSPACE, true));
+  for (SDL_Scancode k : {SDL_SCANCODE_LEFT, SDL_SCANCODE_HOME, SDL_SCANCODE_END, SDL_SCANCODE_RIGHT,
+                         SDL_SCANCODE_DELETE, SDL_SCANCODE_A})
+    in.HandleEvent(KeyEvent(SDL_KEYDOWN, k));
+  SDL_Event ctrlA = KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_A);
+  ctrlA.key.keysym.mod = KMOD_LCTRL;
+  in.HandleEvent(ctrlA);
   InputSnapshot s = in.Sample();
-  EXPECT_EQ(s.text, "hé\b\b");
+  EXPECT_EQ(s.text, "hé\b\b\b\x1c\x1e\x1f\x1d\x7f\x11");
   EXPECT_TRUE(s.KeyHeld(Key::Backspace));
   EXPECT_EQ(in.Sample().text, "");
 }

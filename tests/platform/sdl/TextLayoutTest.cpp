@@ -86,6 +86,38 @@ TEST_F(TextLayoutTest, AMissingFontFallsBackToTheDefault) {
   EXPECT_TRUE(none.Layout(ParseRichText("Hi"), "", 20, false, 0).pieces.empty());
 }
 
+TEST_F(TextLayoutTest, ChineseAndJapaneseBreakBetweenCharactersButNotBeforeClosingMarks) {
+  const std::string text = "移动跳跃瞄准射击。手雷近战";
+  TextLayout one = Lay(text);
+  ASSERT_EQ(one.lineWidths.size(), 1u);
+  TextLayout wrapped = Lay(text, false, one.width * 0.4f);
+  EXPECT_GE(wrapped.lineWidths.size(), 3u);
+  for (float w : wrapped.lineWidths) EXPECT_LE(w, one.width * 0.4f + 0.5f);
+  for (const TextPiece& p : wrapped.pieces) EXPECT_NE(p.text.rfind("。", 0), 0u) << "a line starts with 。";
+  // Latin words inside stay whole.
+  EXPECT_EQ(Visual(Lay("Tab键", false, 1)), "[Tab][键]");
+}
+
+TEST_F(TextLayoutTest, ALabelTooBigForItsBoxShrinksUntilItFits) {
+  Context ctx{ContextOptions{"test", 1, std::make_shared<VirtualClock>()}};
+  auto* text = ctx.world().CreateObject("label")->AddComponent<Text>();
+  text->fontSize = 40;
+  struct Case {
+    const char* text;
+    SDL_FRect box;
+  };
+  for (Case c : {Case{"Afrique du Sud", {0, 0, 120, 30}}, Case{"Политика конфиденциальности", {0, 0, 200, 60}},
+                 Case{"incomprehensibilities", {0, 0, 100, 60}}}) {
+    target.Clear();
+    text->text = c.text;
+    texts->Draw(*text, c.box, 1, 1);
+    // Everything drawn lies inside the box, and something was drawn.
+    EXPECT_GT(target.Lit(0, 0, static_cast<int>(c.box.w), static_cast<int>(c.box.h)), 10) << c.text;
+    EXPECT_EQ(target.Lit(static_cast<int>(c.box.w), 0, 200, 60), 0) << c.text << " runs out on the right";
+    EXPECT_EQ(target.Lit(0, static_cast<int>(c.box.h), 200, 60), 0) << c.text << " runs out below";
+  }
+}
+
 TEST_F(TextLayoutTest, DrawsInTheRunColoursAlignedInTheRectangle) {
   Context ctx{ContextOptions{"test", 1, std::make_shared<VirtualClock>()}};
   auto* text = ctx.world().CreateObject("label")->AddComponent<Text>();

@@ -103,7 +103,7 @@ TEST_F(InputFieldTest, TypingNeedsFocusAndStopsAtTheCharacterLimit) {
   EXPECT_EQ(field->text(), "héllo");
   EXPECT_EQ(shown->text, "héllo");
   EXPECT_FALSE(hint->enabled());
-  src->Press(Key::Backspace);
+  src->Press(Key::Backspace);  // a source without editing keys in its text
   Frame();
   src->Release(Key::Backspace);
   Type("\b\b!");  // backspaces from the typed text (key repeat)
@@ -130,6 +130,40 @@ TEST_F(InputFieldTest, ReturnOrClickingElsewhereEndsTheEdit) {
   EXPECT_FALSE(field->isFocused());
   EXPECT_EQ(events().selected(), nullptr);
   EXPECT_EQ(ends.size(), 2u);
+}
+
+TEST_F(InputFieldTest, EditingKeysMoveTheCaretAndEditAtIt) {
+  field->characterLimit = 0;
+  field->SetText("héllo");
+  Click({640, 360});
+  EXPECT_TRUE(hint->enabled() == false);
+  EXPECT_EQ(field->caretPosition(), field->text().size()) << "focus puts the caret at the end";
+  struct Case {
+    std::string keys;
+    std::string text;
+    std::size_t caret;
+  };
+  using namespace TextKeys;
+  for (const Case& c : std::vector<Case>{
+           {std::string{kHome} + "X", "Xhéllo", 1},
+           {std::string{kRight} + kRight + "Y", "XhéYllo", 5},  // é is two bytes
+           {std::string{kLeft} + kBackspace, "XhYllo", 2},
+           {std::string{kDelete}, "Xhllo", 2},
+           {std::string{kEnd} + "!", "Xhllo!", 6},
+           {std::string{kSelectAll} + "new", "new", 3},
+           {std::string{kSelectAll} + kBackspace, "", 0},
+           // Ten quick Backspaces in one frame all count.
+           {"abcdefghijkl" + std::string(10, kBackspace), "ab", 2},
+       }) {
+    Type(c.keys);
+    EXPECT_EQ(field->text(), c.text) << "after keys of case " << c.text;
+    EXPECT_EQ(field->caretPosition(), c.caret) << c.text;
+  }
+  // The placeholder shows only while the field is empty and not focused.
+  Type(std::string{kSelectAll} + kBackspace);
+  EXPECT_FALSE(hint->enabled());
+  Click({10, 10});
+  EXPECT_TRUE(hint->enabled());
 }
 
 TEST_F(InputFieldTest, SetTextIsCutToTheLimitAndReadOnlyRefusesFocus) {

@@ -12,16 +12,20 @@
 #include "persistence/PreferenceKeys.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/input/ScriptedInputSource.h"
 #include "platform/network/Network.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "platform/ui/UIEventSystem.h"
 #include "scenes/MainMenuScene.h"
 #include "sim/online/Connector.h"
 #include "sim/online/OnlineSettings.h"
@@ -96,9 +100,11 @@ TEST_F(MainMenuTest, FirstOpeningStoresAFullSetAndAGeneratedNameThenLaterOpening
   EXPECT_TRUE(menu.langBttn[0]->Active());
   for (std::size_t i = 1; i < menu.langBttn.size(); ++i) EXPECT_FALSE(menu.langBttn[i]->Active());
   EXPECT_TRUE(menu.serverBttn[0]->Active()) << "the connection's region is on";
-  EXPECT_FALSE(Shown(menu.DeskTutorial));
-  EXPECT_TRUE(Shown(menu.MobTutorial));
-  EXPECT_TRUE(Shown(menu.MobTutotialTwo));
+  // A desktop without a touch screen: how to play tells of keyboard, mouse and gamepad.
+  EXPECT_TRUE(Shown(menu.DeskTutorial));
+  EXPECT_TRUE(Shown(menu.PadTutorial));
+  EXPECT_FALSE(Shown(menu.MobTutorial));
+  EXPECT_FALSE(Shown(menu.MobTutotialTwo));
 
   // The next load of the menu takes the load path: an unsaved pupil change gives way to the stored one.
   DataCarrier::Of(*p.context).chosenPupil = 3;
@@ -244,7 +250,7 @@ TEST_F(MainMenuTest, LanguageButtonsSwitchTheTablesAndKeepOneButtonOn) {
   menu.langBttn[3]->GetComponent<platform::Button>()->Click();  // French
   EXPECT_TRUE(menu.langBttn[3]->Active());
   EXPECT_FALSE(menu.langBttn[0]->Active());
-  EXPECT_EQ(menu.langName->text, "French");
+  EXPECT_EQ(menu.langName->text, "Français");
   EXPECT_EQ(DataCarrier::Of(*p.context).language, 14);
   EXPECT_EQ(Store(p).GetInt(keys::Language, -1), 14);
   EXPECT_EQ(findLabel.text, Morvet::Localization::Locale::Of(*p.context).Lookup("menu_find_match"));
@@ -266,6 +272,83 @@ TEST_F(MainMenuTest, RegionButtonsSwitchTheServiceRegion) {
   EXPECT_TRUE(menu.serverBttn[2]->Active());
   EXPECT_FALSE(menu.serverBttn[0]->Active());
   ASSERT_TRUE(RunFor(3, [&] { return p.client->InLobby() && p.client->Region() == "asia"; }));
+  EXPECT_EQ(Store(p).GetString(keys::Region), "asia") << "the next start connects to it again";
+}
+
+TEST_F(MainMenuTest, ANameTypedInTheMenuIsTheNameInTheNextRoom) {
+  Peer& p = AddMenu("ann");
+  ASSERT_TRUE(RunFor(3, [&] { return p.client->InLobby(); }));
+  platform::InputField& field = *Menu(p).playerNameInput;
+  field.ActivateInputField();
+  field.SetText("Tester");
+  field.DeactivateInputField();
+  EXPECT_EQ(Store(p).GetString(keys::Name), "Tester");
+  Menu(p).FindMatch();
+  ASSERT_TRUE(RunFor(2, [&] { return p.client->InRoom(); }));
+  EXPECT_EQ(p.client->LocalPlayer()->nickname, "Tester") << "the service shows the new name, not the first one";
+}
+
+TEST_F(MainMenuTest, EscapeClosesThePanelOnTopThenAsksToQuit) {
+  Peer& p = AddMenu("ann");
+  auto keys = std::make_shared<platform::ScriptedInputSource>();
+  p.context->Get<platform::Input>().SetSource(keys);
+  auto escape = [&] {
+    keys->Press(platform::Key::Escape);
+    h.Step();
+    keys->Release(platform::Key::Escape);
+    h.Step();
+  };
+  platform::World& w = p.context->world();
+  platform::Transform& canvas = w.Find("MenuCanvas")->transform();
+  auto shown = [&](const char* name) { return canvas.Find(name)->gameObject().activeSelf(); };
+  Press(p, "HowToPlay");
+  DataCarrier::Of(*p.context).message = "hello";
+  h.Step();
+  ASSERT_TRUE(shown("Tutorial") && shown("MessagePopup"));
+  escape();
+  EXPECT_FALSE(shown("MessagePopup")) << "the popup on top closes first";
+  EXPECT_TRUE(shown("Tutorial"));
+  escape();
+  EXPECT_FALSE(shown("Tutorial"));
+  Press(p, "OpenSettings");
+  escape();
+  EXPECT_FALSE(canvas.Find("Settings")->gameObject().GetComponent<platform::CanvasGroup>()->blocksRaycasts);
+  EXPECT_FALSE(shown("QuitQuestion"));
+
+  // An Escape that ends typing in the name field only ends the typing.
+  Menu(p).playerNameInput->ActivateInputField();
+  p.context->Get<platform::UIEventSystem>().SetSelected(&Menu(p).playerNameInput->gameObject());
+  h.Step();
+  escape();
+  EXPECT_FALSE(Menu(p).playerNameInput->isFocused());
+  EXPECT_FALSE(shown("QuitQuestion"));
+
+  escape();
+  EXPECT_TRUE(shown("QuitQuestion")) << "nothing open: Escape asks to quit";
+  escape();
+  EXPECT_FALSE(shown("QuitQuestion"));
+  EXPECT_FALSE(p.context->quitRequested());
+  Press(p, "QuitGame");
+  EXPECT_TRUE(shown("QuitQuestion"));
+  Press(p, "ConfirmQuit");
+  EXPECT_TRUE(p.context->quitRequested());
+}
+
+TEST_F(MainMenuTest, PanelsAreDrawnOverTheButtonsThatOpenThem) {
+  Peer& p = AddMenu("ann");
+  platform::Transform& canvas = p.context->world().Find("MenuCanvas")->transform();
+  auto index = [&](const std::string& name) {
+    for (std::size_t i = 0; i < canvas.childCount(); ++i)
+      if (canvas.GetChild(i)->gameObject().name == name) return static_cast<int>(i);
+    return -1;
+  };
+  for (const auto& [panel, opener] :
+       std::vector<std::pair<std::string, std::string>>{{"Tutorial", "HowToPlay"}, {"Settings", "OpenSettings"}}) {
+    ASSERT_GE(index(opener), 0) << opener;
+    EXPECT_GT(index(panel), index(opener)) << panel << " lies under " << opener;
+  }
+  EXPECT_EQ(index("QuitQuestion"), static_cast<int>(canvas.childCount()) - 1) << "the quit question is on top";
+  EXPECT_EQ(index("MessagePopup"), static_cast<int>(canvas.childCount()) - 2);
 }
 
 TEST_F(MainMenuTest, PrivacyPolicyOpensOnlyAPlainWebAddressWithoutAShell) {
@@ -280,6 +363,11 @@ TEST_F(MainMenuTest, PrivacyPolicyOpensOnlyAPlainWebAddressWithoutAShell) {
   menu.privacyPolicyUrl = "https://example.org/privacy; rm -rf ~";
   menu.OpenURL();
   EXPECT_EQ(launched.size(), 1u);
+  // Refused (or no browser): the popup says so and shows the address.
+  h.Step();
+  EXPECT_TRUE(Shown(menu.messagePopupObj));
+  EXPECT_NE(menu.messagePopupText->text.find("https://example.org/privacy; rm -rf ~"), std::string::npos)
+      << menu.messagePopupText->text;
 
   struct Case {
     const char* url;

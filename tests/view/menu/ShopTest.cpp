@@ -204,7 +204,7 @@ class MenuShopTest : public ::testing::Test {
 };
 
 TEST_F(MenuShopTest, ButtonsOpenTheScreensAndChoicesReachTheRoom) {
-  auto& ann = AddMenu("ann", 130);
+  auto& ann = AddMenu("ann", 46);
   platform::World& w = ann.context->world();
   auto* menu = w.FindObjectOfType<Morvet::SampleMainMenu>();
   auto* shop = w.FindObjectOfType<WeaponShop>();
@@ -214,13 +214,13 @@ TEST_F(MenuShopTest, ButtonsOpenTheScreensAndChoicesReachTheRoom) {
   EXPECT_EQ(selector->CharacterCount(), 3);
   EXPECT_EQ(selector->HatCount(), 11);
 
-  // The shop: the shotgun (120 of 130 coins).
+  // The shop: the shotgun (36 of 46 coins).
   Press(ann, "Shop");
   ASSERT_NE(w.Find("Shop"), nullptr);
   Press(ann, "Weapon4");
   ASSERT_TRUE(shop->BuyingPopup->activeSelf());
   EXPECT_EQ(shop->buyHead->text, "Buy SHOTGUN ?");
-  EXPECT_EQ(shop->PriceSelected->text, "120");
+  EXPECT_EQ(shop->PriceSelected->text, "36");
   EXPECT_EQ(shop->buyDmg->text, "13");
   EXPECT_EQ(shop->buyFr->text, "0.9");
   Press(ann, "Buy");
@@ -286,7 +286,7 @@ TEST_F(MenuShopTest, TheRewardButtonOpensTheRewardAndTheBalanceFollows) {
   Press(ann, "Claim");
   h.Step();
   auto* menu = ann.context->world().FindObjectOfType<Morvet::SampleMainMenu>();
-  EXPECT_EQ(menu->coins->text, "155");
+  EXPECT_EQ(menu->coins->text, "65");
   EXPECT_FALSE(ann.context->world().Find("Claim")->GetComponent<platform::Button>()->interactable);
 }
 
