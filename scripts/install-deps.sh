@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-dejavu-core fonts-noto-core fonts-noto-cjk
   xvfb xauth
+  clang libclang-rt-14-dev  # the fuzz build (fuzz/README.md)
 )
 
 missing=()

@@ -1,15 +1,17 @@
 // arena-server: the room service of one region on one UDP port.
 #include <atomic>
-#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "net/EnetTransport.h"
 #include "net/Server.h"
+#include "net/ServerSettings.h"
 #include "net/cluster/ClusterSettings.h"
+#include "platform/app/CommandLine.h"
 #include "platform/core/Log.h"
 
 namespace {
@@ -17,98 +19,109 @@ namespace {
 std::atomic<bool> g_stop{false};
 void OnSignal(int) { g_stop = true; }
 
-constexpr const char* kUsage =
-    "usage: arena-server [options]\n"
-    "\n"
-    "Runs the arena room service (lobby, rooms, properties, network objects,\n"
-    "remote calls, state streams, network clock, chat) on one UDP port.\n"
-    "\n"
-    "options:\n"
-    "  --port P            UDP port to listen on, 0 for any free port (default 7777)\n"
-    "  --region R          region code served; clients asking for another region are\n"
-    "                      refused (default: serve any region)\n"
-    "  --bind ADDRESS      address to bind (default: all interfaces)\n"
-    "  --max-peers N       connections held at once, 1..4095 (default 1024)\n"
-    "  --empty-room-ttl S  seconds an empty room lives by default, 0..300 (default 0)\n"
-    "  --stream-flush-ms M let relayed stream records wait up to M ms to share a\n"
-    "                      packet, 0..50 (default 0: send every service step)\n"
-    "  --stats-interval S  log traffic figures every S seconds, 0 = never (default 60)\n"
-    "  --log-level L       debug, info, warning or error (default info)\n"
-    "  --cluster redis://HOST:PORT\n"
-    "                      join the cluster of nodes on that Redis: one lobby, room\n"
-    "                      list, matchmaking and chat over every node of the region\n"
-    "  --node-id ID        this node's name in the cluster (with --cluster)\n"
-    "  --public-address HOST[:PORT]\n"
-    "                      where clients reach this node (with --cluster); without a\n"
-    "                      port, the port listened on\n"
-    "  --set NAME=VALUE    a setting from the tables below\n"
-    "  --help              show this text\n";
+// The host's options, besides the service's own table (net/ServerSettings.h).
+void DeclareHostSettings() {
+  platform::SettingsRegistry::Declare(
+      "arena-server",
+      {
+          {"server.port", 7777, 0, 65535, "UDP port to listen on, 0 for any free port"},
+          {"server.region", std::string(), 0, 0,
+           "region code served; clients asking for another are refused (empty: any region)"},
+          {"server.bind", std::string(), 0, 0, "address to bind (empty: all interfaces)"},
+          {"server.maxPeers", 1024, 1, 4095, "connections held at once"},
+          {"server.statsInterval", 60.0f, 0, 1e6, "seconds between traffic figures in the log, 0 = never"},
+          {"server.logLevel", std::string("info"), 0, 0, "debug, info, warning or error"},
+      });
+}
+
+// Flags that are shorthands of a setting; the value is checked by the setting.
+struct Shorthand {
+  const char* flag;
+  const char* setting;
+  double scale = 1;  // the setting holds the flag's value times this
+};
+constexpr Shorthand kShorthands[] = {
+    {"port", "server.port"},
+    {"region", "server.region"},
+    {"bind", "server.bind"},
+    {"max-peers", "server.maxPeers"},
+    {"empty-room-ttl", "server.emptyRoomTtl"},
+    {"stream-flush-ms", "server.streamFlushInterval", 0.001},
+    {"stats-interval", "server.statsInterval"},
+    {"log-level", "server.logLevel"},
+};
+
+platform::CommandLine MakeCommandLine() {
+  return platform::CommandLine({
+      {"port", "P", "UDP port to listen on, 0 for any free port (default 7777)"},
+      {"region", "R", "region code served; clients asking for another region are refused (default: any)"},
+      {"bind", "ADDRESS", "address to bind (default: all interfaces)"},
+      {"max-peers", "N", "connections held at once, 1..4095 (default 1024)"},
+      {"empty-room-ttl", "S", "seconds an empty room lives by default, 0..300 (default 0)"},
+      {"stream-flush-ms", "M", "let relayed stream records wait up to M ms to share a packet, 0..50 (default 0)"},
+      {"stats-interval", "S", "log traffic figures every S seconds, 0 = never (default 60)"},
+      {"log-level", "L", "debug, info, warning or error (default info)"},
+      {"cluster", "redis://HOST:PORT",
+       "join the cluster of nodes on that Redis: one lobby, room list, matchmaking and chat over the region"},
+      {"node-id", "ID", "this node's name in the cluster (with --cluster)"},
+      {"public-address", "HOST[:PORT]",
+       "where clients reach this node (with --cluster); without a port, the port listened on"},
+      {"settings", "FILE", "read settings from FILE (name = value lines)"},
+      {"set", "NAME=VALUE", "override one setting (repeatable; see the list below)"},
+      {"help", "", "show this text and the settings, then exit"},
+  });
+}
 
 struct Options {
-  std::uint16_t port = 7777;
-  std::string region, bind, logLevel = "info";
-  std::size_t maxPeers = 1024;
-  double emptyRoomTtl = 0, statsInterval = 60, streamFlushMs = 0;
   net::cluster::ClusterFlags cluster;
   platform::Settings settings;
 };
 
-template <class T>
-bool ParseNumber(const char* text, T min, T max, T& out) {
-  T v{};
-  const char* end = text + std::strlen(text);
-  auto [ptr, ec] = std::from_chars(text, end, v);
-  if (ec != std::errc() || ptr != end || v < min || v > max) return false;
-  out = v;
-  return true;
-}
-
-// Returns 0 to run, 1 after --help, 2 on a bad command line.
+// Returns 0 to run, 1 after --help, 2 on a bad command line. Settings files
+// apply first, then the shorthand flags, then every --set.
 int ParseArgs(int argc, char** argv, Options& o) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
-      std::fputs(("\nsettings:" + platform::SettingsRegistry::HelpText()).c_str(), stdout);
-      return 1;
-    }
-    auto value = [&]() -> const char* {
-      if (i + 1 >= argc) return nullptr;
-      return argv[++i];
-    };
-    const char* v = nullptr;
-    bool ok = true;
-    if (arg == "--port") ok = (v = value()) && ParseNumber<std::uint16_t>(v, 0, 65535, o.port);
-    else if (arg == "--region") ok = (v = value()) && (o.region = v, o.region.size() <= 64);
-    else if (arg == "--bind") ok = (v = value()) && (o.bind = v, true);
-    else if (arg == "--max-peers") ok = (v = value()) && ParseNumber<std::size_t>(v, 1, 4095, o.maxPeers);
-    else if (arg == "--empty-room-ttl") ok = (v = value()) && ParseNumber<double>(v, 0, 300, o.emptyRoomTtl);
-    else if (arg == "--stream-flush-ms") ok = (v = value()) && ParseNumber<double>(v, 0, 50, o.streamFlushMs);
-    else if (arg == "--stats-interval") ok = (v = value()) && ParseNumber<double>(v, 0, 1e6, o.statsInterval);
-    else if (arg == "--cluster") ok = (v = value()) && (o.cluster.url = v, true);
-    else if (arg == "--node-id") ok = (v = value()) && (o.cluster.nodeId = v, true);
-    else if (arg == "--public-address") ok = (v = value()) && (o.cluster.publicAddress = v, true);
-    else if (arg == "--set") {
-      std::string why;
-      if (!(v = value()) || !o.settings.SetAssignment(v, &why)) {
-        std::fprintf(stderr, "arena-server: bad --set %s%s%s\n(see --help)\n", v ? v : "", why.empty() ? "" : ": ",
-                     why.c_str());
-        return 2;
-      }
-    } else if (arg == "--log-level") {
-      ok = (v = value()) != nullptr;
-      if (ok) o.logLevel = v;
-      ok = ok && (o.logLevel == "debug" || o.logLevel == "info" || o.logLevel == "warning" || o.logLevel == "error");
-    } else {
-      std::fprintf(stderr, "arena-server: unknown option '%s'\n\n%s", arg.c_str(), kUsage);
-      return 2;
-    }
-    if (!ok) {
-      std::fprintf(stderr, "arena-server: bad or missing value for %s%s%s\n(see --help)\n", arg.c_str(), v ? ": " : "",
-                   v ? v : "");
-      return 2;
-    }
+  platform::CommandLine cli = MakeCommandLine();
+  std::string error;
+  auto bad = [&](const std::string& why) {
+    std::fprintf(stderr, "arena-server: %s\nTry 'arena-server --help'.\n", why.c_str());
+    return 2;
+  };
+  if (!cli.Parse(argc, argv, &error)) return bad(error);
+  if (cli.Has("help")) {
+    std::fputs(cli.Usage("arena-server",
+                         "Runs the arena room service (lobby, rooms, properties, network objects, remote calls, "
+                         "state streams, network clock, chat) on one UDP port.")
+                   .c_str(),
+               stdout);
+    std::fputs(("\nSettings (--set NAME=VALUE):" + platform::SettingsRegistry::HelpText()).c_str(), stdout);
+    return 1;
   }
+  for (const std::string& file : cli.Values("settings")) {
+    std::vector<std::string> errors;
+    o.settings.LoadFile(file, &errors);
+    for (const auto& e : errors) std::fprintf(stderr, "arena-server: %s: %s\n", file.c_str(), e.c_str());
+    if (!errors.empty()) return bad("bad settings file " + file);
+  }
+  for (const Shorthand& s : kShorthands) {
+    const auto v = cli.Value(s.flag);
+    if (!v) continue;
+    std::string text = *v;
+    if (s.scale != 1) {
+      char* end = nullptr;
+      const double x = std::strtod(v->c_str(), &end);
+      if (v->empty() || *end != '\0') return bad("bad value for --" + std::string(s.flag) + ": " + *v);
+      text = std::to_string(x * s.scale);
+    }
+    if (!o.settings.Set(s.setting, text, &error)) return bad("bad value for --" + std::string(s.flag) + ": " + error);
+  }
+  for (const std::string& a : cli.Values("set"))
+    if (!o.settings.SetAssignment(a, &error)) return bad("bad --set " + a + ": " + error);
+  const std::string level = o.settings.String("server.logLevel");
+  if (level != "debug" && level != "info" && level != "warning" && level != "error")
+    return bad("bad log level '" + level + "'");
+  o.cluster.url = cli.Value("cluster").value_or("");
+  o.cluster.nodeId = cli.Value("node-id").value_or("");
+  o.cluster.publicAddress = cli.Value("public-address").value_or("");
   return 0;
 }
 
@@ -121,32 +134,41 @@ double Seconds() {
 
 int main(int argc, char** argv) {
   namespace log = platform::log;
+  DeclareHostSettings();
+  net::DeclareServerSettings();
   net::cluster::DeclareClusterSettings();
   Options o;
   if (int rc = ParseArgs(argc, argv, o)) return rc == 1 ? 0 : 2;
-  log::SetMinLevel(o.logLevel == "debug"     ? platform::LogLevel::Debug
-                   : o.logLevel == "warning" ? platform::LogLevel::Warning
-                   : o.logLevel == "error"   ? platform::LogLevel::Error
-                                             : platform::LogLevel::Info);
+  const platform::Settings& set = o.settings;
+  const std::string level = set.String("server.logLevel");
+  log::SetMinLevel(level == "debug"     ? platform::LogLevel::Debug
+                   : level == "warning" ? platform::LogLevel::Warning
+                   : level == "error"   ? platform::LogLevel::Error
+                                        : platform::LogLevel::Info);
+  const std::string region = set.String("server.region");
+  const double statsInterval = set.Float("server.statsInterval");
+  net::ServerConfig config;
+  config.region = region;
+  net::ApplyServerSettings(set, config);
 
   net::EnetServerOptions eo;
-  eo.port = o.port;
-  eo.bindAddress = o.bind;
-  eo.maxPeers = o.maxPeers;
+  eo.port = static_cast<std::uint16_t>(set.Int("server.port"));
+  eo.bindAddress = set.String("server.bind");
+  eo.maxPeers = static_cast<std::size_t>(set.Int("server.maxPeers"));
+  // ENet takes no packet bigger than the largest the service sends (a join)
+  // and keeps no more waiting per peer than a few of them.
+  eo.maxPacketBytes = net::LargestMessage(config.limits);
+  eo.maxWaitingBytes = 4 * eo.maxPacketBytes;
   std::string error;
   auto transport = net::ListenEnet(eo, &error);
   if (!transport) {
     log::Error("arena-server: ", error);
     return 1;
   }
-  net::ServerConfig config;
-  config.region = o.region;
-  config.defaultEmptyRoomTtl = o.emptyRoomTtl;
-  config.streamFlushInterval = o.streamFlushMs / 1000.0;
   net::Server server(*transport, config, Seconds);
   std::unique_ptr<net::cluster::RedisCluster> cluster;
   if (o.cluster.Any()) {
-    cluster = net::cluster::StartCluster(o.cluster, o.settings, o.region, transport->BoundPort(), Seconds, &error);
+    cluster = net::cluster::StartCluster(o.cluster, set, region, transport->BoundPort(), Seconds, &error);
     if (!cluster) {
       log::Error("arena-server: ", error);
       return 2;
@@ -156,22 +178,26 @@ int main(int argc, char** argv) {
 
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
-  log::Info("arena-server: serving region ", o.region.empty() ? "(any)" : o.region, " on UDP port ",
-            transport->BoundPort(), " for up to ", o.maxPeers, " connections");
+  log::Info("arena-server: serving region ", region.empty() ? "(any)" : region, " on UDP port ", transport->BoundPort(),
+            " for up to ", eo.maxPeers, " connections");
+  log::Info("arena-server: a room holds up to ", config.limits.maxRoomBytes, " bytes, all rooms ",
+            config.limits.maxServerBytes, "; ENet packets up to ", eo.maxPacketBytes, " bytes");
 
-  double nextStats = Seconds() + o.statsInterval;
+  double nextStats = Seconds() + statsInterval;
   net::ServerStats last;
   while (!g_stop) {
     server.Step(1);
-    if (o.statsInterval > 0 && Seconds() >= nextStats) {
-      nextStats += o.statsInterval;
+    if (statsInterval > 0 && Seconds() >= nextStats) {
+      nextStats += statsInterval;
       const net::ServerStats s = server.Stats();
       log::Info("arena-server: ", s.peers, " peers, ", s.rooms, " rooms, ", s.messages - last.messages, " messages, ",
                 s.recordsRelayed - last.recordsRelayed, " stream records relayed (",
                 s.recordsReplaced - last.recordsReplaced, " replaced by newer), ", s.refusals - last.refusals,
                 " refusals, bytes in ", s.bytesIn - last.bytesIn, " payload / ", s.wire.bytesIn - last.wire.bytesIn,
                 " wire, bytes out ", s.bytesOut - last.bytesOut, " payload / ", s.wire.bytesOut - last.wire.bytesOut,
-                " wire in the last ", o.statsInterval, " s");
+                " wire in the last ", statsInterval, " s; rooms hold ", s.roomBytes, " bytes, chat ", s.chatChannels,
+                " channels with ", s.chatBytes, " bytes of history, ", s.disconnectsForAbuse - last.disconnectsForAbuse,
+                " cut off for bad input");
       last = s;
     }
   }

@@ -1,15 +1,18 @@
 // Headless players on three arena-server nodes of one cluster (one Redis):
 // public matches are found over the whole region, land on different nodes,
-// and play to their ends with the same reports on both sides.
+// and play to their ends with the same reports on both sides; a node killed
+// mid-match ends only its own room.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -49,7 +52,14 @@ class ClusterMatch : public testing::Test {
     if (!HasFailure()) fs::remove_all(dir_);
   }
 
-  test::ChildProcess& Player(const std::string& name, const std::string& node) {
+  // The node whose log shows `nickname` making a room there.
+  std::string NodeOfRoomMadeBy(const std::string& nickname) const {
+    for (const auto& [id, node] : nodes_)
+      if (node->Log().find("created by " + nickname + "\n") != std::string::npos) return id;
+    return {};
+  }
+
+  test::ChildProcess& Player(const std::string& name, const std::string& node, std::vector<std::string> extra = {}) {
     std::vector<std::string> args{"--headless",
                                   "--server",
                                   addresses_.at(node),
@@ -73,6 +83,11 @@ class ClusterMatch : public testing::Test {
                                   "online.createBots=false",
                                   "--set",
                                   "match.gameLength=20"};
+    if (!extra.empty()) {
+      // A custom game instead of a public match.
+      std::erase(args, std::string("--find-match"));
+      args.insert(args.end(), extra.begin(), extra.end());
+    }
     players_[name] = std::make_unique<test::ChildProcess>(ARENA_PATH, args, dir_ / (name + ".log"));
     return *players_[name];
   }
@@ -127,6 +142,54 @@ TEST_F(ClusterMatch, PublicMatchesOverThreeNodesPlayToTheirEnds) {
     EXPECT_EQ(ra.at("map"), rb.at("map"));
     EXPECT_EQ(ra.at("players"), rb.at("players"));
   }
+}
+
+TEST_F(ClusterMatch, ANodeKilledMidMatchEndsOnlyItsOwnRoom) {
+  test::ChildProcess& ann = Player("ann", "n1");
+  ASSERT_TRUE(ann.WaitForLog("arena: in room", 20)) << ann.Log();
+  test::ChildProcess& bob = Player("bob", "n2");
+  ASSERT_TRUE(bob.WaitForLog("arena: in room", 20)) << bob.Log();
+  test::ChildProcess& cid = Player("cid", "n3");
+  ASSERT_TRUE(cid.WaitForLog("arena: in room", 20)) << cid.Log();
+  test::ChildProcess& dan = Player("dan", "n1");
+  ASSERT_TRUE(dan.WaitForLog("arena: in room", 20)) << dan.Log();
+  const std::string first = NodeOfRoomMadeBy("ann"), second = NodeOfRoomMadeBy("cid");
+  ASSERT_FALSE(first.empty());
+  ASSERT_FALSE(second.empty());
+  ASSERT_NE(first, second);
+  std::this_thread::sleep_for(std::chrono::seconds(8));  // past the preparation, into the match
+  ASSERT_EQ(cid.WaitForExit(0), -1) << cid.Log();
+  nodes_.at(second)->Kill();
+  // cid and dan lose their service as on one node; ann and bob play on to the end.
+  for (auto* p : {&cid, &dan}) {
+    const int status = p->WaitForExit(60);
+    EXPECT_NE(status, -1) << "still running: " << p->Log();
+    EXPECT_NE(status, 0);
+    EXPECT_NE(p->Log().find("lost the room service"), std::string::npos) << p->Log();
+  }
+  for (auto* p : {&ann, &bob}) EXPECT_EQ(p->WaitForExit(60), 0) << p->Log();
+  EXPECT_EQ(Report("ann").at("rankings"), Report("bob").at("rankings"));
+}
+
+TEST_F(ClusterMatch, ACustomGameIsJoinedByNameFromAnotherNode) {
+  test::ChildProcess& ann = Player("ann", "n1", {"--create-game", "map=1,size=2,bots=false"});
+  ASSERT_TRUE(ann.WaitForLog("arena: in room ann", 20)) << ann.Log();
+  const std::string home = NodeOfRoomMadeBy("ann");
+  ASSERT_FALSE(home.empty());
+  // bob looks for the game in the lobby of a node that does not hold it.
+  test::ChildProcess& bob = Player("bob", home == "n2" ? "n3" : "n2", {"--join-game", "ann"});
+  EXPECT_EQ(ann.WaitForExit(90), 0) << ann.Log();
+  EXPECT_EQ(bob.WaitForExit(30), 0) << bob.Log();
+  const nlohmann::json ra = Report("ann"), rb = Report("bob");
+  ASSERT_FALSE(ra.is_null());
+  ASSERT_FALSE(rb.is_null());
+  for (const auto& r : {ra, rb}) {
+    EXPECT_TRUE(r.at("custom").get<bool>());
+    EXPECT_EQ(r.at("map"), 1);
+    EXPECT_EQ(Names(r), (std::set<std::string>{"ann", "bob"}));
+  }
+  EXPECT_EQ(ra.at("rankings"), rb.at("rankings"));
+  EXPECT_EQ(ra.at("players"), rb.at("players"));
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <thread>
 
 #include "net/ChatClient.h"
@@ -167,6 +169,75 @@ TEST(ArenaServer, RefusesABadCommandLine) {
     server.WaitFor("help", 3);
     EXPECT_EQ(server.Stop(0), 2) << server.output;
   }
+}
+
+TEST(ArenaServer, TakesItsLimitsFromSettingsFilesAndTheCommandLine) {
+  ServerProcess help({"--help"});
+  help.WaitFor("server.violationDecay", 3);
+  EXPECT_EQ(help.Stop(0), 0);
+  const std::string file = testing::TempDir() + "arena-server-limits.conf";
+  std::ofstream(file) << "# a tight room budget\nserver.maxRoomBytes = 8192\nserver.joinsPerSecond = 1\n";
+  {
+    ServerProcess server({"--port", "0", "--bind", "127.0.0.1", "--settings", file});
+    EXPECT_TRUE(server.WaitFor("a room holds up to 8192 bytes")) << server.output;
+    EXPECT_EQ(server.Stop(SIGTERM), 0);
+  }
+  {
+    ServerProcess server(
+        {"--port", "0", "--bind", "127.0.0.1", "--settings", file, "--set", "server.maxRoomBytes=16384"});
+    EXPECT_TRUE(server.WaitFor("a room holds up to 16384 bytes")) << server.output;
+    EXPECT_EQ(server.Stop(SIGTERM), 0);
+  }
+  std::ofstream(file) << "server.maxRoomBytes = lots\n";
+  ServerProcess bad({"--port", "0", "--settings", file});
+  bad.WaitFor("help", 3);
+  EXPECT_EQ(bad.Stop(0), 2) << bad.output;
+  std::remove(file.c_str());
+}
+
+// A packet far over what the service takes is dropped by ENet while still in
+// fragments: the server never reassembles (or answers) it. The sender's
+// reliable channel stalls behind it until ENet drops that connection; the
+// server serves everyone else.
+TEST(ArenaServer, OversizedPacketsAreDroppedBeforeReassembly) {
+  ServerProcess server({"--port", "0", "--bind", "127.0.0.1"});
+  ASSERT_TRUE(server.WaitFor(" connections\n")) << server.output;
+  auto t = ConnectEnet("127.0.0.1", server.Port());
+  ASSERT_NE(t, nullptr);
+  std::vector<ServerMessage> got;
+  auto pump = [&](double seconds, auto done) {
+    const double end = Seconds() + seconds;
+    while (Seconds() < end && !done()) {
+      TransportEvent ev;
+      while (t->Poll(ev))
+        if (ev.kind == TransportEvent::Kind::Received && !ev.data.empty() && ev.data[0] != kStreamDown)
+          got.push_back(DecodeServerMessage(ev.data));
+      t->Flush();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  };
+  auto count = [&](auto pred) { return std::count_if(got.begin(), got.end(), pred); };
+  auto pongs = [&] { return count([](const ServerMessage& m) { return std::holds_alternative<Pong>(m); }); };
+  auto errors = [&] { return count([](const ServerMessage& m) { return std::holds_alternative<Error>(m); }); };
+  pump(1, [] { return false; });  // connected
+  t->Send(Channel::Reliable, Encode(Hello{.version = "0.1", .nickname = "big", .region = ""}));
+  pump(3, [&] { return !got.empty(); });
+  ASSERT_FALSE(got.empty());
+  // Over the service's message limit but within ENet's: refused with a reason.
+  t->Send(Channel::Reliable, Bytes(64 * 1024, 0x90));
+  t->Send(Channel::Reliable, Encode(Ping{.clientTime = 1}));
+  pump(3, [&] { return pongs() >= 1; });
+  EXPECT_EQ(errors(), 1);
+  // Over ENet's limit: never reassembled, never answered.
+  t->Send(Channel::Reliable, Bytes(600 * 1024, 0x90));
+  t->Send(Channel::Reliable, Encode(Ping{.clientTime = 2}));
+  pump(3, [&] { return pongs() >= 2; });
+  EXPECT_EQ(errors(), 1) << "the big packet never reached the service";
+  EXPECT_EQ(pongs(), 1);
+  Endpoint other(server.Port());
+  ASSERT_TRUE(other.client.Connect("0.1", "ann", "eu"));
+  EXPECT_TRUE(Until({&other.client}, [&] { return other.client.IsConnectedAndReady(); }));
+  EXPECT_EQ(server.Stop(SIGTERM), 0);
 }
 
 }  // namespace

@@ -8,8 +8,10 @@
 #include "platform/core/Log.h"
 #include "platform/core/Routine.h"
 #include "platform/network/NetworkView.h"
+#include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody2D.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/settings/SettingsTable.h"
 #include "sim/bots/BotSpawner.h"
@@ -30,6 +32,8 @@ using platform::Vec3;
 
 namespace {
 constexpr float kProbeStep = 0.05f;
+// Horizontal distance at which a destination counts as reached.
+constexpr float kArrived = 0.3f;
 constexpr float kUnlimited = platform::PhysicsWorld::kMaxCastDistance;
 // World probes ignore trigger areas (portals, jump pads, the dead zone).
 const platform::QueryFilter kSolidOnly{platform::kAllLayers, false};
@@ -206,7 +210,10 @@ void AIController::DoStep() {
   platform::Random& rnd = context().random();
   if (rnd.RangeInclusive(0, 4) >= 3) wanderPos_ = RandomPointInPlayfield();
   if (!nearestPlayer && rnd.RangeInclusive(0, 4) >= 3) targetAimPos_ = RandomPointInPlayfield();
-  doIdle_ = rnd.RangeInclusive(0, 10) > aggressiveness;
+  // A bot stands about for one step at most: idle steps in a row made bots
+  // stand still for half a minute.
+  doIdle_ = rnd.RangeInclusive(0, 10) > aggressiveness && !idledLastStep_;
+  idledLastStep_ = doIdle_;
   doneStep_ = true;
 }
 
@@ -277,10 +284,27 @@ void AIController::Attack() {
   if (!self || !target || self->isDead) return;
   const float d = Helper::GetDistance(self->transform().position(), target->transform().position());
   const MeleeWeaponController* melee = self->meleeWeapon.Get();
-  if (melee && d <= melee->attackRange.x) {
+  // Standing to strike or shoot is for the ground: in the air a bot that
+  // stopped steering dropped into the gap it was jumping.
+  auto standOrSteer = [&] {
+    MovementController* mc = self->movementController.Get();
+    if (!mc || mc->isGrounded()) {
+      xMovement = 0;
+      return;
+    }
+    const Vec3 aim = targetAimPos_;
+    DoMove(wanderPos_);
+    targetAimPos_ = aim;
+  };
+  // The strike's box reaches attackRange.y up from the feet: a target further
+  // above or below is out of reach, and striking at it kept bots standing for
+  // minutes.
+  const float dy = target->transform().position().y - self->transform().position().y;
+  if (melee && d <= melee->attackRange.x && dy > -0.5f * melee->attackRange.y && dy < melee->attackRange.y) {
     doShoot = false;
     doMeleeAttack = true;
-    xMovement = 0;
+    targetAimPos_ = HandlerPosition(*target);  // face it: the strike goes the way the bot looks
+    standOrSteer();
     return;
   }
   auto moveOr = [&](Vec3 destination) { DoMove(wanderDelay_ > 0 ? wanderPos_ : destination); };
@@ -289,7 +313,7 @@ void AIController::Attack() {
       targetAimPos_ = HandlerPosition(*target);
       doShoot = true;
       doMeleeAttack = false;
-      xMovement = 0;
+      standOrSteer();
       if (chosenEmote < 0) chosenEmote = 0;
     } else {
       doShoot = false;
@@ -331,19 +355,45 @@ void AIController::DoMove(Vec3 destination) {
   if (!mc || !mc->hasRigidbody()) return;
   const Vec2 p = Position();
   const int toward = destination.x > p.x ? 1 : -1;
-  const int away = -toward;
-  if (mc->isGrounded()) {
+  // Resting on floor the character's own probe misses counts as ground too:
+  // taken for a fall, it kept the bot "landing" on the spot for minutes.
+  if (mc->isGrounded() || (std::fabs(mc->velocity().y) < 0.01f && FloorUnderFeet())) {
     readyToLand_ = false;
     leftPlatform_ = false;
     lastFoundPlatformHeight_.reset();
     lastLandHitPos_.reset();
+    // Done standing: walk on toward the destination. Probing "direction 0"
+    // found the bot's own side as a wall and kept it standing for good.
+    if (doMoveDir_ == 0 && !(doIdle_ && pc->curWeapon)) doMoveDir_ = toward;
+    const float speed = mc->moveSpeed / 10;
+    const Vec2 walkOff{static_cast<float>(doMoveDir_) * speed, 0};
+    const Vec2 jump{static_cast<float>(doMoveDir_) * speed, mc->jumpForce};
+    const platform::Collider* floor = FloorUnderFeet();
     if (doIdle_ && pc->curWeapon) {
       doMoveDir_ = 0;
+    } else if (doMoveDir_ != 0 && !GroundRightAhead(doMoveDir_) && !PredictLanding(p, walkOff, 0, floor)) {
+      // The next steps walk off into the dead zone: jump when the jump
+      // comes down on ground, else turn round.
+      if (PredictLanding(p, jump, 0, floor)) {
+        Jump();
+      } else {
+        // Give up a destination past the edge for a while and walk the
+        // other way: heading for it again at once rocked the bot on the
+        // edge until it slipped off.
+        doMoveDir_ = -doMoveDir_;
+        wanderDelay_ = context().random().Range(1.0f, 2.0f);
+        const float x = p.x + static_cast<float>(doMoveDir_) * context().random().Range(3.0f, 10.0f);
+        wanderPos_ = {platform::math::Clamp(x, worldBoundXNeg_, worldBoundXPos_), p.y, 0};
+      }
     } else if (SideHasGround(doMoveDir_)) {
       const bool straightAboveOrBelow = std::fabs(destination.x - p.x) < 1 && (destination.y > p.y + colliderHeight_ ||
                                                                                destination.y < p.y - colliderHeight_);
       if (straightAboveOrBelow) {
         wanderDelay_ = context().random().Range(1.0f, 2.0f);
+        // Somewhere else to go meanwhile: giving up on a point straight above
+        // and keeping to it left bots standing under it.
+        wanderPos_ = RandomPointInPlayfield();
+        if (doMoveDir_ == 0) doMoveDir_ = toward;
       } else if (SideHasWall(doMoveDir_)) {
         if (CanJumpUpOntoAPlatform(doMoveDir_)) {
           Jump();
@@ -352,11 +402,17 @@ void AIController::DoMove(Vec3 destination) {
         }
       } else if (destination.y > p.y && CanJumpUpOntoAPlatform(doMoveDir_)) {
         Jump();
+      } else if (std::fabs(destination.x - p.x) < kArrived) {
+        // Arrived: wander on. Heading "toward" a point under the feet turned
+        // the bot every frame, rocking it on the spot for minutes.
+        wanderDelay_ = context().random().Range(1.0f, 2.0f);
+        wanderPos_ = RandomPointInPlayfield();
       } else {
         doMoveDir_ = toward;
       }
     } else {
-      if (SideHasGap(doMoveDir_)) {
+      // A gap is jumped only when the jump comes down on ground.
+      if (SideHasGap(doMoveDir_) && PredictLanding(p, jump, 0, floor)) {
         Jump();
       } else if (CanJumpUpOntoAPlatform(doMoveDir_)) {
         doMoveDir_ = toward;
@@ -373,23 +429,97 @@ void AIController::DoMove(Vec3 destination) {
     } else {
       leftPlatform_ = !lastFoundPlatformHeight_ || p.y >= *lastFoundPlatformHeight_;
     }
-  } else if (!readyToLand_) {
-    if (doMoveDir_ == 0) doMoveDir_ = 1;
-    if (CanLandSide(doMoveDir_)) {
-      readyToLand_ = true;
-      doMoveDir_ = toward;
-    } else {
-      doMoveDir_ = away;
-    }
   } else {
-    if (std::fabs(p.x - destination.x) < 0.1f || HasGroundBelow()) {
-      doMoveDir_ = 0;
-    } else if (lastLandHitPos_) {
-      doMoveDir_ = lastLandHitPos_->x > p.x ? 1 : -1;
-    }
+    // Off the platform: steer by where the body will come down. The single
+    // 45-degree probe this replaces turned bots back over the gap they had
+    // nearly cleared.
+    SteerToLanding(toward);
   }
   targetAimPos_ = destination;
   xMovement = static_cast<float>(doMoveDir_);
+}
+
+void AIController::SteerToLanding(int toward) {
+  PlayerController* pc = player.Get();
+  MovementController* mc = pc ? pc->movementController.Get() : nullptr;
+  if (!mc) return;
+  const Vec2 p = Position();
+  const Vec2 v = mc->velocity();
+  const float speed = mc->moveSpeed / 10;
+  // Straight down first once there is floor below: steering on past it slid
+  // bots off small ledges they had reached.
+  const int choices[] = {0, doMoveDir_, toward, -toward};
+  for (int dir : choices) {
+    // Without input the last one fades out at one unit per second.
+    const Vec2 start{dir != 0 ? static_cast<float>(dir) * speed : mc->movement().x * speed, v.y};
+    if (auto landing = PredictLanding(p, start, dir != 0 ? 0 : speed)) {
+      doMoveDir_ = dir;
+      lastLandHitPos_ = landing;
+      readyToLand_ = true;
+      return;
+    }
+  }
+  readyToLand_ = false;
+  if (doMoveDir_ == 0) doMoveDir_ = toward;
+}
+
+std::optional<Vec2> AIController::PredictLanding(Vec2 from, Vec2 velocity, float fade,
+                                                 const platform::Collider* leaving) const {
+  const PlayerController* pc = player.Get();
+  const MovementController* mc = pc ? pc->movementController.Get() : nullptr;
+  const platform::Rigidbody2D* body = mc ? mc->body() : nullptr;
+  auto& physics = context().Get<platform::PhysicsWorld>();
+  const float g = physics.gravity().y * (body ? body->gravityScale() : 1);
+  if (g >= 0) return std::nullopt;
+  const GameManager* gm = GameManager::instance(context());
+  const float bottom = gm && gm->deadZone ? gm->deadZoneOffset : worldBoundYNeg_;
+  // The body's box: its bottom corners land, its leading side meets walls.
+  const auto* box = pc ? pc->GetComponent<platform::BoxCollider2D>() : nullptr;
+  const float half = box ? box->size().x / 2 : 0.35f;
+  const float height = colliderHeight_ > 0 ? colliderHeight_ : (box ? box->size().y : 1.3f);
+  constexpr float kStep = 0.06f;  // 60 steps: 3.6 s of flight
+  Vec2 at = from, vel = velocity;
+  // The first world hit of a segment from `start`, not the bot's own body.
+  auto first = [&](Vec2 start, Vec2 seg) -> std::optional<RaycastHit> {
+    const float len = seg.Length();
+    if (len <= 0) return std::nullopt;
+    for (const RaycastHit& hit : physics.RaycastAll(start, seg / len, len, kSolidOnly))
+      if (WorldHit(hit) && !Own(hit)) return hit;
+    return std::nullopt;
+  };
+  for (int i = 0; i < 60 && at.y > bottom; ++i) {
+    // Exact under constant gravity over the step: an Euler step flew the
+    // body too high and "landed" it on ledges it hit from the side.
+    const Vec2 seg{vel.x * kStep, vel.y * kStep + 0.5f * g * kStep * kStep};
+    const float lead = vel.x >= 0 ? half : -half;
+    bool blockedX = false, blockedY = false;
+    // Feet first: both bottom corners and the middle.
+    if (vel.y <= 0)
+      for (float dx : {lead, 0.0f, -lead}) {
+        auto hit = first({at.x + dx, at.y + 0.02f}, seg);
+        if (!hit) continue;
+        if (SurfaceAngle(hit->normal) > maxFloorAngle) {
+          if (dx == lead) blockedX = true;  // the leading corner runs into a wall
+          continue;
+        }
+        // Back on the floor being left, at its height: that is not getting across.
+        if (leaving && hit->collider == leaving && std::fabs(hit->point.y - from.y) < 0.2f) continue;
+        return hit->point;
+      }
+    // The leading side, low and high, against walls; the head against ceilings.
+    if (vel.x != 0)
+      for (float dy : {0.1f, height / 2, height - 0.05f})
+        if (auto hit = first({at.x + lead, at.y + dy}, {seg.x, 0}); hit && SurfaceAngle(hit->normal) > maxFloorAngle)
+          blockedX = true;
+    if (vel.y > 0)
+      if (first({at.x, at.y + height}, {0, seg.y})) blockedY = true;
+    at = {blockedX ? at.x : at.x + seg.x, blockedY ? at.y : at.y + seg.y};
+    if (blockedX) vel.x = 0;
+    if (blockedY) vel.y = 0;
+    if (fade > 0) vel.x = vel.x > 0 ? std::max(0.0f, vel.x - fade * kStep) : std::min(0.0f, vel.x + fade * kStep);
+    vel.y += g * kStep;
+  }
+  return std::nullopt;
 }
 
 // ---- terrain probes ----------------------------------------------------------
@@ -425,8 +555,25 @@ bool AIController::SideHasGround(int s) {
   return false;
 }
 
+const platform::Collider* AIController::FloorUnderFeet() {
+  const Vec2 p = Position();
+  for (auto& h : context().Get<platform::PhysicsWorld>().RaycastAll({p.x, p.y + 0.1f}, {0, -1}, 0.5f, kSolidOnly))
+    if (WorldHit(h) && !Own(h)) return h.collider;
+  return nullptr;
+}
+
+bool AIController::GroundRightAhead(int s) {
+  // Just ahead of the feet and a little below: the floor the next step stands on.
+  const Vec2 p = Position();
+  auto hits = context().Get<platform::PhysicsWorld>().RaycastAll(
+      {p.x + sideGroundCheckerOffset * static_cast<float>(s), p.y + 0.1f}, {0, -1}, 0.5f, kSolidOnly);
+  for (auto& h : hits)
+    if (WorldHit(h) && !Own(h)) return true;
+  return false;
+}
+
 bool AIController::SideHasWall(int s) {
-  if (colliderHeight_ <= 0) return false;
+  if (colliderHeight_ <= 0 || s == 0) return false;
   const Vec2 p = Position();
   const Vec2 dir = transform().right() * static_cast<float>(s);
   auto& physics = context().Get<platform::PhysicsWorld>();

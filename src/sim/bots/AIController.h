@@ -15,8 +15,9 @@
 #include "platform/physics/PhysicsTypes.h"
 
 namespace platform {
+class Collider;
 class SpriteRenderer;
-}
+}  // namespace platform
 
 namespace Morvet {
 
@@ -102,6 +103,20 @@ class AIController : public platform::Component {
   platform::Vec2 Position() const;
   platform::Vec3 HandlerPosition(const PlayerController& pc) const;
   platform::Vec3 RandomPointInPlayfield();
+  // Where the body comes down from `from` at `velocity` (its horizontal part
+  // losing `fade` units per second): the first floor its path meets above
+  // the dead zone, or nothing when it would fall out of the map.
+  // Floor met again at the start height on `leaving` (the floor the body
+  // stands on) does not count.
+  std::optional<platform::Vec2> PredictLanding(platform::Vec2 from, platform::Vec2 velocity, float fade,
+                                               const platform::Collider* leaving = nullptr) const;
+  // The floor collider right under the feet, if any.
+  const platform::Collider* FloorUnderFeet();
+  // Floor right under the next step in direction `s`.
+  bool GroundRightAhead(int s);
+  // In the air: steers toward a landing (keeping the way it goes, then toward
+  // the destination, straight down, then back); when nothing lands it keeps going.
+  void SteerToLanding(int toward);
 
   platform::Vec3 targetAimPos_;
   platform::Vec3 wanderPos_;
@@ -109,6 +124,7 @@ class AIController : public platform::Component {
   bool doneStep_ = true;
   bool readyToLand_ = false;
   bool doIdle_ = false;
+  bool idledLastStep_ = false;
   bool leftPlatform_ = false;
   float colliderHeight_ = 0;
   float curSightRange_ = 0;

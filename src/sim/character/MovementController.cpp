@@ -14,6 +14,13 @@ namespace {
 // A remote copy's body is heavy and weightless: the state stream places it
 // and nothing it touches pushes it around.
 constexpr float kRemoteMass = 1000;
+// The slope ray: how far below the feet it looks, and the steepest walkable
+// slope (cosine of 45 degrees).
+constexpr float kSlopeReach = 0.35f;
+constexpr float kWalkableSlopeCos = 0.707f;
+constexpr float kFlat = 0.999f;  // a surface whose normal is at least this upright is level
+// Falling faster than this, a grounded body is still landing.
+constexpr float kLandingSpeed = 1.0f;
 }  // namespace
 
 void MovementController::Awake() {
@@ -89,12 +96,44 @@ void MovementController::Update() {
     if (c->CompareTag("JumpPad")) allowJump_ = false;
     if (&c->gameObject() != &gameObject() && !c->isTrigger() && !c->CompareTag("Portal")) isGrounded_ = true;
   }
+  // On a slope the box rests on one corner, its feet above the probe's
+  // reach: a short ray finds the walkable slope under them.
+  onSlope_ = false;
+  if (rg_ && rg_->velocity().y <= 0.1f) {
+    const Vec2 feet = transform().position().xy();
+    for (const platform::RaycastHit& hit : physics.RaycastAll({feet.x, feet.y + 0.05f}, {0, -1}, kSlopeReach)) {
+      // Level geometry only: standing on another character is the probe's business.
+      if (!hit.collider || hit.collider->isTrigger() || hit.collider->CompareTag("Portal") ||
+          hit.collider->CompareTag("Player") || &hit.collider->gameObject() == &gameObject())
+        continue;
+      if (hit.normal.y >= kWalkableSlopeCos && hit.normal.y < kFlat) {
+        isGrounded_ = true;
+        onSlope_ = true;
+      }
+      break;
+    }
+  }
 }
 
 void MovementController::FixedUpdate() {
   if (!isMine) return;
   platform::Rigidbody2D* rb = rg_.Get();
   if (!rb) return;
+  // Standing on a slope without input holds the body where it is: without
+  // friction a character left there slid off, into the gap below if there was one.
+  if (onSlope_ && m_.x == 0 && rb->velocity().y <= 0 && rb->velocity().y > -kLandingSpeed) {
+    if (!heldStill_) {
+      gravityScale_ = rb->gravityScale();
+      heldStill_ = true;
+    }
+    rb->SetGravityScale(0);
+    rb->SetVelocity({0, 0});
+    return;
+  }
+  if (heldStill_) {
+    rb->SetGravityScale(gravityScale_);
+    heldStill_ = false;
+  }
   rb->SetVelocity({m_.x * (moveSpeed / 10), rb->velocity().y});
 }
 

@@ -61,6 +61,11 @@ class MovementController : public platform::Component {
   float ownMass_ = 1;
   float ownGravityScale_ = 1;
   bool remoteBody_ = false;
+  // On a walkable slope; standing still there, the body's gravity is off and
+  // `gravityScale_` is its own.
+  bool onSlope_ = false;
+  bool heldStill_ = false;
+  float gravityScale_ = 1;
 };
 
 }  // namespace Morvet

@@ -1,7 +1,10 @@
 #pragma once
-// Plays a public-style match (one person, three bots) on a shipped map on the
-// test harness and follows every bot: ground covered, heights reached, and
-// stretches of wanting to walk for over 10 s without getting 1 unit anywhere.
+// Plays a public-style match (one person who touches no key, three bots) on a
+// shipped map on the test harness and follows every participant: ground
+// covered, heights reached, deaths by falling into the dead zone, stretches
+// of wanting to walk for over 10 s without getting 1 unit anywhere (stuck),
+// and stretches of over 10 s alive without getting 1 unit anywhere for any
+// reason (idle: a bot standing about where a player sees it).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -14,14 +17,24 @@
 namespace test {
 
 struct BotTrack {
+  bool bot = true;
   float travelled = 0;
   float highest = -1e9f, lowest = 1e9f;
   platform::Vec2 last{};
   bool seen = false;
+  bool alive = false;  // seen alive in the previous frame
   // The current stretch of wanting to walk: where it started and since when.
   platform::Vec2 wantFrom{};
   double wantSince = -1;
-  int stuck = 0;  // stretches of over 10 s without moving 1 unit
+  int stuck = 0;  // stretches of over 10 s wanting to walk without moving 1 unit
+  platform::Vec2 idleFrom{};
+  double idleSince = -1;
+  bool idleCounted = false;
+  int idle = 0;  // stretches of over 10 s alive without moving 1 unit
+  double longestIdle = 0;
+  int deaths = 0;
+  int falls = 0;               // deaths below the dead zone's top
+  double firstFallAfter = -1;  // seconds into the match of the first fall
 };
 
 inline std::map<int, BotTrack> PlayMap(int map, double seconds, std::uint64_t seed) {
@@ -35,19 +48,25 @@ inline std::map<int, BotTrack> PlayMap(int map, double seconds, std::uint64_t se
   EXPECT_TRUE(room.RunUntil([&] { return room.AllStarted(); }, 10));
   std::map<int, BotTrack> tracks;
   const double frame = room.h.frameSeconds();
+  Morvet::GameManager* gm = MatchRoom::Gm(&ann);
   for (double t = 0; t < seconds; t += frame) {
     room.h.Step(1);
-    for (auto& ref : MatchRoom::Gm(&ann)->playerControllers) {
+    std::map<int, bool> aliveNow;
+    for (auto& ref : gm->playerControllers) {
       Morvet::PlayerController* pc = ref.Get();
-      if (!pc || !pc->isBot() || pc->isDead || !pc->ai) continue;
+      if (!pc || pc->isDead) continue;
+      if (pc->isBot() && !pc->ai) continue;
       BotTrack& tr = tracks[pc->playerID()];
+      tr.bot = pc->isBot();
+      aliveNow[pc->playerID()] = true;
       const platform::Vec2 p = pc->transform().position().xy();
-      if (tr.seen && (p - tr.last).Length() < 2.0f) tr.travelled += std::fabs(p.x - tr.last.x);  // not teleports
+      const bool teleported = tr.seen && (p - tr.last).Length() >= 2.0f;
+      if (tr.seen && !teleported) tr.travelled += std::fabs(p.x - tr.last.x);
       tr.seen = true;
       tr.last = p;
       tr.highest = std::max(tr.highest, p.y);
       tr.lowest = std::min(tr.lowest, p.y);
-      if (pc->ai->xMovement != 0) {
+      if (pc->ai && pc->ai->xMovement != 0) {
         if (tr.wantSince < 0 || (p - tr.wantFrom).Length() > 1.0f) {
           tr.wantSince = t;
           tr.wantFrom = p;
@@ -58,6 +77,32 @@ inline std::map<int, BotTrack> PlayMap(int map, double seconds, std::uint64_t se
       } else {
         tr.wantSince = -1;
       }
+      if (tr.idleSince < 0 || teleported || (p - tr.idleFrom).Length() > 1.0f) {
+        tr.idleSince = t;
+        tr.idleFrom = p;
+        tr.idleCounted = false;
+      } else {
+        tr.longestIdle = std::max(tr.longestIdle, t - tr.idleSince);
+        if (t - tr.idleSince > 10 && !tr.idleCounted) {
+          ++tr.idle;  // each stretch once, however long
+          tr.idleCounted = true;
+        }
+      }
+    }
+    // A participant alive last frame and not now has died; below the dead
+    // zone's top it fell.
+    for (auto& [id, tr] : tracks) {
+      const bool now = aliveNow.count(id) > 0;
+      if (tr.alive && !now) {
+        ++tr.deaths;
+        if (gm->deadZone && tr.last.y < gm->deadZoneOffset + 0.5f) {
+          ++tr.falls;
+          if (tr.firstFallAfter < 0) tr.firstFallAfter = t;
+        }
+        tr.idleSince = -1;
+        tr.wantSince = -1;
+      }
+      tr.alive = now;
     }
   }
   return tracks;
