@@ -19,6 +19,7 @@ std::string ToBase64(const unsigned char* data, std::size_t size) {
 }
 
 std::optional<Bytes> FromBase64(const std::string& text) {
+  if (text.empty()) return Bytes{};  // libsodium takes no null buffer
   Bytes out(text.size());
   std::size_t len = 0;
   if (sodium_base642bin(out.data(), out.size(), text.data(), text.size(), nullptr, &len, nullptr,

@@ -10,6 +10,10 @@
 // Lifecycle and per-frame logic are in PlayerController.cpp, combat and the
 // character's remote calls in PlayerCombat.cpp, the state stream and the
 // remote-copy smoothing in PlayerSync.cpp.
+//
+// Historic spellings kept because peers and callers know them by name:
+//   ChangeStartingWeapom   changes the starting weapon (read: ...Weapon)
+//   ToggleImageButtonSing  (the menu's two-state picture button, view/menu)
 #include <memory>
 #include <string>
 #include <vector>

@@ -88,6 +88,11 @@ struct InputFieldTest : WidgetsTest {
     field->onValueChanged.Add([&](const std::string& s) { changes.push_back(s); });
     field->onEndEdit.Add([&](const std::string& s) { ends.push_back(s); });
   }
+  // The field ends its edit when the world goes, after these members: stop listening first.
+  ~InputFieldTest() override {
+    field->onValueChanged.Clear();
+    field->onEndEdit.Clear();
+  }
   void Type(const std::string& s) {
     src->Type(s);
     Frame();
