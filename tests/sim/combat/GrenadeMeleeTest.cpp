@@ -201,7 +201,9 @@ TEST(GrenadeTest, TheBlastIsFullAtTheColliderFallsOffWithDistanceAndEndsAtTheRad
     // The body may settle a hair between the measure and the blast.
     const int expected = static_cast<int>(std::lround((1 - dist / radius) * static_cast<float>(damage)));
     EXPECT_NEAR(taken, expected, 1) << "offset " << c.offset << " met at " << dist;
-    if (c.offset == 0) EXPECT_GE(taken, damage - 1) << "(all but) the whole damage at the collider";
+    if (c.offset == 0) {
+      EXPECT_GE(taken, damage - 1) << "(all but) the whole damage at the collider";
+    }
     EXPECT_LT(taken, lastTaken) << "less further out";
     lastTaken = taken;
   }
