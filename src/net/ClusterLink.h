@@ -76,6 +76,12 @@ class ClusterLink {
 
   // Chat published here, for the other nodes.
   virtual void PublishChat(const std::string& channel, const std::string& sender, const std::string& message) = 0;
+  // The region's last `count` messages of a channel (oldest first), for a
+  // subscriber here; nullopt while the directory cannot be reached.
+  struct ChatLine {
+    std::string sender, message;
+  };
+  virtual std::optional<std::vector<ChatLine>> ChatHistory(const std::string& channel, std::size_t count) = 0;
   // Chat published on other nodes, delivered during Poll.
   std::function<void(const std::string& channel, const std::string& sender, const std::string& message)> onChat;
 };

@@ -672,7 +672,17 @@ class Server::Impl {
     if (!NameOk(m.channel) || m.history < 0) return Refuse(p, Op::ChatSubscribe, ErrorCode::BadMessage, "bad channel");
     if (!chat_.IsSubscribed(p.id, m.channel) && chat_.ChannelsOf(p.id) >= config_.limits.maxChannelsPerPeer)
       return Refuse(p, Op::ChatSubscribe, ErrorCode::TooMany, "too many channels", false);
-    chat_.Subscribe(p.id, m.channel, static_cast<std::size_t>(m.history));
+    // In a cluster the channel's history is the region's (its messages may come from any node).
+    std::optional<std::vector<ClusterLink::ChatLine>> shared;
+    if (cluster_ && m.history > 0) shared = cluster_->ChatHistory(m.channel, static_cast<std::size_t>(m.history));
+    chat_.Subscribe(p.id, m.channel, shared ? 0 : static_cast<std::size_t>(m.history));
+    if (!shared || shared->empty()) return;
+    ChatMessages batch{.channel = m.channel, .senders = {}, .messages = {}};
+    for (auto& line : *shared) {
+      batch.senders.push_back(std::move(line.sender));
+      batch.messages.push_back(std::move(line.message));
+    }
+    Send(p, batch);
   }
   void Dispatch(Peer& p, const ChatUnsubscribe& m) {
     if (!ChatPeer(p, Op::ChatUnsubscribe)) return;

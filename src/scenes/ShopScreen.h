@@ -17,7 +17,7 @@ class SampleMainMenu;
 
 // The menu screens' settings ("frontend.dailyReward", "frontend.openScreen").
 struct MenuScreenSettings {
-  int dailyReward = 60;   // coins one claim gives
+  int dailyReward = 60;    // coins one claim gives
   std::string openScreen;  // shown when the menu opens: characters, shop, customise, reward
 };
 void DeclareMenuScreenSettings();

@@ -172,12 +172,12 @@ TEST_F(ClusterMatch, ANodeKilledMidMatchEndsOnlyItsOwnRoom) {
 }
 
 TEST_F(ClusterMatch, ACustomGameIsJoinedByNameFromAnotherNode) {
-  test::ChildProcess& ann = Player("ann", "n1", {"--create-game", "map=1,size=2,bots=false"});
+  test::ChildProcess& ann = Player("ann", "n1", {"--create-game", "map=1,size=2,bots=false", "--say", "hello"});
   ASSERT_TRUE(ann.WaitForLog("arena: in room ann", 20)) << ann.Log();
   const std::string home = NodeOfRoomMadeBy("ann");
   ASSERT_FALSE(home.empty());
   // bob looks for the game in the lobby of a node that does not hold it.
-  test::ChildProcess& bob = Player("bob", home == "n2" ? "n3" : "n2", {"--join-game", "ann"});
+  test::ChildProcess& bob = Player("bob", home == "n2" ? "n3" : "n2", {"--join-game", "ann", "--say", "hi"});
   EXPECT_EQ(ann.WaitForExit(90), 0) << ann.Log();
   EXPECT_EQ(bob.WaitForExit(30), 0) << bob.Log();
   const nlohmann::json ra = Report("ann"), rb = Report("bob");
@@ -190,6 +190,13 @@ TEST_F(ClusterMatch, ACustomGameIsJoinedByNameFromAnotherNode) {
   }
   EXPECT_EQ(ra.at("rankings"), rb.at("rankings"));
   EXPECT_EQ(ra.at("players"), rb.at("players"));
+  // The room's chat spans the nodes the two chat from: bob gets the greeting
+  // from the region's history, ann gets the answer.
+  for (const auto& r : {ra, rb}) {
+    std::set<std::pair<std::string, std::string>> lines;
+    for (auto& l : r.at("chat")) lines.insert({l.at("from").get<std::string>(), l.at("text").get<std::string>()});
+    EXPECT_TRUE(lines.count({"ann", "hello"}) && lines.count({"bob", "hi"})) << r;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -418,6 +419,23 @@ TEST_F(Cluster, ChatChannelsSpanTheNodes) {
   until([] { return false; }, 0.3);
   EXPECT_EQ(annSees.got.size(), 2u);
   EXPECT_EQ(bobSees.got.size(), 2u);
+
+  // A late subscriber on n2 gets the channel's history of the whole region.
+  Listener cidSees;
+  ChatClient cid(EnetTransportFactory(), &cidSees);
+  ASSERT_TRUE(cid.Connect(a2, "arena", "0.1", "cid"));
+  auto cidUntil = [&](auto done) {
+    for (const double end = Seconds() + 5; Seconds() < end && !done();) {
+      cid.Service();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+  };
+  ASSERT_TRUE(cidUntil([&] { return cidSees.connected; }));
+  cid.Subscribe("global", 10);
+  ASSERT_TRUE(cidUntil([&] { return cidSees.got.size() == 2; }));
+  std::sort(cidSees.got.begin(), cidSees.got.end());
+  EXPECT_EQ(cidSees.got, (std::vector<std::string>{"global ann: hello from n1", "global bob: hello from n2"}));
 }
 
 // Sends a TicketJoin straight over the wire; returns the join's outcome.

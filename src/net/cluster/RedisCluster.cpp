@@ -467,9 +467,28 @@ std::optional<Admission> RedisCluster::Admit(const std::string& text, const std:
 }
 
 void RedisCluster::PublishChat(const std::string& channel, const std::string& sender, const std::string& message) {
-  Run({{"PUBLISH", Key("chat:" + channel),
-        Pack(ChatEnvelope{.node = config_.nodeId, .channel = channel, .sender = sender, .message = message})}},
+  const std::string packed =
+      Pack(ChatEnvelope{.node = config_.nodeId, .channel = channel, .sender = sender, .message = message});
+  const std::string history = Key("chathist:" + channel);
+  Run({{"PUBLISH", Key("chat:" + channel), packed},
+       {"RPUSH", history, packed},
+       {"LTRIM", history, "-" + std::to_string(config_.chatHistory), "-1"},
+       {"EXPIRE", history, std::to_string(static_cast<long long>(config_.chatHistoryTtl))}},
       "chat");
+}
+
+std::optional<std::vector<ClusterLink::ChatLine>> RedisCluster::ChatHistory(const std::string& channel,
+                                                                            std::size_t count) {
+  if (count == 0) return std::vector<ChatLine>{};
+  count = std::min(count, config_.chatHistory);
+  auto reply = Run({{"LRANGE", Key("chathist:" + channel), "-" + std::to_string(count), "-1"}}, "chat history");
+  if (!reply || reply->front().IsError()) return std::nullopt;
+  std::vector<ChatLine> lines;
+  for (const auto& e : reply->front().elements) {
+    ChatEnvelope env;
+    if (Unpack(e.str, env)) lines.push_back({std::move(env.sender), std::move(env.message)});
+  }
+  return lines;
 }
 
 void RedisCluster::ReadChat() {

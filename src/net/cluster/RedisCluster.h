@@ -10,6 +10,7 @@
 //   res:<name>         sorted set: reservation ticket id -> expiry (ms)
 //   seq                room name counter
 //   chat:<channel>     pub/sub channel of chat messages
+//   chathist:<channel> list of the channel's last messages, for subscribers on any node
 // Only the room's node writes its hashes; other nodes add reservations, and a
 // Lua script checks humans + live reservations against the size, so two nodes
 // never overfill one room.
@@ -27,11 +28,13 @@ namespace net::cluster {
 struct ClusterConfig {
   RedisAddress redis;
   std::string nodeId, publicAddress, region;
-  double heartbeat = 1.0;        // seconds between registrations
-  double nodeTtl = 5.0;          // seconds a node (and its rooms) outlives its last heartbeat
-  double ticketLife = 10.0;      // seconds a ticket (and its reservation) stays valid
-  double listInterval = 0.25;    // seconds between directory reads while someone watches the list
-  double reconnectInterval = 1;  // seconds between attempts while Redis is away
+  double heartbeat = 1.0;         // seconds between registrations
+  double nodeTtl = 5.0;           // seconds a node (and its rooms) outlives its last heartbeat
+  double ticketLife = 10.0;       // seconds a ticket (and its reservation) stays valid
+  double listInterval = 0.25;     // seconds between directory reads while someone watches the list
+  std::size_t chatHistory = 100;  // messages kept per channel for the region
+  double chatHistoryTtl = 3600;   // seconds a quiet channel's history is kept
+  double reconnectInterval = 1;   // seconds between attempts while Redis is away
   int redisTimeoutMs = 250;
   std::string redisPassword;  // empty: Redis asks for none
 };
@@ -56,6 +59,7 @@ class RedisCluster final : public ClusterLink {
   std::optional<Admission> Admit(const std::string& ticket, const std::string& nickname, const std::string& version,
                                  std::string& reason) override;
   void PublishChat(const std::string& channel, const std::string& sender, const std::string& message) override;
+  std::optional<std::vector<ChatLine>> ChatHistory(const std::string& channel, std::size_t count) override;
 
   struct NodeInfo {
     std::string id, address;

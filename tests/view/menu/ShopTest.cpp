@@ -17,12 +17,14 @@
 #include "platform/settings/Settings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "scenes/MainMenuScene.h"
 #include "sim/match/RoomKeys.h"
 #include "sim/online/Connector.h"
 #include "sim/online/OnlineSettings.h"
 #include "support/NetHarness.h"
+#include "view/menu/MenuPanels.h"
 #include "view/menu/SampleMainMenu.h"
 #include "view/shop/CharacterSelector.h"
 #include "view/shop/WeaponShop.h"
@@ -216,7 +218,7 @@ TEST_F(MenuShopTest, ButtonsOpenTheScreensAndChoicesReachTheRoom) {
 
   // The shop: the shotgun (36 of 46 coins).
   Press(ann, "Shop");
-  ASSERT_NE(w.Find("Shop"), nullptr);
+  ASSERT_TRUE(shop->Stats->gameObject().activeInHierarchy()) << "the shop is open";
   Press(ann, "Weapon4");
   ASSERT_TRUE(shop->BuyingPopup->activeSelf());
   EXPECT_EQ(shop->buyHead->text, "Buy SHOTGUN ?");
@@ -288,6 +290,27 @@ TEST_F(MenuShopTest, TheRewardButtonOpensTheRewardAndTheBalanceFollows) {
   auto* menu = ann.context->world().FindObjectOfType<Morvet::SampleMainMenu>();
   EXPECT_EQ(menu->coins->text, "65");
   EXPECT_FALSE(ann.context->world().Find("Claim")->GetComponent<platform::Button>()->interactable);
+}
+
+}  // namespace
+
+namespace {
+
+// The way back: the purchase popup closes first, then the shop.
+TEST_F(MenuShopTest, BackClosesThePopupThenTheShop) {
+  auto& ann = AddMenu("ann", 0);
+  platform::World& w = ann.context->world();
+  Press(ann, "Shop");
+  Press(ann, "Weapon2");
+  auto* shop = w.FindObjectOfType<WeaponShop>();
+  ASSERT_TRUE(shop->BuyingPopup->activeSelf());
+  auto* exits = w.FindObjectOfType<Morvet::MenuPanels>();
+  ASSERT_NE(exits, nullptr);
+  exits->Back();
+  EXPECT_FALSE(shop->BuyingPopup->activeSelf());
+  EXPECT_TRUE(shop->Stats->gameObject().activeInHierarchy()) << "the shop stays open";
+  exits->Back();
+  EXPECT_FALSE(shop->Stats->gameObject().activeInHierarchy());
 }
 
 }  // namespace
