@@ -680,6 +680,8 @@ void Client::SendStreams(double now) {
   if (now < nextStream_) return;
   const double interval = 1.0 / settings_.streamRate;
   nextStream_ = now - nextStream_ > interval ? now + interval : nextStream_ + interval;
+  // Alone in the room nobody would receive the records: none are written.
+  if (room_.PlayerCount() < 2) return;
   Bytes frame{kStreamUp};
   StreamWriter w;
   for (auto& [id, writer] : writers_) {

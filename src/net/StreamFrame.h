@@ -25,6 +25,9 @@ inline constexpr std::uint8_t kStreamDown = 0x02;
 class StreamWriter {
  public:
   void Write(bool v) { bytes_.push_back(v ? 1 : 0); }
+  void Write(std::uint8_t v) { bytes_.push_back(v); }
+  void Write(std::int8_t v) { Raw(&v, 1); }
+  void Write(std::int16_t v) { Raw(&v, 2); }
   void Write(std::int32_t v) { Raw(&v, 4); }
   void Write(float v) { Raw(&v, 4); }
   void Write(double v) { Raw(&v, 8); }
@@ -52,6 +55,9 @@ class StreamReader {
     v = data_[pos_++] != 0;
     return true;
   }
+  bool Read(std::uint8_t& v) { return Raw(&v, 1); }
+  bool Read(std::int8_t& v) { return Raw(&v, 1); }
+  bool Read(std::int16_t& v) { return Raw(&v, 2); }
   bool Read(std::int32_t& v) { return Raw(&v, 4); }
   bool Read(float& v) { return Raw(&v, 4); }
   bool Read(double& v) { return Raw(&v, 8); }

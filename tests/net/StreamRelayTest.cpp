@@ -173,6 +173,28 @@ TEST(StreamRelay, ALeaversLastRecordsStillReachTheRoom) {
   EXPECT_EQ(a.log.streams.back().objectId, id);
 }
 
+TEST(StreamRelay, AClientAloneInItsRoomWritesNoRecords) {
+  test::NetHarness h;
+  auto& a = h.AddConnected("ann");
+  a.client->CreateRoom("r", RoomOptions{});
+  ASSERT_TRUE(h.RunUntil([&] { return a.client->InRoom(); }));
+  const std::uint32_t id = a.client->CreateObject("Player", {0, 0, 0});
+  int written = 0;
+  a.client->SetStreamWriter(id, [&](StreamWriter& w) {
+    ++written;
+    w.Write(1.0f);
+  });
+  h.RunFor(1.0);
+  EXPECT_EQ(written, 0);
+  EXPECT_EQ(a.client->TrafficCounters().streamFramesOut, 0u);
+  auto& b = h.AddConnected("bob");
+  b.client->JoinRoom("r");
+  ASSERT_TRUE(h.RunUntil([&] { return b.client->InRoom(); }));
+  h.RunFor(1.0);
+  EXPECT_NEAR(written, 16, 2) << "with someone to hear them, at the stream rate";
+  EXPECT_FALSE(b.log.streams.empty());
+}
+
 double Seconds() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();

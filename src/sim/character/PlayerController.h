@@ -25,6 +25,7 @@
 #include "platform/network/NetworkView.h"
 #include "sim/character/CharacterData.h"
 #include "sim/match/PlayerInstance.h"
+#include "sim/match/StateRecord.h"
 
 namespace platform {
 class Animator;
@@ -193,6 +194,12 @@ class PlayerController : public platform::Component, public platform::StreamObse
   float heldBack_ = 0;
   platform::Vec2 lastFollowTo_;
   bool removalScheduled_ = false;
+  // The owner's side of the state record: the values sent last.
+  struct StreamSent {
+    std::optional<record::Point> body, aim;
+    std::optional<record::Input> input;
+    record::ChangeFilter<3> filter;
+  } streamSent_;
 };
 
 }  // namespace Morvet

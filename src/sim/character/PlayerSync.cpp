@@ -1,8 +1,8 @@
 // The character's state stream: the owner writes its position, aim point,
-// walking and falling flags and horizontal input; a remote copy replays each
-// packet's movement over the interval between the last two packets, follows
-// that target in the physics step at a capped speed, and eases its aim
-// toward the received aim point.
+// walking and falling flags and horizontal input in a compact record; a
+// remote copy replays each packet's movement over the interval between the
+// last two packets, follows that target in the physics step at a capped
+// speed, and eases its aim toward the received aim point.
 #include <algorithm>
 #include <cmath>
 
@@ -42,32 +42,56 @@ V MoveTowards(V current, V target, float maxDistance) {
 
 }  // namespace
 
+// The record: one byte of flags (walking, falling, which values follow and
+// which of them are wide), then the body position, the aim point and the
+// horizontal input where present (StateRecord.h). A value left out is the
+// last one the receiver read.
+namespace {
+enum RecordFlags : std::uint8_t {
+  kWalking = 1 << 0,
+  kFalling = 1 << 1,
+  kHasBody = 1 << 2,
+  kHasAim = 1 << 3,
+  kHasInput = 1 << 4,
+  kWideBody = 1 << 5,
+  kWideAim = 1 << 6,
+  kWideInput = 1 << 7,
+};
+}  // namespace
+
 void PlayerController::OnStreamWrite(net::StreamWriter& out) {
   if (forPreview) return;
   MovementController* mc = movementController.Get();
-  Vec2 body = mc ? mc->position() : Vec2{};
-  out.Write(net::Vec2{body.x, body.y});
-  out.Write(net::Vec2{mousePos.x, mousePos.y});
-  out.Write(moving);
-  out.Write(isFalling);
-  out.Write(xInput);
+  const record::Point body = record::Quantise(mc ? mc->position() : Vec2{}, record::kPositionSteps);
+  const record::Point aim = record::Quantise(mousePos.xy(), record::kPositionSteps);
+  const record::Input input = record::QuantiseInput(xInput);
+  StreamSent& sent = streamSent_;
+  sent.filter.Begin();
+  std::uint8_t flags = (moving ? kWalking : 0) | (isFalling ? kFalling : 0);
+  if (sent.filter.Carries(0, body, sent.body)) flags |= kHasBody | (body.wide ? kWideBody : 0);
+  if (sent.filter.Carries(1, aim, sent.aim)) flags |= kHasAim | (aim.wide ? kWideAim : 0);
+  if (sent.filter.Carries(2, input, sent.input)) flags |= kHasInput | (input.wide ? kWideInput : 0);
+  out.Write(flags);
+  if (flags & kHasBody) record::Write(out, body);
+  if (flags & kHasAim) record::Write(out, aim);
+  if (flags & kHasInput) record::Write(out, input);
 }
 
 void PlayerController::OnStreamRead(net::StreamReader& in, double sentTime) {
   if (forPreview) return;
-  net::Vec2 body, aim;
-  bool walking = false, falling = false;
-  float input = 0;
-  if (!in.Read(body) || !in.Read(aim) || !in.Read(walking) || !in.Read(falling) || !in.Read(input) ||
-      !std::isfinite(body.x) || !std::isfinite(body.y) || !std::isfinite(aim.x) || !std::isfinite(aim.y) ||
-      !std::isfinite(input)) {
+  std::uint8_t flags = 0;
+  Vec2 body = latestPos, aim = nMousePos.xy();
+  float input = xInput;
+  if (!in.Read(flags) || ((flags & kHasBody) && !record::Read(in, flags & kWideBody, record::kPositionSteps, body)) ||
+      ((flags & kHasAim) && !record::Read(in, flags & kWideAim, record::kPositionSteps, aim)) ||
+      ((flags & kHasInput) && !record::Read(in, flags & kWideInput, input))) {
     platform::log::Warn("PlayerController: malformed state record ignored");
     return;
   }
-  latestPos = {body.x, body.y};
+  latestPos = body;
   nMousePos = {aim.x, aim.y, 0};
-  moving = walking;
-  isFalling = falling;
+  moving = flags & kWalking;
+  isFalling = flags & kFalling;
   xInput = input;
   currentTime = 0;
   const bool first = currentPacketTime == 0;

@@ -15,6 +15,7 @@
 #include "sim/match/GameManager.h"
 #include "sim/match/RemoteCalls.h"
 #include "sim/match/RoomKeys.h"
+#include "sim/match/StateRecord.h"
 
 namespace Morvet {
 
@@ -94,19 +95,27 @@ void GrenadeController::Explode() {
   else world().Destroy(&gameObject());
 }
 
+// The record: one byte saying which of position and velocity are wide
+// (floats), then both (StateRecord.h).
 void GrenadeController::OnStreamWrite(net::StreamWriter& out) {
-  out.Write(ToNet(transform().position().xy()));
-  out.Write(ToNet(rg ? rg->velocity() : platform::Vec2{}));
+  const record::Point pos = record::Quantise(transform().position().xy(), record::kPositionSteps);
+  const record::Point vel = record::Quantise(rg ? rg->velocity() : platform::Vec2{}, record::kVelocitySteps);
+  out.Write(static_cast<std::uint8_t>((pos.wide ? 1 : 0) | (vel.wide ? 2 : 0)));
+  record::Write(out, pos);
+  record::Write(out, vel);
 }
 
 void GrenadeController::OnStreamRead(net::StreamReader& in, double /*sentTime*/) {
-  net::Vec2 pos, vel;
-  if (!in.Read(pos) || !in.Read(vel)) return;
+  std::uint8_t wide = 0;
+  platform::Vec2 pos, vel;
+  if (!in.Read(wide) || !record::Read(in, wide & 1, record::kPositionSteps, pos) ||
+      !record::Read(in, wide & 2, record::kVelocitySteps, vel))
+    return;
   if (platform::Rigidbody2D* body = rg.Get()) {
-    body->SetPosition(ToVec2(pos));
-    body->SetVelocity(ToVec2(vel));
+    body->SetPosition(pos);
+    body->SetVelocity(vel);
   } else {
-    transform().SetPosition(ToVec2(pos));
+    transform().SetPosition(pos);
   }
 }
 
