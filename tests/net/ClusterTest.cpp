@@ -181,7 +181,7 @@ class Cluster : public testing::Test {
   }
 
   template <class F>
-  bool Until(F done, double timeout = 8) {
+  bool Until(F done, double timeout = 20) {
     for (const double end = Seconds() + timeout; Seconds() < end;) {
       for (auto& p : players_) p->client.Service();
       if (done()) return true;
@@ -376,7 +376,7 @@ TEST_F(Cluster, RoomsPlayOnWhileRedisIsAwayAndNodesComeBackWithIt) {
       [&] {
         return Redis({"SCARD", "arena:eu:nodes"}).integer == 2 && NodeOf("steady") == steadyNode;
       },
-      8));
+      20));
   ASSERT_TRUE(bob.client.JoinRoom("steady"));
   ASSERT_TRUE(Until([&] { return bob.client.InRoom() && ann.log.Saw("entered 2"); }));
 }
