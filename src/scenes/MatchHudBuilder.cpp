@@ -1,6 +1,7 @@
 #include "scenes/MatchHudBuilder.h"
 
 #include <string>
+#include <tuple>
 
 #include "content/HudSprites.h"
 #include "localization/Localize.h"
@@ -137,26 +138,31 @@ void RegisterHudBlueprints(platform::World& world) {
     });
   if (!world.HasBlueprint(kFloatingBarBlueprint))
     world.RegisterBlueprint(kFloatingBarBlueprint, [](platform::World& w) {
-      GameObject* o = Panel(w, "FloatingBar", nullptr, {0, 0}, {0, 0}, {}, {120, 40});
+      // Pivot at the bottom centre: the bar stands centred on the point over
+      // the character's head (a bottom-left pivot put it half a bar to the right).
+      GameObject* o = Panel(w, "FloatingBar", nullptr, {0, 0}, {0, 0}, {}, {110, 40});
+      o->GetComponent<platform::RectTransform>()->pivot = {0.5f, 0};
       auto* bar = o->AddComponent<FloatingBar>();
-      bar->nameTextColorOwner = Color{1, 0.9f, 0.3f, 1};
-      GameObject* name = Panel(w, "Name", &o->transform(), {0.5f, 1}, {0.5f, 1}, {0, 0}, {200, 22});
-      bar->playerNameText = Label(name, "", 16);
+      bar->yOffset = 1.45f;  // just above the 1.3-unit body
+      bar->nameTextColorOwner = Color{1, 0.85f, 0.2f, 1};
+      GameObject* name = Panel(w, "Name", &o->transform(), {0.5f, 1}, {0.5f, 1}, {0, 0}, {110, 20});
+      bar->playerNameText = Label(name, "", 15);
+      bar->playerNameText->outline = Color{0.05f, 0.05f, 0.1f, 0.9f};  // readable over sky, sun and bars alike
       auto bar2 = [&](const char* objectName, float y, const char* fill) {
-        GameObject* frame = Panel(w, objectName, &o->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, y}, {100, 10});
+        GameObject* frame = Panel(w, objectName, &o->transform(), {0.5f, 0}, {0.5f, 0}, {0, y}, {80, 8});
         Picture(frame, "ui/bar_frame");
         GameObject* f = Full(w, "Fill", &frame->transform());
         platform::Image* image = Picture(f, fill);
         image->type = platform::ImageType::Filled;
         return std::pair{frame, image};
       };
-      auto [hp, hpFill] = bar2("Health", 0, "ui/bar_fill_health");
-      auto [shield, shieldFill] = bar2("Shield", -12, "ui/bar_fill_shield");
+      auto [hp, hpFill] = bar2("Health", 14, "ui/bar_fill_health");
+      auto [shield, shieldFill] = bar2("Shield", 5, "ui/bar_fill_shield");
       bar->hpBarObj = hp;
       bar->hpFill = hpFill;
       bar->shieldBarObj = shield;
       bar->shieldFill = shieldFill;
-      GameObject* gauge = Panel(w, "RateOfFire", &o->transform(), {0.5f, 0}, {0.5f, 0}, {0, -4}, {100, 6});
+      GameObject* gauge = Panel(w, "RateOfFire", &o->transform(), {0.5f, 0}, {0.5f, 0}, {0, -2}, {80, 4});
       Picture(gauge, "ui/bar_fill_yellow");
       bar->rateOfFireIndicator = gauge->AddComponent<platform::Slider>();
       gauge->SetActive(false);
@@ -227,7 +233,9 @@ UIManager* BuildMatchHud(platform::World& world, GameManager& gm) {
   GameObject* timer = Panel(world, "Timer", m, {0.5f, 1}, {0.5f, 1}, {0, -40}, {200, 60});
   ui->gameTimerText = Label(timer, "0:00", 40);
 
-  GameObject* board = Panel(world, "Leaderboard", m, {1, 1}, {1, 1}, {-150, -80}, {280, 120});
+  GameObject* board = Panel(world, "Leaderboard", m, {1, 1}, {1, 1}, {-20, -20}, {280, 124});
+  // A dark backing: white names vanished over clouds and the sun.
+  Picture(board, "ui/panel_dark", Color{1, 1, 1, 0.65f})->type = platform::ImageType::Sliced;
   for (int i = 0; i < 3; ++i) {
     const float y = 40 - 36.0f * static_cast<float>(i);
     GameObject* name =
@@ -235,17 +243,19 @@ UIManager* BuildMatchHud(platform::World& world, GameManager& gm) {
     GameObject* score =
         Panel(world, "Score" + std::to_string(i), &board->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {100, y}, {60, 32});
     ui->leaderboardItems.push_back({Label(name, "---", 20), Label(score, "0", 20)});
+    ui->leaderboardItems.back().playerName->outline = Color{0, 0, 0, 0.8f};
+    ui->leaderboardItems.back().score->outline = Color{0, 0, 0, 0.8f};
   }
 
   GameObject* weaponPanel = Panel(world, "WeaponHud", m, {0, 0}, {0, 0}, {140, 60}, {240, 80});
   Picture(weaponPanel, "ui/panel_dark", Color{1, 1, 1, 0.7f});
-  GameObject* icon = Panel(world, "Icon", &weaponPanel->transform(), {0, 0.5f}, {0, 0.5f}, {50, 0}, {80, 50});
+  GameObject* icon = Panel(world, "Icon", &weaponPanel->transform(), {0, 0.5f}, {0, 0.5f}, {20, 0}, {100, 56});
   ui->weaponIconImage = Picture(icon, "");
   ui->weaponIconImage->preserveAspect = true;
-  GameObject* ammo = Panel(world, "Ammo", &weaponPanel->transform(), {1, 0.5f}, {1, 0.5f}, {-60, 0}, {100, 40});
+  GameObject* ammo = Panel(world, "Ammo", &weaponPanel->transform(), {1, 0.5f}, {1, 0.5f}, {-15, 0}, {90, 40});
   ui->weaponAmmoText = Label(ammo, "0", 30);
   ui->weaponHudPanel = weaponPanel;
-  GameObject* grenades = Panel(world, "Grenades", m, {0, 0}, {0, 0}, {320, 60}, {80, 40});
+  GameObject* grenades = Panel(world, "Grenades", m, {0, 0}, {0, 0}, {400, 80}, {80, 40});
   Picture(Panel(world, "GrenadeIcon", &grenades->transform(), {0, 0.5f}, {0, 0.5f}, {0, 0}, {36, 36}), "ui/grenade");
   ui->grenadeCountText = Label(grenades, "0", 28);
 
@@ -291,9 +301,11 @@ UIManager* BuildMatchHud(platform::World& world, GameManager& gm) {
     menu->ToggleMenu();
   });
 
-  ButtonAt(world, "Menu", m, {0, 1}, {60, -50}, {70, 70}, "ui/button_grey_normal")->onClick.Add([ui] {
-    ui->ShowMenu(true);
-  });
+  platform::Button* pause = ButtonAt(world, "Menu", m, {0, 1}, {60, -50}, {70, 70}, "ui/button_grey_normal");
+  pause->GetComponent<platform::Image>()->type = platform::ImageType::Sliced;
+  Picture(Panel(world, "Icon", &pause->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {44, 44}), "ui/menu")
+      ->preserveAspect = true;
+  pause->onClick.Add([ui] { ui->ShowMenu(true); });
 
   // ---- messages, popups, death ----
   GameObject* messages = Panel(world, "Messages", r, {0, 1}, {0, 1}, {300, -200}, {540, 220});
@@ -318,11 +330,29 @@ UIManager* BuildMatchHud(platform::World& world, GameManager& gm) {
   ui->deadPanel = dead;
 
   // ---- full scoreboard ----
-  GameObject* scoreboard = Panel(world, "Scoreboard", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {600, 480});
-  Picture(scoreboard, "ui/panel", Color{1, 1, 1, 0.9f});
+  GameObject* scoreboard = Panel(world, "Scoreboard", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -10}, {620, 400});
+  // Opaque: the death panel and the kill feed showed through it (the panel
+  // picture itself is translucent, so a solid backing sits inside its frame).
+  GameObject* backing = Full(world, "Backing", &scoreboard->transform());
+  backing->GetComponent<platform::RectTransform>()->sizeDelta = {-24, -24};
+  Picture(backing, "", Color{0.16f, 0.18f, 0.24f, 1});
+  Picture(Full(world, "Frame", &scoreboard->transform()), "ui/panel_dark")->type = platform::ImageType::Sliced;
   LocalizedLabel(Panel(world, "Title", &scoreboard->transform(), {0.5f, 1}, {0.5f, 1}, {0, -30}, {500, 40}),
-                 "hud_scoreboard", 30);
-  GameObject* rows = Panel(world, "Rows", &scoreboard->transform(), {0, 0}, {1, 1}, {0, -30}, {-40, -100});
+                 "hud_scoreboard", 30)
+      ->color = Color{1, 0.85f, 0.3f, 1};
+  GameObject* header = Panel(world, "Header", &scoreboard->transform(), {0, 1}, {0, 1}, {30, -76}, {560, 30});
+  header->GetComponent<platform::RectTransform>()->pivot = {0, 0.5f};
+  for (auto [key, x, width, left] : {std::tuple{"menu_player_name", 10.0f, 280.0f, true},
+                                     {"hud_kills", 300.0f, 80.0f, false},
+                                     {"hud_deaths", 390.0f, 80.0f, false},
+                                     {"hud_score", 480.0f, 80.0f, false}}) {
+    GameObject* c = Panel(world, key, &header->transform(), {0, 0.5f}, {0, 0.5f}, {x, 0}, {width, 28});
+    c->GetComponent<platform::RectTransform>()->pivot = {0, 0.5f};
+    platform::Text* t = LocalizedLabel(c, key, 18);
+    t->color = Color{0.75f, 0.8f, 0.9f, 1};
+    if (left) t->alignment = platform::TextAlignment::MiddleLeft;
+  }
+  GameObject* rows = Panel(world, "Rows", &scoreboard->transform(), {0, 0}, {1, 1}, {0, -50}, {-60, -130});
   auto* rowLayout = rows->AddComponent<platform::LayoutGroup>(platform::LayoutAxis::Vertical);
   rowLayout->spacing = 4;
   ui->scoreboardContent = rows;
@@ -331,8 +361,10 @@ UIManager* BuildMatchHud(platform::World& world, GameManager& gm) {
 
   // ---- in-match menu ----
   GameObject* menuPanel = Panel(world, "MenuPanel", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {420, 380});
-  Picture(menuPanel, "ui/panel", Color::White(), true);
+  Picture(menuPanel, "ui/panel", Color::White(), true)->type = platform::ImageType::Sliced;
   platform::Transform* mp = &menuPanel->transform();
+  LocalizedLabel(Panel(world, "Title", mp, {0.5f, 1}, {0.5f, 1}, {0, -32}, {380, 44}), "hud_menu", 30)->color =
+      Color{0.15f, 0.2f, 0.3f, 1};
   platform::Button* leave = ButtonAt(world, "Leave", mp, {0.5f, 0.5f}, {0, 90}, {300, 70}, "ui/button_red_normal");
   LocalizedLabel(Full(world, "Label", &leave->transform()), "hud_leave_match", 26);
   leave->onClick.Add([manager] {
@@ -353,16 +385,22 @@ UIManager* BuildMatchHud(platform::World& world, GameManager& gm) {
   ui->menuPanel = menuPanel;
 
   // ---- game over ----
-  GameObject* over = Panel(world, "GameOver", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 150}, {700, 300});
-  Picture(over, "ui/game_over_panel");
+  // The whole screen: the banner at the top, the scoreboard (shown with the
+  // return button) in the middle, the reward and the button at the bottom.
+  GameObject* over = Full(world, "GameOver", canvas);
   platform::Transform* o = &over->transform();
-  LocalizedLabel(Panel(world, "Title", o, {0.5f, 1}, {0.5f, 1}, {0, -40}, {600, 50}), "hud_game_over", 40);
-  ui->winningPlayerText = Label(Panel(world, "Winner", o, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 30}, {600, 60}), "", 48);
-  GameObject* sub = Panel(world, "WinnerLine", o, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -20}, {600, 36});
-  LocalizedLabel(sub, "hud_winner", 26);
+  GameObject* banner = Panel(world, "Banner", o, {0.5f, 1}, {0.5f, 1}, {0, -12}, {700, 140});
+  Picture(banner, "ui/game_over_panel")->type = platform::ImageType::Sliced;
+  platform::Transform* b = &banner->transform();
+  LocalizedLabel(Panel(world, "Title", b, {0.5f, 1}, {0.5f, 1}, {0, -10}, {600, 32}), "hud_game_over", 28);
+  ui->winningPlayerText = Label(Panel(world, "Winner", b, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {600, 50}), "", 42);
+  GameObject* sub = Panel(world, "WinnerLine", b, {0.5f, 0}, {0.5f, 0}, {0, 8}, {600, 28});
+  LocalizedLabel(sub, "hud_winner", 22);
   ui->subTextObject = sub;
-  ui->earnedText = Label(Panel(world, "Earned", o, {0.5f, 0}, {0.5f, 0}, {0, 60}, {600, 40}), "", 28);
-  platform::Button* back = ButtonAt(world, "ReturnToMenu", o, {0.5f, 0}, {0, -60}, {340, 80}, "ui/button_green_normal");
+  ui->earnedText = Label(Panel(world, "Earned", o, {0.5f, 0}, {0.5f, 0}, {0, 98}, {600, 36}), "", 26);
+  ui->earnedText->outline = Color{0, 0, 0, 0.8f};
+  platform::Button* back = ButtonAt(world, "ReturnToMenu", o, {0.5f, 0}, {0, 20}, {340, 72}, "ui/button_green_normal");
+  back->GetComponent<platform::Image>()->type = platform::ImageType::Sliced;
   LocalizedLabel(Full(world, "Label", &back->transform()), "hud_return_to_menu", 28);
   back->onClick.Add([manager] {
     if (manager) manager->QuitMatch();

@@ -387,6 +387,18 @@ void TextRenderer::Draw(const Text& text, SDL_FRect rect, float scale, float alp
     float lw = layout.lineWidths[static_cast<std::size_t>(p.line)];
     float left = rect.x + (horizontal == 0 ? 0 : horizontal == 1 ? (rect.w - lw) / 2 : rect.w - lw);
     SDL_FRect dst{std::floor(left + p.x), std::floor(top + p.y), static_cast<float>(tw), static_cast<float>(th)};
+    if (text.outline.a > 0) {
+      const float d = std::max(1.0f, std::round(scale * 1.5f));
+      SDL_SetTextureColorMod(t, static_cast<Uint8>(math::Clamp01(text.outline.r) * 255),
+                             static_cast<Uint8>(math::Clamp01(text.outline.g) * 255),
+                             static_cast<Uint8>(math::Clamp01(text.outline.b) * 255));
+      SDL_SetTextureAlphaMod(t, static_cast<Uint8>(math::Clamp01(text.outline.a * alpha) * 255));
+      for (const auto& [ox, oy] :
+           {std::pair{-d, 0.0f}, {d, 0.0f}, {0.0f, -d}, {0.0f, d}, {-d, -d}, {d, d}, {-d, d}, {d, -d}}) {
+        SDL_FRect ring{dst.x + ox, dst.y + oy, dst.w, dst.h};
+        SDL_RenderCopyF(renderer_, t, nullptr, &ring);
+      }
+    }
     SDL_SetTextureColorMod(t, static_cast<Uint8>(math::Clamp01(p.color.r) * 255),
                            static_cast<Uint8>(math::Clamp01(p.color.g) * 255),
                            static_cast<Uint8>(math::Clamp01(p.color.b) * 255));

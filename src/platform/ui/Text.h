@@ -32,6 +32,9 @@ class Text : public Graphic {
   TextAlignment alignment = TextAlignment::MiddleCenter;
   bool richText = true;
   bool rightToLeft = false;
+  // A ring of this colour drawn round the glyphs (transparent: none), so a
+  // label stays readable over any background.
+  Color outline = Color::Clear();
 
   // The styled runs to draw (one run of the whole text when richText is off).
   std::vector<TextRun> Runs() const;

@@ -23,7 +23,7 @@ class EmotePopup : public platform::Component {
   std::vector<platform::Sprite> emotes;
   float coolDown = 2;
   float duration = 3;
-  platform::Vec2 followOffset{0.6f, 1.6f};
+  platform::Vec2 followOffset{0.3f, 2.0f};
   platform::Vec2 screenBound;
   platform::Vec2 boundOffset;  // editor aid only
   platform::Ref<platform::GameObject> rootFlipper;

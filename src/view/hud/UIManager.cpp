@@ -236,6 +236,10 @@ void UIManager::PlayingFrame(float dt) {
 
   SetShown(scoreboardObj, controls && controls->showScoreboard);
 
+  // The grenade count goes with the character: it hid with the weapon while dead.
+  if (platform::Text* grenades = grenadeCountText.Get();
+      grenades && grenades->gameObject().activeSelf() != (g->gameStarted && ours && !g->dead))
+    grenades->gameObject().SetActive(g->gameStarted && ours && !g->dead);
   if (g->gameStarted && ours) {
     const Weapon* weapon = ours->curWeapon.Get();
     SetShown(weaponHudPanel, weapon != nullptr);
