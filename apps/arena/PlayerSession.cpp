@@ -11,6 +11,7 @@
 #include "persistence/LoadingScreenManager.h"
 #include "persistence/PreferenceKeys.h"
 #include "platform/core/Context.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Strings.h"
 #include "platform/network/Network.h"
@@ -74,7 +75,7 @@ class PlayerSession final : public platform::Subsystem, public net::ClientListen
       InMenu(*connector);
     } else {
       pressedFindMatch_ = false;
-      created_ = joinRequested_ = pressedStart_ = said_ = false;
+      created_ = joinRequested_ = pressedStart_ = said_ = browsing_ = false;
       completeSince_ = -1;
     }
   }
@@ -120,6 +121,14 @@ class PlayerSession final : public platform::Subsystem, public net::ClientListen
     if (!c) return;
     Morvet::LobbyBrowserUI* lobby = Morvet::LobbyBrowserUI::instance(ctx_);
     const bool ready = c->State() == net::ClientState::Ready;
+    if (options_.browse && !browsing_ && lobby && ready) {
+      browsing_ = true;
+      if (platform::GameObject* panel = lobby->panel.Get()) panel->SetActive(true);
+    }
+    if (connector.rooms.size() != listed_) {
+      listed_ = connector.rooms.size();
+      platform::log::Info("arena: the lobby lists ", listed_, " custom game", listed_ == 1 ? "" : "s");
+    }
     if (!options_.createGame.empty() && !created_ && ready) {
       created_ = true;
       connector.CreateCustomGame(custom_.map, custom_.size, custom_.bots);
@@ -264,7 +273,8 @@ class PlayerSession final : public platform::Subsystem, public net::ClientListen
   PlayerOptions options_;
   CustomGameOptions custom_;
   std::vector<Morvet::ChatSystem::Line> chatLines_;  // of the last room's chat
-  bool created_ = false, joinRequested_ = false, pressedStart_ = false, said_ = false;
+  bool created_ = false, joinRequested_ = false, pressedStart_ = false, said_ = false, browsing_ = false;
+  std::size_t listed_ = 0;  // custom games the lobby listed at the last look
   double completeSince_ = -1;
   std::optional<Counts> trafficAt_;  // at the start of the match being played
   bool connected_ = false;

@@ -28,6 +28,7 @@ struct PlayerOptions {
   std::string createGame;
   std::string joinGame;    // join the custom game of this name as soon as it is listed
   std::string say;         // post this chat line once in a room
+  bool browse = false;     // open the custom-game browser once connected
   bool autopilot = false;  // the local character is driven by the bot brain
   int matches = 0;         // stop after this many matches (0: keep playing)
   std::string reportFile;  // append one JSON line per finished match

@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
        "once the room is complete (at once with bots)"},
       {"join-game", "NAME", "join the custom game NAME as soon as the lobby lists it"},
       {"say", "TEXT", "post TEXT once in the room's chat"},
+      {"browse", "", "open the custom-game browser once connected"},
   });
   arena::DeclareSettings();
   std::string error;
@@ -84,12 +85,13 @@ int main(int argc, char** argv) {
   options.play.createGame = cli.Value("create-game").value_or("");
   options.play.joinGame = cli.Value("join-game").value_or("");
   options.play.say = cli.Value("say").value_or("");
+  options.play.browse = cli.Has("browse");
   if (cli.Has("create-game") && options.play.createGame.empty()) {
     std::fprintf(stderr, "arena: --create-game wants map=M,size=N,bots=B\n");
     return 2;
   }
-  for (const char* o :
-       {"server", "region", "name", "find-match", "autopilot", "matches", "report", "create-game", "join-game", "say"})
+  for (const char* o : {"server", "region", "name", "find-match", "autopilot", "matches", "report", "create-game",
+                        "join-game", "say", "browse"})
     options.player = options.player || cli.Has(o);
   if (options.player && !cli.Has("scene")) options.scene = arena::kMenuScene;
   options.player = options.player || options.scene == arena::kMenuScene;

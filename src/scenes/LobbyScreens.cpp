@@ -82,10 +82,10 @@ RoomItem* MakeRoomItem(MenuBuilder& ui, platform::Transform& parent, const platf
   GameObject* row = ui.Node(&parent.gameObject(), "RoomItem", {0, 0}, {600, 60});
   row->AddComponent<platform::Image>()->color = kRowColour;
   auto* item = row->AddComponent<RoomItem>();
-  item->statusText = ui.Label(row, "Status", "", {12, 0}, {110, 50}, 18, kLeft, TextAlignment::MiddleLeft);
-  item->nameText = ui.Label(row, "Name", "", {124, 0}, {170, 50}, 22, kLeft, TextAlignment::MiddleLeft);
-  item->mapText = ui.Label(row, "Map", "", {296, 0}, {120, 50}, 20, kLeft, TextAlignment::MiddleLeft);
-  item->playerNumberText = ui.Label(row, "Players", "", {418, 0}, {60, 50}, 20, kLeft, TextAlignment::MiddleLeft);
+  item->statusText = ui.Label(row, "Status", "", {70, 0}, {120, 50}, 18, kLeft, TextAlignment::MiddleLeft);
+  item->nameText = ui.Label(row, "Name", "", {220, 0}, {170, 50}, 22, kLeft, TextAlignment::MiddleLeft);
+  item->mapText = ui.Label(row, "Map", "", {375, 0}, {130, 50}, 20, kLeft, TextAlignment::MiddleLeft);
+  item->playerNumberText = ui.Label(row, "Players", "", {480, 0}, {70, 50}, 20, kLeft, TextAlignment::MiddleLeft);
   platform::Ref<RoomItem> self(item);
   item->joinBTN = ui.Button(row, "Join", "green", "lobby_join", {-60, 0}, {104, 46},
                             [self] {
@@ -103,7 +103,7 @@ CustomGamePlayerItem* MakePlayerItem(MenuBuilder& ui, platform::Transform& paren
   GameObject* host = ui.Node(row, "Host", {26, 0}, {34, 34}, kLeft);
   ui.Picture(host, "ui/star")->raycastTarget = false;
   item->hostIndicator = host;
-  item->playerNameText = ui.Label(row, "Name", "", {52, 0}, {220, 46}, 22, kLeft, TextAlignment::MiddleLeft);
+  item->playerNameText = ui.Label(row, "Name", "", {170, 0}, {220, 46}, 22, kLeft, TextAlignment::MiddleLeft);
   platform::Ref<CustomGamePlayerItem> self(item);
   item->kickBTN = ui.Button(row, "Kick", "red", "lobby_kick", {-50, 0}, {88, 40},
                             [self] {
@@ -152,6 +152,7 @@ void BuildLobbyScreens(MenuBuilder& ui, GameObject* canvas, SampleMainMenu& menu
   ui.Picture(bots, "ui/slot");
   auto* botsToggle = bots->AddComponent<platform::Toggle>();
   botsToggle->graphic = ui.Picture(ui.Fill(bots, "Check"), "ui/check");
+  botsToggle->SetIsOnWithoutNotify(false);
   lobby->enableBotsOption = botsToggle;
   ui.Label(form, "BotsCaption", "lobby_bots", {30, -80}, {140, 40}, 22, {0.5f, 0.5f}, TextAlignment::MiddleLeft);
   ui.Button(form, "Create", "green", "lobby_create_game", {0, -160}, {260, 60}, [lb] {

@@ -28,6 +28,7 @@
 #include "scenes/LobbyScreens.h"
 #include "scenes/MenuBuilder.h"
 #include "scenes/MenuExits.h"
+#include "scenes/MenuShapes.h"
 #include "scenes/ShopScreen.h"
 #include "sim/online/Connector.h"
 #include "sim/online/OnlineSettings.h"
@@ -138,6 +139,7 @@ void BuildMainMenu(platform::World& w) {
   for (const char* layer : {"backgrounds/forest/far", "backgrounds/forest/mid"}) {
     platform::Image* scenery = ui.Picture(ui.Fill(canvas, "Scenery"), layer, {0.55f, 0.6f, 0.75f, 1});
     scenery->type = platform::ImageType::Simple;
+    scenery->coverAspect = true;  // round stays round on a tall screen
     scenery->raycastTarget = false;
   }
 
@@ -348,6 +350,7 @@ void BuildMainMenu(platform::World& w) {
   menu->messagePopupObj = popup;
   BuildMenuExits(ui, canvas, *menu, settingsLayer);
   ui.RaiseOverlays();
+  LayOutForEveryShape(ui, canvas);
 }
 
 void RegisterMainMenuScene(platform::Context& ctx, const std::string& name) {

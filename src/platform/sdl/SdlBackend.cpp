@@ -86,8 +86,16 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(Context& ctx, const SdlBackendOpt
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) log::Warn("sdl: no gamepad support: ", SDL_GetError());
 
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  b->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                std::max(1, options.width), std::max(1, options.height), flags);
+  // The window is never larger than its display (a phone-sized screen gets a
+  // window of its own shape, not the middle of a wide one).
+  int width = std::max(1, options.width), height = std::max(1, options.height);
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+    width = std::min(width, usable.w);
+    height = std::min(height, usable.h);
+  }
+  b->window_ =
+      SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (!b->window_) {
     if (error) *error = std::string("cannot open the window: ") + SDL_GetError();
     return nullptr;

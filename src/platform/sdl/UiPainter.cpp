@@ -175,6 +175,18 @@ void UiPainter::DrawSubtree(Transform& t, float scale, Clip clip, double seconds
         float w = std::min(rect.w, rect.h * aspect), h = w / aspect;
         dst = {rect.x + (rect.w - w) / 2, rect.y + (rect.h - h) / 2, w, h};
       }
+      // Covering: the picture keeps its shape, fills the rectangle and is cut at its edges.
+      bool cut = false;
+      if (tex && tex->texture && image->coverAspect && !image->preserveAspect && tex->width > 0 && tex->height > 0) {
+        float aspect = static_cast<float>(tex->width) / static_cast<float>(tex->height);
+        float w = std::max(rect.w, rect.h * aspect), h = w / aspect;
+        dst = {rect.x + (rect.w - w) / 2, rect.y + (rect.h - h) / 2, w, h};
+        SDL_Rect r{static_cast<int>(std::floor(rect.x)), static_cast<int>(std::floor(rect.y)),
+                   static_cast<int>(std::ceil(rect.w)), static_cast<int>(std::ceil(rect.h))};
+        if (clip.active) SDL_IntersectRect(&r, &clip.rect, &r);
+        SDL_RenderSetClipRect(renderer_, &r);
+        cut = true;
+      }
       if (image->type == ImageType::Filled && image->fillMethod == FillMethod::Radial360) {
         if (tex && tex->texture) {
           SDL_SetTextureColorMod(tex->texture, 255, 255, 255);
@@ -205,6 +217,7 @@ void UiPainter::DrawSubtree(Transform& t, float scale, Clip clip, double seconds
           }
         }
       }
+      if (cut) ApplyClip(clip);
       drawn_.push_back(image);
     }
     if (auto* text = o.GetComponent<Text>(); text && text->isActiveAndEnabled() && alpha > 0) {

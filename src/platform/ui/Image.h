@@ -23,6 +23,9 @@ class Image : public Graphic {
   int fillOrigin = 0;  // see FillOrigin
   bool fillClockwise = true;
   bool preserveAspect = false;
+  // A simple picture that keeps its shape while filling the rectangle, cut
+  // where it passes the edges (a background on any screen shape).
+  bool coverAspect = false;
 
   float fillAmount() const { return fillAmount_; }
   // Clamped to 0..1; NaN reads as 0, so a ratio over a zero maximum is safe.

@@ -189,6 +189,10 @@ class PlayerController : public platform::Component, public platform::StreamObse
   platform::Ref<platform::NetworkView> view_;
   platform::ListenerId jumpListener_ = 0;
   bool wasMine_ = false;
+  // Remote copy: time its follow has been pushed back, and where the last
+  // physics step put it.
+  float heldBack_ = 0;
+  platform::Vec2 lastFollowTo_;
   bool removalScheduled_ = false;
   // The owner's side of the state record: the values sent last.
   struct StreamSent {

@@ -22,6 +22,15 @@ namespace {
 constexpr float kFollowSpeed = 14;
 // Share of the remaining aim gap a copy closes per second of frame time.
 constexpr float kAimFollowRate = 25;
+// A copy whose first record puts it further away than this goes there at
+// once: it was made where the character was created (a client that joined
+// during the match), and the capped follow would drag it through walls.
+constexpr float kFirstRecordSnap = 3;
+// A copy held back by the level on its way to the target (it cut a corner
+// its owner went round and sits under a ledge) for this long, this far from
+// the target and without getting closer, goes to the target at once.
+constexpr float kHeldBackSeconds = 0.3f;
+constexpr float kHeldBackDistance = 0.5f;
 
 template <class V>
 V MoveTowards(V current, V target, float maxDistance) {
@@ -85,9 +94,15 @@ void PlayerController::OnStreamRead(net::StreamReader& in, double sentTime) {
   isFalling = flags & kFalling;
   xInput = input;
   currentTime = 0;
+  const bool first = currentPacketTime == 0;
   lastPacketTime = currentPacketTime;
   currentPacketTime = sentTime;
   MovementController* mc = movementController.Get();
+  if (first && mc && mc->hasRigidbody() && Vec2::Distance(mc->position(), latestPos) > kFirstRecordSnap) {
+    mc->SetPosition(latestPos);
+    transform().SetPosition({latestPos.x, latestPos.y, transform().position().z});
+    networkPos = latestPos;
+  }
   positionAtLastPacket = mc ? mc->position() : transform().position().xy();
 }
 
@@ -106,7 +121,14 @@ void PlayerController::InterpolateRemote(float dt) {
 void PlayerController::FollowNetworkPosition(float fixedDt) {
   MovementController* mc = movementController.Get();
   if (!mc || !mc->hasRigidbody()) return;
-  mc->SetPosition(MoveTowards(mc->position(), networkPos, fixedDt * kFollowSpeed));
+  const Vec2 at = mc->position();
+  // The level pushed it back from where the last step put it, while the
+  // target is still away: something solid is in the way.
+  const bool pushedBack = Vec2::Distance(at, lastFollowTo_) > kHeldBackDistance / 5;
+  heldBack_ = pushedBack && Vec2::Distance(at, networkPos) > kHeldBackDistance ? heldBack_ + fixedDt : 0;
+  lastFollowTo_ = heldBack_ >= kHeldBackSeconds ? networkPos : MoveTowards(at, networkPos, fixedDt * kFollowSpeed);
+  if (heldBack_ >= kHeldBackSeconds) heldBack_ = 0;
+  mc->SetPosition(lastFollowTo_);
 }
 
 }  // namespace Morvet

@@ -1,6 +1,7 @@
 #include "sim/character/Portal.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/Context.h"
 #include "platform/core/Log.h"
@@ -69,7 +70,9 @@ void Portal::Link(platform::NetworkView& view) {
                           ", who does not drive that character; ignored");
       return;
     }
-    TriggerPortal(id);
+    // The server's time of the call is the same on every client.
+    const auto ms = static_cast<std::uint64_t>(std::llround(info.sentTime * 1000.0));
+    TriggerPortal(id, ms * 1000003u + static_cast<std::uint32_t>(id));
   });
 }
 
@@ -111,23 +114,29 @@ void Portal::FixedUpdate() {
 }
 
 void Portal::TriggerPortal(int playerID) {
+  TriggerPortal(playerID, static_cast<std::uint64_t>(context().random().RangeExclusive(0, 1 << 30)));
+}
+
+void Portal::TriggerPortal(int playerID, std::uint64_t draw) {
   PlayerController* player = CharacterWithId(context(), playerID);
   if (!player) {
     platform::log::Debug("Portal: no character of participant ", playerID, " here");
     return;
   }
-  DoEnterPortal(*player);
+  DoEnterPortal(*player, draw);
 }
 
 void Portal::DoEnterPortal(PlayerController& player) {
+  DoEnterPortal(player, static_cast<std::uint64_t>(context().random().RangeExclusive(0, 1 << 30)));
+}
+
+void Portal::DoEnterPortal(PlayerController& player, std::uint64_t draw) {
   DoPortalEnterVFX();
   std::vector<Portal*> exits;
   for (auto& e : exit)
     if (Portal* p = e.Get()) exits.push_back(p);
   if (exits.empty()) return;
-  // Every client draws its own destination among several.
-  Portal* destination =
-      exits.size() == 1 ? exits.front() : exits[context().random().RangeExclusive(0, static_cast<int>(exits.size()))];
+  Portal* destination = exits[static_cast<std::size_t>(draw % exits.size())];
   destination->DoPortalArrive(player);
   onPlayerEnter.Raise(&player);
 }

@@ -3,6 +3,7 @@
 // one of the exit portals; an arriving character is immune to the portal it
 // arrives at until it leaves that portal's trigger area. The client that owns
 // the entering character decides and announces "TriggerPortal" to all.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,12 @@ class Portal : public platform::Component {
 
   void RefreshGraphics();
   void TriggerPortal(int playerID);
+  // `draw` picks the exit among several; every client of one announced
+  // entry draws the same (from the call's server time), so all copies of
+  // the character come out of the same exit. Without one it is random.
+  void TriggerPortal(int playerID, std::uint64_t draw);
   void DoEnterPortal(PlayerController& player);
+  void DoEnterPortal(PlayerController& player, std::uint64_t draw);
   void DoPortalArrive(PlayerController& player);
   void DoPortalEnterVFX();
   void DoPortalExitVFX();

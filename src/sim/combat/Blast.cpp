@@ -3,8 +3,16 @@
 #include "platform/core/GameObject.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "sim/match/RoomKeys.h"
 
 namespace Morvet {
+
+int BlastDamage(float dist, float radius, int damage) {
+  if (radius <= 0 || damage <= 0) return 0;
+  const float f = 1 - dist / radius;
+  if (f <= 0) return 0;
+  return RoundHalfEven(f * static_cast<float>(damage));
+}
 
 float BlastHitDistance(const platform::PhysicsWorld& physics, platform::Vec2 centre, float radius,
                        const platform::GameObject& target) {

@@ -11,6 +11,10 @@ class PhysicsWorld;
 
 namespace Morvet {
 
+// The damage of a blast met `dist` from its centre: full at the centre,
+// falling linearly to 0 at `radius`, rounded with halves to even.
+int BlastDamage(float dist, float radius, int damage);
+
 // Distance to the first hit on `target`'s colliders within `radius`, or -1.
 float BlastHitDistance(const platform::PhysicsWorld& physics, platform::Vec2 centre, float radius,
                        const platform::GameObject& target);

@@ -89,8 +89,7 @@ void GrenadeController::Explode() {
     if (victim->invulnerable() || victim->isDead) continue;
     const float dist = BlastHitDistance(physics, centre, radius, victim->gameObject());
     if (dist < 0) continue;
-    const int amount = damage > 0 && radius > 0 ? RoundHalfEven((1 - dist / radius) * static_cast<float>(damage)) : 0;
-    if (owner) victim->ApplyDamage(owner->playerID, amount, false);
+    if (owner) victim->ApplyDamage(owner->playerID, BlastDamage(dist, radius, damage), false);
   }
   if (view_ && view_->viewId() != 0) context().Get<platform::Network>().Destroy(&gameObject());
   else world().Destroy(&gameObject());

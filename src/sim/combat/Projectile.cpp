@@ -27,12 +27,7 @@ bool SameParticipant(const PlayerController* pc, const PlayerInstance* who) {
 
 }  // namespace
 
-int Projectile::ExplosionDamage(float dist, float radius, int base) {
-  if (radius <= 0) return 0;
-  const float f = 1 - dist / radius;
-  if (f <= 0) return 0;
-  return RoundHalfEven(f * static_cast<float>(base));
-}
+int Projectile::ExplosionDamage(float dist, float radius, int base) { return BlastDamage(dist, radius, base); }
 
 void Projectile::Reset(float projSpeed, float acceleration, int xDirection, float projectileLifetime,
                        bool /*destroyWhenOwnerDies*/, std::shared_ptr<PlayerInstance> from, int idOfWeapon,

@@ -121,6 +121,18 @@ void GameManager::FirstEnable() {
   // The dead zone's height comes with the map: the top of its dead-zone area.
   if (GameMap* map = maps.empty() ? nullptr : maps[chosenMap].Get(); map && map->deadZone.max.y > map->deadZone.min.y)
     deadZoneOffset = map->deadZone.max.y;
+  // A client that joins a match under way takes the timeline as published:
+  // the start, the countdown, the clock and the rankings.
+  if (c && c->InRoom()) {
+    net::Properties timeline;
+    for (const char* key :
+         {RoomKeys::started, RoomKeys::gameStartsIn, RoomKeys::gameStartTime, RoomKeys::rankings, RoomKeys::draw})
+      if (auto it = c->RoomProperties().find(key); it != c->RoomProperties().end()) timeline.insert(*it);
+    if (!timeline.empty()) OnRoomPropertiesChanged(timeline);
+    // Master client already on arrival (its predecessor left while this
+    // client was loading): it takes the bots' respawns over.
+    if (gameStarted) EnsureBotSpawners();
+  }
   Ready();
   InvokeRepeating(kReadyCheck, 1.0f, 0.5f, [this] { CheckIfAllPlayersReady(); });
 }
@@ -272,16 +284,20 @@ void GameManager::OnPlayerPropertiesChanged(const net::Player& player, const net
 void GameManager::OnMasterClientSwitched(const net::Player&) {
   net::Client* c = client();
   if (c && !net::Has(c->RoomProperties(), RoomKeys::gameStartTime)) StartGameTimer();
-  // The new master client brings back every bot: one that is dead here and
-  // has no spawner yet (this client joined during the match) gets one now.
-  if (IsMasterClient() && hasBots_)
-    for (auto& b : bots) {
-      PlayerController* alive = nullptr;
-      for (auto& ref : playerControllers)
-        if (PlayerController* pc = ref.Get(); pc && pc->isBot() && pc->playerID() == b->playerID && !pc->isDead)
-          alive = pc;
-      BotSpawner::Ensure(context(), b->playerID, alive);
-    }
+  EnsureBotSpawners();
+}
+
+void GameManager::EnsureBotSpawners() {
+  // The master client brings back every bot: one that is dead here and has
+  // no spawner yet (this client joined during the match) gets one now.
+  if (!IsMasterClient() || !hasBots_) return;
+  for (auto& b : bots) {
+    PlayerController* alive = nullptr;
+    for (auto& ref : playerControllers)
+      if (PlayerController* pc = ref.Get(); pc && pc->isBot() && pc->playerID() == b->playerID && !pc->isDead)
+        alive = pc;
+    BotSpawner::Ensure(context(), b->playerID, alive);
+  }
 }
 
 void GameManager::OnPlayerEntered(const net::Player&) {

@@ -154,6 +154,8 @@ class GameManager : public platform::Component, public net::ClientListener {
   void TakeParticipantList();
   void CopyBotArrays(const net::Properties& room);
   void RespawnStep();
+  // Master client: a spawner for every bot (see BotSpawner::Ensure).
+  void EnsureBotSpawners();
   void FirstEnable();
   platform::Vec3 RandomSpawnPosition(bool& ok);
   bool DrawFlag(const std::vector<PlayerInstancePtr>& ranked) const;

@@ -60,7 +60,9 @@ std::string ChatSystem::Nickname() const {
 void ChatSystem::OnJoinedRoom() {
   lines_.clear();
   if (platform::Text* t = messageDisplay.Get()) t->text.clear();
-  ConnectToChat();
+  // The chat belongs to the custom-game room screen; public rooms have none.
+  const Connector* c = Connector::instance(context());
+  if (c && c->isInCustomGame()) ConnectToChat();
 }
 
 void ChatSystem::OnLeftRoom() {

@@ -160,6 +160,8 @@ void LobbyBrowserUI::OnPlayerLeft(const net::Player& player) {
 }
 
 void LobbyBrowserUI::Notice(const std::string& text, bool negative) {
+  const Connector* c = Connector::instance(context());
+  if (!c || !c->isInCustomGame()) return;  // the chat is the custom-game room's
   if (ChatSystem* chat = chatSystem.Get()) chat->SendSystemChatMessage(text, negative);
 }
 

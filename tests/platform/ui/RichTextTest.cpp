@@ -44,6 +44,25 @@ TEST(RichTextTest, SplitsTextIntoStyledRuns) {
   }
 }
 
+TEST(RichTextTest, EscapedTextShowsItsTagsAsWritten) {
+  const char* typed[] = {"<color=#FF0000>red</color>", "<size=90>big", "</noparse><b>x</b>", "<noparse>", "a<b", ""};
+  for (const char* t : typed) {
+    SCOPED_TRACE(t);
+    const auto runs = ParseRichText("<color=blue>" + EscapeRichText(t) + "</color>!");
+    std::string shown;
+    for (const TextRun& r : runs) {
+      if (r.text != "!") {
+        EXPECT_EQ(r.color, kBlue) << r.text;
+      }
+      EXPECT_FALSE(r.bold);
+      EXPECT_EQ(r.size, 0);
+      shown += r.text;
+    }
+    EXPECT_EQ(shown, std::string(t) + "!");
+  }
+  EXPECT_EQ(StripRichText("<noparse><b>kept</b></noparse><b>x</b>"), "<b>kept</b>x");
+}
+
 TEST(RichTextTest, HexColoursRoundTripThroughTags) {
   Color c{1, 0.5f, 0, 0.25f};
   std::string hex = ColorToHexRGBA(c);

@@ -6,7 +6,10 @@
 #include <limits>
 
 #include "platform/Helper.h"
+#include "platform/physics/BoxCollider2D.h"
+#include "platform/physics/Rigidbody2D.h"
 #include "sim/bots/AIController.h"
+#include "sim/character/MovementController.h"
 #include "sim/character/PlayerController.h"
 #include "sim/combat/Weapon.h"
 #include "sim/items/WeaponPickup.h"
@@ -100,6 +103,40 @@ TEST_F(ChoiceTest, FetchesAWeaponInSightAndWandersInsideThePlayfield) {
     EXPECT_GE(w.y, map->boundOffset.y - map->bounds.y);
     EXPECT_LE(w.y, map->boundOffset.y + map->bounds.y);
   }
+}
+
+TEST_F(ChoiceTest, AnArmedBotShootsOnlyAtATargetInSightAndWithinItsRange) {
+  room.RunFor(gm()->invulnerabilityDuration + 0.5);
+  auto bots = Bots();
+  ASSERT_GE(bots.size(), 2u);
+  PlayerController* bot = bots[0];
+  PlayerController* target = bots[1];
+  AIController* brain = bot->ai.Get();
+  ASSERT_TRUE(brain->HasWeaponAndAmmo());
+  for (PlayerController* pc : {bot, target}) pc->movementController->body()->SetGravityScale(0);
+  const platform::Vec2 from{20, 33};  // open air over the first map
+  auto attackAt = [&](float dx) {
+    bot->Teleport({from.x, from.y, 0});
+    target->Teleport({from.x + dx, from.y, 0});
+    for (PlayerController* pc : {bot, target}) pc->movementController->SetVelocity({});
+    room.h.Step(1);  // the brain takes its sight range from the held weapon
+    brain->nearestPlayer = target;
+    brain->doShoot = false;
+    brain->Attack();
+    return brain->doShoot;
+  };
+  EXPECT_TRUE(attackAt(4)) << "in sight and in range";
+  const float range = brain->curSightRange();
+  ASSERT_GT(range, 4);
+  EXPECT_TRUE(attackAt(range - 0.5f)) << "just within its range";
+  EXPECT_FALSE(attackAt(range + 1.5f)) << "beyond its range";
+  // A wall between them.
+  platform::GameObject* wall = ann->context->world().CreateObject("Wall");
+  wall->transform().SetPosition({from.x + 2, from.y + 0.5f, 0});
+  wall->AddComponent<platform::BoxCollider2D>(platform::Vec2{0.4f, 6});
+  room.h.Step(1);
+  EXPECT_FALSE(attackAt(4)) << "behind a wall";
+  EXPECT_FALSE(brain->doMeleeAttack) << "nor strikes from afar";
 }
 
 TEST_F(ChoiceTest, AggressivenessStaysAtLeastOne) {

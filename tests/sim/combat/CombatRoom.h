@@ -22,11 +22,16 @@ class CombatRoom {
   using Peer = MatchRoom::Peer;
 
   // `humans` clients join (the first is the master client), then `bots`
-  // bots; the match is started and running when this returns.
-  CombatRoom(int humans, int bots = 0, float invulnerability = 0, int maxPlayers = 0)
+  // bots; the match is started and running when this returns. With
+  // `leaversFirst`, that many people join and leave right after the first
+  // one, so the later people get participant numbers that far on.
+  CombatRoom(int humans, int bots = 0, float invulnerability = 0, int maxPlayers = 0, int leaversFirst = 0)
       : room(maxPlayers > 0 ? maxPlayers : humans + bots, 60), invulnerability_(invulnerability) {
     room.onClientMade = [this](Peer& p) { SetInvulnerability(p); };
-    for (int i = 0; i < humans; ++i) Join(std::string(1, static_cast<char>('a' + i)) + "client");
+    for (int i = 0; i < humans; ++i) {
+      Join(std::string(1, static_cast<char>('a' + i)) + "client");
+      for (int k = 0; i == 0 && k < leaversFirst; ++k) room.Leave(Join("leaver" + std::to_string(k)));
+    }
     if (bots > 0) room.AddBots(bots);
     room.Start();
     ok = room.RunUntil([&] { return room.AllStarted(); }, 15);
@@ -51,6 +56,8 @@ class CombatRoom {
   static Morvet::GameManager* Gm(Peer* p) { return MatchRoom::Gm(p); }
   Peer* master() const { return room.peers.front(); }
   int Number(Peer* p) const { return p->client->LocalNumber(); }
+  // The participant id of the person on `p`.
+  int Id(Peer* p) const { return Gm(p)->HumanId(Number(p)); }
 
   // `seenBy`'s copy of the character of participant `id`, or nullptr.
   static Morvet::PlayerController* Pc(Peer* seenBy, int id) {

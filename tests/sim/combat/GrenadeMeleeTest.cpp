@@ -1,11 +1,15 @@
 // Grenades and melee strikes in matches.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 #include "CombatRoom.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/network/Network.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "sim/combat/Blast.h"
 #include "sim/combat/GrenadeController.h"
 #include "sim/combat/MeleeWeaponController.h"
 
@@ -138,6 +142,74 @@ TEST(GrenadeTest, BouncesClickOnEveryClientButNotOnTheHumanThrowersOwnCharacter)
     EXPECT_EQ(clicksOverHead[k], 0) << k;
     EXPECT_GE(clicks[k].size(), 1u) << k;  // the floor clicks everywhere
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GrenadeTest, TheBlastIsFullAtTheColliderFallsOffWithDistanceAndEndsAtTheRadius) {
+  CombatRoom r(2);
+  ASSERT_TRUE(r.ok);
+  auto* ann = r.room.peers[0];
+  const int annId = r.Id(ann), bobId = r.Id(r.room.peers[1]);
+  r.Place(annId, test::kAirLeft, {0, 0, 0});
+  r.Place(bobId, test::kAirRight, {0, 0, 0});
+  PlayerController* target = CombatRoom::Pc(ann, bobId);
+  const int full = target->characterData()->maxHealth;
+  auto& physics = ann->context->Get<platform::PhysicsWorld>();
+  r.RunFor(1);  // every copy stands where it was put
+  const platform::Vec2 body = target->transform().position().xy();
+  struct Case {
+    float offset;  // grenade centre right of the body's position
+    bool reaches;
+  };
+  int lastTaken = 1 << 20;
+  for (Case c : {Case{0, true}, Case{1.2f, true}, Case{2.4f, true}, Case{3.6f, false}}) {
+    for (auto* p : r.room.peers) {
+      CombatRoom::Pc(p, bobId)->health = full;
+      CombatRoom::Pc(p, bobId)->shield = 0;
+    }
+    const platform::Vec2 centre{body.x + c.offset, body.y};
+    platform::GameObject* g = CombatRoom::Gm(ann)->network().Instantiate("Grenade", {centre.x, centre.y, 0}, 0, 0,
+                                                                         {net::Vec2{0, 0}, std::int32_t{annId}});
+    ASSERT_NE(g, nullptr);
+    auto* grenade = g->GetComponent<Morvet::GrenadeController>();
+    // Held where it is put, and touching nothing, on every client.
+    r.room.h.Step(2);
+    for (auto* p : r.room.peers)
+      for (Morvet::GrenadeController* copy : Grenades(p)) {
+        copy->rg->SetBodyType(platform::BodyType::Static);
+        copy->rg->SetPosition(centre);
+        copy->transform().SetPosition({centre.x, centre.y, 0});
+        for (platform::Collider* col : copy->gameObject().GetComponentsInChildren<platform::Collider>())
+          col->SetEnabled(false);
+      }
+    const float dist = Morvet::BlastHitDistance(physics, centre, grenade->radius, target->gameObject());
+    const int damage = grenade->damage;
+    const float radius = grenade->radius;
+    r.RunFor(2.5);
+    ASSERT_TRUE(Grenades(ann).empty());
+    if (!c.reaches) {
+      EXPECT_LT(dist, 0) << "the collider lies beyond the radius";
+      EXPECT_EQ(r.Healths(bobId), std::vector<int>(2, full));
+      continue;
+    }
+    ASSERT_GE(dist, 0) << c.offset;
+    const int taken = full - r.Healths(bobId)[0];
+    EXPECT_EQ(r.Healths(bobId)[0], r.Healths(bobId)[1]);
+    // The body may settle a hair between the measure and the blast.
+    const int expected = static_cast<int>(std::lround((1 - dist / radius) * static_cast<float>(damage)));
+    EXPECT_NEAR(taken, expected, 1) << "offset " << c.offset << " met at " << dist;
+    if (c.offset == 0) {
+      EXPECT_GE(taken, damage - 1) << "(all but) the whole damage at the collider";
+    }
+    EXPECT_LT(taken, lastTaken) << "less further out";
+    lastTaken = taken;
+  }
+  EXPECT_EQ(Morvet::BlastDamage(0, 3, 90), 90) << "met at the centre: all of it";
+  EXPECT_EQ(Morvet::BlastDamage(3, 3, 90), 0) << "met exactly at the radius: nothing";
+  EXPECT_EQ(Morvet::BlastDamage(1.5f, 3, 90), 45);
 }
 
 }  // namespace

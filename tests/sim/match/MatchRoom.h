@@ -93,6 +93,13 @@ class MatchRoom {
     return p;
   }
 
+  // A participant leaves the room (and this room's list).
+  void Leave(Peer& p) {
+    p.client->LeaveRoom();
+    std::erase(peers, &p);
+    h.Step(3);
+  }
+
   // Adds `count` bots to the room's properties (the master's part while waiting).
   void AddBots(int count) {
     std::vector<std::string> names;

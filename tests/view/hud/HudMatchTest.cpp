@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "persistence/DataCarrier.h"
 #include "persistence/PreferenceKeys.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Transform.h"
@@ -130,6 +131,26 @@ TEST_F(HudMatchTest, GameOverAddsTwelveCoinsPerPublishedKillOnceAndShowsTheWinne
   EXPECT_TRUE(hud->subTextObject->activeSelf()) << "not a draw";
   EXPECT_TRUE(hud->scoreboardObj->activeSelf()) << "the scoreboard shows with the return button";
   EXPECT_EQ(b->context->Get<platform::PrefStore>().GetInt(Morvet::PreferenceKeys::Coins), 0) << "bob killed no one";
+}
+
+TEST_F(HudMatchTest, ACharacterMadeAfterTheHudStartedTakesItsSoundSetting) {
+  ASSERT_TRUE(room.RunUntil([&] { return room.AllStarted(); }, 10));
+  Morvet::GameManager* gm = MatchRoom::Gm(a);
+  Morvet::DataCarrier::Of(*a->context).SfxVolume = 0.25f;
+  Hud(a)->muteSounds();
+  Morvet::PlayerController* first = gm->ourPlayer.Get();
+  ASSERT_TRUE(first && first->aus && first->aus->mute);
+  first->health = 0;  // dies; a new character comes after the respawn time
+  ASSERT_TRUE(room.RunUntil([&] { return gm->ourPlayer && gm->ourPlayer.Get() != first; }, 7));
+  room.RunFor(0.2);
+  Morvet::PlayerController* again = gm->ourPlayer.Get();
+  ASSERT_TRUE(again->aus);
+  EXPECT_TRUE(again->aus->mute) << "muted on the HUD, so muted";
+  EXPECT_FLOAT_EQ(again->aus->volume, 0.25f);
+  again->Hurt(MatchRoom::Gm(b)->ourPlayer->playerID(), 5, false);  // a hurt sound, silent
+  EXPECT_FLOAT_EQ(again->aus->effectiveVolume(), 0);
+  Hud(a)->muteSounds();
+  EXPECT_FALSE(again->aus->mute);
 }
 
 TEST_F(HudMatchTest, AnEmoteShowsOverTheCharacterOnEveryClientAndOthersBubblesOpenTowardTheMiddle) {

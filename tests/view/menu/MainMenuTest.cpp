@@ -16,6 +16,7 @@
 #include "platform/input/ScriptedInputSource.h"
 #include "platform/network/Network.h"
 #include "platform/prefs/PrefStore.h"
+#include "platform/render/Screen.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
@@ -332,6 +333,27 @@ TEST_F(MainMenuTest, EscapeClosesThePanelOnTopThenAsksToQuit) {
   EXPECT_TRUE(shown("QuitQuestion"));
   Press(p, "ConfirmQuit");
   EXPECT_TRUE(p.context->quitRequested());
+}
+
+TEST_F(MainMenuTest, AnUprightWindowGetsTheUprightLayoutWithPanelsInside) {
+  Peer& p = AddMenu("ann");
+  platform::World& w = p.context->world();
+  platform::Transform& canvas = w.Find("MenuCanvas")->transform();
+  auto rectOf = [&](platform::Transform& t) { return t.gameObject().GetComponent<platform::RectTransform>(); };
+  auto* settingsPanel = rectOf(*canvas.Find("Settings")->Find("Panel"));
+  auto* name = rectOf(*canvas.Find("PlayerName"));
+  const platform::Vec2 wideName = name->anchoredPosition;
+  for (auto [width, height] : {std::pair{450, 800}, std::pair{1280, 720}}) {
+    p.context->Get<platform::Screen>().Resize(width, height);
+    h.Step();
+    const platform::Rect screen{{0, 0}, {static_cast<float>(width), static_cast<float>(height)}};
+    const platform::Rect panel = settingsPanel->ScreenRect();
+    EXPECT_GE(panel.min.x, screen.min.x) << width;
+    EXPECT_LE(panel.min.x + panel.size.x, screen.size.x + 0.5f) << width << ": the settings run off the side";
+    EXPECT_LE(panel.size.y, screen.size.y + 0.5f) << width;
+    if (height > width) EXPECT_GT(name->anchoredPosition.y, wideName.y) << "the name rises upright";
+    else EXPECT_EQ(name->anchoredPosition, wideName) << "and comes back on a wide window";
+  }
 }
 
 TEST_F(MainMenuTest, PanelsAreDrawnOverTheButtonsThatOpenThem) {

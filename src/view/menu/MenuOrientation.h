@@ -1,0 +1,50 @@
+#pragma once
+// The menu laid out for the window's shape: when the canvas turns from wide
+// to tall (a phone held upright) or back, the registered controls move to
+// their upright or wide places, and every panel is scaled down to fit the
+// canvas (its labels then shrink with it).
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/core/Object.h"
+
+namespace platform {
+class Canvas;
+class RectTransform;
+}  // namespace platform
+
+namespace Morvet {
+
+class MenuOrientation : public platform::Component {
+ public:
+  struct Place {
+    platform::Vec2 anchor, position, size;
+  };
+  // The canvas whose shape decides.
+  platform::Ref<platform::Canvas> canvas;
+
+  // `rt` keeps its present place on a wide canvas and takes `upright` on a tall one.
+  void Upright(platform::RectTransform* rt, Place upright);
+  // A panel scaled to fit the canvas (never enlarged).
+  void FitPanel(platform::RectTransform* panel);
+
+  bool upright() const { return upright_; }
+  // Applies the layout for the canvas's present shape.
+  void Apply();
+
+  void Start() override { Apply(); }
+  void LateUpdate() override;
+
+ private:
+  struct Entry {
+    platform::Ref<platform::RectTransform> rt;
+    Place wide, tall;
+  };
+  std::vector<Entry> entries_;
+  std::vector<platform::Ref<platform::RectTransform>> panels_;
+  bool upright_ = false;
+  platform::Vec2 lastSize_{-1, -1};
+};
+
+}  // namespace Morvet
