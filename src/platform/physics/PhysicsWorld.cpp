@@ -493,9 +493,11 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vec2 origin, Vec2 direction, fl
   std::vector<RaycastHit> hits;
   // A ray that starts inside a collider hits it at its start.
   for (Collider* c : OverlapPointAll(origin, filter)) hits.push_back({c, origin, -direction, 0, 0});
-  if (direction.SqrLength() > 0 && distance > 0) {
+  // A ray too short to leave its start in float (Box2D refuses those).
+  const Vec2 end = origin + direction * distance;
+  if (direction.SqrLength() > 0 && distance > 0 && (end - origin).SqrLength() > 0) {
     RayCollector collector(*this, filter, false);
-    impl_->world.RayCast(&collector, ToB2(origin), ToB2(origin + direction * distance));
+    impl_->world.RayCast(&collector, ToB2(origin), ToB2(end));
     hits.insert(hits.end(), collector.hits.begin(), collector.hits.end());
   }
   SortUnique(hits);
@@ -506,9 +508,10 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vec2 origin, Vec2 direction, fl
 std::optional<RaycastHit> PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, float distance, QueryFilter filter) const {
   if (!PrepareCast("Raycast", origin, direction, distance)) return std::nullopt;
   if (Collider* inside = OverlapPoint(origin, filter)) return RaycastHit{inside, origin, -direction, 0, 0};
-  if (direction.SqrLength() == 0 || distance == 0) return std::nullopt;
+  const Vec2 end = origin + direction * distance;
+  if (direction.SqrLength() == 0 || distance == 0 || (end - origin).SqrLength() == 0) return std::nullopt;
   RayCollector collector(*this, filter, true);
-  impl_->world.RayCast(&collector, ToB2(origin), ToB2(origin + direction * distance));
+  impl_->world.RayCast(&collector, ToB2(origin), ToB2(end));
   if (collector.hits.empty()) return std::nullopt;
   SortUnique(collector.hits);
   RaycastHit hit = collector.hits.front();

@@ -93,6 +93,9 @@ TEST_F(QueryTest, RayMissesAndShortRays) {
   EXPECT_FALSE(physics.Raycast({-1, 1}, {1, 0}, 5.9f));  // ends before the wall
   EXPECT_FALSE(physics.Raycast({-7, 1}, {0, -1}, 50));   // down through the gap
   EXPECT_TRUE(physics.Raycast({-9, 1}, {0, -1}, 50));
+  // Too short to leave its start in float: no hit, and no abort in Box2D.
+  EXPECT_FALSE(physics.Raycast({1000, 1}, {1, 0}, 1e-5f));
+  EXPECT_TRUE(physics.RaycastAll({1000, 1}, {1, 0}, 1e-5f).empty());
 }
 
 TEST_F(QueryTest, CircleSweepStopsItsCentreOneRadiusBeforeTheWall) {
