@@ -104,15 +104,17 @@ TEST(ChurnTest, ABotInTheAirFallsAfterTheMasterClientLeaves) {
 TEST(ChurnTest, ANewMasterClientTakesThePickupsOverAsTheyAre) {
   CombatRoom r(3);
   ASSERT_TRUE(r.ok);
-  Morvet::GameMap* map = CombatRoom::Gm(r.master())->getActiveMap();
+  // The leaving master's map goes with its scene: keep its point counts.
+  const Morvet::GameMap* map = CombatRoom::Gm(r.master())->getActiveMap();
+  const std::size_t weaponPoints = map->weaponSpawnPoints.size(), powerUpPoints = map->powerUpSpawnPoints.size();
   r.room.Leave(*r.room.peers[0]);
   r.RunFor(15);  // past both spawn times
   for (auto* p : r.room.peers) {
     std::map<int, int> weapons, powerUps;
     for (auto* w : p->context->world().FindObjectsOfType<Morvet::WeaponPickup>()) ++weapons[w->spawnPoint()];
     for (auto* u : p->context->world().FindObjectsOfType<Morvet::PowerUpPickup>()) ++powerUps[u->spawnPoint()];
-    EXPECT_EQ(weapons.size(), map->weaponSpawnPoints.size()) << p->name;
-    EXPECT_EQ(powerUps.size(), map->powerUpSpawnPoints.size()) << p->name;
+    EXPECT_EQ(weapons.size(), weaponPoints) << p->name;
+    EXPECT_EQ(powerUps.size(), powerUpPoints) << p->name;
     for (auto [point, n] : weapons) EXPECT_EQ(n, 1) << p->name << " weapon point " << point;
     for (auto [point, n] : powerUps) EXPECT_EQ(n, 1) << p->name << " power-up point " << point;
   }
