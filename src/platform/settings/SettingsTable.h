@@ -48,10 +48,11 @@ class SettingsTable {
     SettingsRegistry::Declare(group_, defs);
   }
 
-  // Copies every row's current value (given, else its default) into `target`.
+  // Copies every row's current value (given, else the row's default) into
+  // `target`; a table applied before it was declared still reads its defaults.
   void Apply(const Settings& settings, Target& target) const {
     for (const Row& r : rows_) {
-      const SettingValue value = settings.Value(r.def.name);
+      const SettingValue value = settings.IsSet(r.def.name) ? settings.Value(r.def.name) : r.def.defaultValue;
       std::visit(
           [&](const auto& set) {
             using Set = std::decay_t<decltype(set)>;
