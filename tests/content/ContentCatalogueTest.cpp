@@ -38,8 +38,8 @@ TEST(ContentSounds, NamesGroupsAndRolesOfTheShippedManifestLeadToItsFiles) {
   EXPECT_EQ(PathOf(sounds.Role("hud_kill")), "sounds/sfx/kill.wav");
   EXPECT_EQ(sounds.RoleNames("music_backgrounds").size(), 2u);
   // Every sound the game data and the HUD ask for by role is in the manifest.
-  for (const char* role : {"grenade_throw", "character_hurt", "jump_pad_launch", "hud_countdown", "hud_kill",
-                           "hud_die", "hud_time_tick", "menu_click"})
+  for (const char* role : {"grenade_throw", "character_hurt", "jump_pad_launch", "hud_countdown", "hud_kill", "hud_die",
+                           "hud_time_tick", "menu_click"})
     EXPECT_TRUE(platform::Resources().Exists(PathOf(sounds.Role(role)))) << role;
 }
 
