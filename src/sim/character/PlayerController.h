@@ -62,8 +62,6 @@ class PlayerController : public platform::Component, public platform::StreamObse
   platform::Ref<platform::GameObject> grenadePoint;
   platform::Ref<MeleeWeaponController> meleeWeapon;
   platform::Ref<platform::GameObject> invulnerabilityIndicator;
-  std::vector<platform::AudioClipPtr> hurtSFX;
-  platform::AudioClipPtr throwGrenadeSFX;
   std::string spawnVFX;          // blueprint created as a child at start; empty: none
   std::string emotePopupPrefab;  // blueprint of the emote bubble; empty: none
   // Starting weapons by shop index (weapon ids); playerInstance->weapon indexes it.

@@ -1,6 +1,8 @@
 #include "view/character/CharacterPresentation.h"
 
+#include "content/ContentSounds.h"
 #include "content/ContentSprites.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Context.h"
 #include "platform/core/World.h"
 #include "platform/render/Animator.h"
@@ -25,7 +27,20 @@ void DressBody(PlayerController& pc) {
                       legs ? legs->gameObject().GetComponent<platform::SpriteRenderer>() : nullptr);
 }
 
+void CharacterPresentation::PlayOn(PlayerController& pc, const std::vector<platform::AudioClipPtr>& clips) {
+  platform::AudioSource* source = pc.aus.Get();
+  if (!source || clips.empty()) return;
+  const int pick = context().random().RangeExclusive(0, static_cast<int>(clips.size()));
+  source->PlayOneShot(clips[static_cast<std::size_t>(pick)]);
+}
+
 void CharacterPresentation::Awake() {
+  const ContentSounds& sounds = ContentSounds::Of(context());
+  for (const std::string& name : sounds.RoleNames("character_hurt")) {
+    auto group = sounds.Group(name);
+    hurtSounds_.insert(hurtSounds_.end(), group.begin(), group.end());
+  }
+  if (auto clip = sounds.Role("grenade_throw")) throwSounds_.push_back(std::move(clip));
   CharacterEvents& events = CharacterEvents::Of(context());
   bodyShown_ = events.bodyShown.Add([](PlayerController* pc) { DressBody(*pc); });
   started_ = events.started.Add([](PlayerController* pc) {
@@ -41,11 +56,13 @@ void CharacterPresentation::Awake() {
   });
   hurt_ = events.hurt.Add([this](const CharacterHurt& e) {
     GameManager* g = gm.Get();
-    if (!g || !g->damagePopups) return;
-    if (ObjectPooler* pooler = g->pooler.Get())
-      if (platform::GameObject* popup = pooler->Spawn("DamagePopup", e.at))
-        if (auto* number = popup->GetComponent<DamagePopup>()) number->Set(e.damage);
+    if (g && g->damagePopups)
+      if (ObjectPooler* pooler = g->pooler.Get())
+        if (platform::GameObject* popup = pooler->Spawn("DamagePopup", e.at))
+          if (auto* number = popup->GetComponent<DamagePopup>()) number->Set(e.damage);
+    PlayOn(*e.character, hurtSounds_);
   });
+  thrown_ = events.grenadeThrown.Add([this](PlayerController* pc) { PlayOn(*pc, throwSounds_); });
 }
 
 void CharacterPresentation::OnDestroy() {
@@ -54,6 +71,7 @@ void CharacterPresentation::OnDestroy() {
   events.bodyShown.Remove(bodyShown_);
   events.hurt.Remove(hurt_);
   events.emote.Remove(emote_);
+  events.grenadeThrown.Remove(thrown_);
   events.localCharacterChanged.Remove(local_);
 }
 
