@@ -24,6 +24,12 @@ constexpr float kWalkableSlopeCos = 0.707f;
 constexpr float kFlat = 0.999f;  // a surface whose normal is at least this upright is level
 // A body whose lowest corner is at most this far above the slope stands on it.
 constexpr float kSlopeContact = 0.05f;
+// The strip under the bottom of the box in which anything solid holds it up:
+// how far below it reaches, how far up into the box, and how far in from its
+// sides it stays (a wall it touches is not ground).
+constexpr float kBottomReach = 0.04f;
+constexpr float kBottomInside = 0.01f;
+constexpr float kBottomInset = 0.05f;
 // Falling faster than this, a grounded body is still landing.
 constexpr float kLandingSpeed = 1.0f;
 }  // namespace
@@ -127,6 +133,21 @@ void MovementController::Update() {
   for (platform::Collider* c : physics.OverlapCircleAll(centre, groundCheckerRadius)) {
     if (c->CompareTag("JumpPad")) allowJump_ = false;
     if (&c->gameObject() != &gameObject() && !c->isTrigger() && !c->CompareTag("Portal")) isGrounded_ = true;
+  }
+  // Resting on a corner (a ledge's edge under one side of the box, another
+  // character's head) the box has nothing under its centre for the probe to
+  // find: whatever solid touches the bottom of the box holds it up as well.
+  // Taken for the air, a bot there never moved again.
+  const platform::Collider* shape = shape_.Get();
+  if (!isGrounded_ && rg_ && rg_->velocity().y <= 0.1f && shape && shape->hasShapes()) {
+    const platform::Bounds b = shape->bounds();
+    const Vec2 size{b.size().x - 2 * kBottomInset, kBottomReach + kBottomInside};
+    const Vec2 at{b.center().x, b.min.y + (kBottomInside - kBottomReach) / 2};
+    for (platform::Collider* c : physics.OverlapBoxAll(at, size)) {
+      if (c->transform().root() == transform().root() || c->isTrigger() || c->CompareTag("Portal")) continue;
+      if (c->CompareTag("JumpPad")) allowJump_ = false;
+      isGrounded_ = true;
+    }
   }
   // On a slope the box rests on one corner, its feet above the probe's
   // reach: a short ray finds the walkable slope under them, and the body is
