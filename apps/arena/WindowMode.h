@@ -10,12 +10,15 @@ class Context;
 
 namespace arena {
 
+struct LoadedInputScript;
+
 struct WindowOptions {
   bool fullscreen = false;
   bool vsync = true;
   std::int64_t maxFrames = -1;  // < 0: until closed
   int frameRate = 60;
-  std::string screenshot;  // PNG of the last frame; needs maxFrames > 0
+  std::string screenshot;                     // PNG of the last frame; needs maxFrames > 0
+  const LoadedInputScript* script = nullptr;  // played over the window's devices when loaded
 };
 
 // Runs until the window closes, the frames are spent or a stop signal comes;

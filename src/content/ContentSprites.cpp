@@ -147,6 +147,12 @@ platform::Sprite ContentSprites::Get(const std::string& name) const {
   return it == sprites_.end() ? platform::Sprite{} : it->second;
 }
 
+std::string ContentSprites::File(const std::string& name) const {
+  auto it = sprites_.find(name);
+  if (it != sprites_.end() && !it->second.path.empty()) return it->second.path;
+  return "sprites/" + name + ".svg";
+}
+
 platform::AnimationClip ContentSprites::Clip(const std::string& name) const {
   auto it = clips_.find(name);
   return it == clips_.end() ? platform::AnimationClip{} : it->second;

@@ -3,6 +3,7 @@
 #include <string>
 #include <tuple>
 
+#include "content/ContentSounds.h"
 #include "content/HudSprites.h"
 #include "localization/Localize.h"
 #include "platform/audio/AudioSource.h"
@@ -59,7 +60,7 @@ GameObject* Full(platform::World& w, const std::string& name, platform::Transfor
 
 platform::Image* Picture(GameObject* o, const std::string& sprite, Color color = Color::White(), bool catches = false) {
   auto* image = o->AddComponent<platform::Image>();
-  if (!sprite.empty()) image->sprite = HudSprite(sprite);
+  if (!sprite.empty()) image->sprite = HudSprite(ContentSprites::Of(o->context()), sprite);
   image->color = color;
   image->raycastTarget = catches;
   return image;
@@ -99,8 +100,6 @@ Joystick* Stick(platform::World& w, const std::string& name, platform::Transform
   stick->stick = knob->GetComponent<platform::RectTransform>();
   return stick;
 }
-
-platform::AudioClipPtr Sfx(const std::string& name) { return platform::AudioClip::Make("sounds/sfx/" + name + ".wav"); }
 
 }  // namespace
 
@@ -201,11 +200,13 @@ UIManager* BuildMatchHud(platform::World& world, GameManager& gm) {
   ui->gameCam = cam;
   ui->mainAus = hudObject->AddComponent<platform::AudioSource>();
   ui->killAus = hudObject->AddComponent<platform::AudioSource>();
-  ui->countDownSFX = Sfx("countdown_beep");
-  ui->killSFX = Sfx("kill");
-  ui->dieSFX = Sfx("die");
-  ui->timeTickSFX = Sfx("timer_tick");
-  ui->soundsIcons = {HudSprite("ui/sound_on"), HudSprite("ui/sound_off")};
+  const ContentSounds& sounds = ContentSounds::Of(hudObject->context());
+  ui->countDownSFX = sounds.Role("hud_countdown");
+  ui->killSFX = sounds.Role("hud_kill");
+  ui->dieSFX = sounds.Role("hud_die");
+  ui->timeTickSFX = sounds.Role("hud_time_tick");
+  ui->soundsIcons = {HudSprite(ContentSprites::Of(hudObject->context()), "ui/sound_on"),
+                     HudSprite(ContentSprites::Of(hudObject->context()), "ui/sound_off")};
   ui->countdownTextPrefab = kCountdownTextBlueprint;
   ui->messageTextPrefab = kMessageTextBlueprint;
   ui->scoreboardItem = kScoreboardRowBlueprint;
