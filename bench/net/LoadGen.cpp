@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -28,6 +29,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "net/EnetTransport.h"
@@ -68,6 +70,7 @@ struct Totals {
   std::uint64_t wireIn = 0, wireOut = 0, payloadIn = 0, payloadOut = 0;
   std::uint64_t gapsOver = 0, followed = 0;  // (receiver, object) pairs with a gap over the limit, and all pairs
   double maxGapMs = 0;
+  std::uint64_t drops = 0;  // datagrams the kernel dropped at the clients' sockets (whole run)
   int clients = 0;
   std::vector<std::uint64_t> hist = std::vector<std::uint64_t>(kBuckets + 1, 0);
 
@@ -83,6 +86,7 @@ struct Totals {
     gapsOver += o.gapsOver;
     followed += o.followed;
     maxGapMs = std::max(maxGapMs, o.maxGapMs);
+    drops += o.drops;
     clients += o.clients;
     for (int i = 0; i <= kBuckets; ++i) hist[i] += o.hist[i];
   }
@@ -90,7 +94,7 @@ struct Totals {
     std::ostringstream out;
     out << "result " << clients << ' ' << sent << ' ' << received << ' ' << reliableSent << ' ' << reliableReceived
         << ' ' << wireIn << ' ' << wireOut << ' ' << payloadIn << ' ' << payloadOut << ' ' << gapsOver << ' '
-        << followed << ' ' << maxGapMs;
+        << followed << ' ' << maxGapMs << ' ' << drops;
     for (int i = 0; i <= kBuckets; ++i)
       if (hist[i]) out << ' ' << i << ':' << hist[i];
     out << '\n';
@@ -101,7 +105,7 @@ struct Totals {
     std::istringstream in(line);
     std::string word;
     in >> word >> t.clients >> t.sent >> t.received >> t.reliableSent >> t.reliableReceived >> t.wireIn >> t.wireOut >>
-        t.payloadIn >> t.payloadOut >> t.gapsOver >> t.followed >> t.maxGapMs;
+        t.payloadIn >> t.payloadOut >> t.gapsOver >> t.followed >> t.maxGapMs >> t.drops;
     std::string pair;
     while (in >> pair) {
       const auto colon = pair.find(':');
@@ -492,6 +496,28 @@ struct RelayClient final : BenchClient {
   }
 };
 
+// Datagrams the kernel dropped on a process's UDP sockets because their
+// receive buffer was full: /proc/net/udp's count for the sockets among its files.
+std::uint64_t UdpDrops(pid_t pid) {
+  std::unordered_set<std::string> inodes;
+  std::error_code ec;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
+    if (!ec && target.rfind("socket:[", 0) == 0) inodes.insert(target.substr(8, target.size() - 9));
+  }
+  std::ifstream in("/proc/net/udp");
+  std::string line;
+  std::uint64_t drops = 0;
+  std::getline(in, line);  // header
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::vector<std::string> f;
+    for (std::string w; fields >> w;) f.push_back(w);
+    if (f.size() >= 13 && inodes.count(f[9])) drops += std::stoull(f.back());
+  }
+  return drops;
+}
+
 void PinTo(int cpu) {
   if (cpu < 0) return;
   cpu_set_t set;
@@ -555,6 +581,7 @@ int Worker(const Options& o, Mode mode, const std::string& address, int firstRoo
     if (end != 0 && now >= end) break;
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
+  totals.drops = UdpDrops(getpid());
   const std::string s = totals.Line();
   if (write(outFd, s.data(), s.size()) < 0) return 1;
   return 0;
@@ -605,6 +632,7 @@ struct Result {
   Totals sum;
   double cpu = -1, genCpu = 0;                 // server, busiest generator process
   double datagramsIn = -1, datagramsOut = -1;  // the server's, per second
+  std::uint64_t serverDrops = 0;               // datagrams dropped at its socket, whole run
   std::string peak = "?";
   double Delivery() const {
     const double expected = static_cast<double>(sum.sent) * (kPerRoom - 1);
@@ -797,6 +825,7 @@ Result RunOnce(const Options& o, Mode mode, int rooms) {
   }
   if (serverPid > 0) {
     res.peak = StatusField(serverPid, "VmHWM:");
+    res.serverDrops = UdpDrops(serverPid);
     kill(serverPid, SIGTERM);
     waitpid(serverPid, nullptr, 0);
   }
@@ -817,6 +846,8 @@ void Print(const Options& o, const Result& r) {
       "        per client B/s: down %.0f wire / %.0f payload, up %.0f wire / %.0f payload; busiest generator CPU "
       "%.0f%%\n",
       s.wireIn / per, s.payloadIn / per, s.wireOut / per, s.payloadOut / per, r.genCpu);
+  std::printf("        kernel drops (full receive buffer, whole run): %llu at the server, %llu at the clients\n",
+              static_cast<unsigned long long>(r.serverDrops), static_cast<unsigned long long>(s.drops));
   std::printf("        per client per s: %.1f records sent", s.sent / per);
   if (r.datagramsIn >= 0)
     std::printf("; server datagrams %.1f in, %.1f out", r.datagramsIn / std::max(1, s.clients),
