@@ -302,12 +302,15 @@ std::unique_ptr<EnetServerTransport> ListenEnet(const EnetServerOptions& o, std:
   return std::make_unique<EnetServer>(host, o.minPeerWindow);
 }
 
-std::unique_ptr<ClientTransport> ConnectEnet(const std::string& hostName, std::uint16_t port) {
+std::unique_ptr<ClientTransport> ConnectEnet(const std::string& hostName, std::uint16_t port,
+                                             const std::string& localAddress) {
   InitOnce();
   ENetAddress address{};
   if (enet_address_set_host(&address, hostName.c_str()) != 0) return nullptr;
   address.port = port;
-  ENetHost* host = enet_host_create(nullptr, 1, kChannels, 0, 0);
+  ENetAddress local{};
+  if (!localAddress.empty() && enet_address_set_host_ip(&local, localAddress.c_str()) != 0) return nullptr;
+  ENetHost* host = enet_host_create(localAddress.empty() ? nullptr : &local, 1, kChannels, 0, 0);
   if (!host) return nullptr;
   enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, 1024 * 1024);
   host->maximumPacketSize = kClientMaxPacketBytes;

@@ -182,7 +182,6 @@ class PlayerController : public platform::Component, public platform::StreamObse
   void FaceAndAim();
   void SelectBody(int characterIndex);
   void ShowOnlyBody(int index);
-  void PlayRandom(const std::vector<platform::AudioClipPtr>& clips);
 
   platform::Ref<platform::NetworkView> view_;
   platform::ListenerId jumpListener_ = 0;

@@ -2,6 +2,7 @@
 
 #include "content/ContentSounds.h"
 #include "content/ContentSprites.h"
+#include "persistence/DataCarrier.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Context.h"
 #include "platform/core/World.h"
@@ -27,11 +28,12 @@ void DressBody(PlayerController& pc) {
                       legs ? legs->gameObject().GetComponent<platform::SpriteRenderer>() : nullptr);
 }
 
-void CharacterPresentation::PlayOn(PlayerController& pc, const std::vector<platform::AudioClipPtr>& clips) {
+void CharacterPresentation::PlayOn(PlayerController& pc, const std::vector<platform::AudioClipPtr>& clips,
+                                   float volumeScale) {
   platform::AudioSource* source = pc.aus.Get();
   if (!source || clips.empty()) return;
   const int pick = context().random().RangeExclusive(0, static_cast<int>(clips.size()));
-  source->PlayOneShot(clips[static_cast<std::size_t>(pick)]);
+  source->PlayOneShot(clips[static_cast<std::size_t>(pick)], volumeScale);
 }
 
 void CharacterPresentation::Awake() {
@@ -63,6 +65,19 @@ void CharacterPresentation::Awake() {
     PlayOn(*e.character, hurtSounds_);
   });
   thrown_ = events.grenadeThrown.Add([this](PlayerController* pc) { PlayOn(*pc, throwSounds_); });
+  // Jumps and landings are scaled by the effects volume once more, as the
+  // footsteps are.
+  jumped_ = events.jumped.Add([this](PlayerController* pc) {
+    if (const CharacterData* data = pc->characterData())
+      PlayOn(*pc, data->jumpSFX, DataCarrier::Of(context()).SfxVolume);
+  });
+  landed_ = events.landed.Add([this](PlayerController* pc) {
+    GameManager* g = pc->gm.Get();
+    if (ObjectPooler* pooler = g ? g->pooler.Get() : nullptr)
+      pooler->Spawn("LandDust", pc->transform().position(), 0.0f);
+    if (const CharacterData* data = pc->characterData())
+      PlayOn(*pc, data->landingsSFX, DataCarrier::Of(context()).SfxVolume);
+  });
 }
 
 void CharacterPresentation::OnDestroy() {
@@ -72,6 +87,8 @@ void CharacterPresentation::OnDestroy() {
   events.hurt.Remove(hurt_);
   events.emote.Remove(emote_);
   events.grenadeThrown.Remove(thrown_);
+  events.jumped.Remove(jumped_);
+  events.landed.Remove(landed_);
   events.localCharacterChanged.Remove(local_);
 }
 

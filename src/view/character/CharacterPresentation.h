@@ -1,8 +1,9 @@
 #pragma once
 // Presents the match's characters on this client: dresses each character
 // when it starts and when its body changes, gives it its emote bubble, shows
-// emotes, puts damage numbers over hits, plays the hurt and grenade-throw
-// sounds and points the cameras at the local player's character. It listens to the
+// emotes, puts damage numbers over hits and dust under landings, plays the
+// hurt, grenade-throw, jump and landing sounds and points the cameras at the
+// local player's character. It listens to the
 // simulation's character events from its scene's start to its end; the match
 // scene puts one on the match manager's object.
 #include <vector>
@@ -30,10 +31,11 @@ class CharacterPresentation : public platform::Component {
  private:
   // One of `clips` at random on the character's own sound source (the HUD
   // sets that source's volume and mute).
-  void PlayOn(PlayerController& pc, const std::vector<platform::AudioClipPtr>& clips);
+  void PlayOn(PlayerController& pc, const std::vector<platform::AudioClipPtr>& clips, float volumeScale = 1);
 
   std::vector<platform::AudioClipPtr> hurtSounds_, throwSounds_;
-  platform::ListenerId started_ = 0, bodyShown_ = 0, hurt_ = 0, emote_ = 0, local_ = 0, thrown_ = 0;
+  platform::ListenerId started_ = 0, bodyShown_ = 0, hurt_ = 0, emote_ = 0, local_ = 0, thrown_ = 0, jumped_ = 0,
+                       landed_ = 0;
 };
 
 }  // namespace Morvet
