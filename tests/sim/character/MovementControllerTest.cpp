@@ -192,6 +192,18 @@ TEST_F(MovementTest, OnASlopeABodyStandsStillAndAboveItFallsUntilItTouches) {
   }
 }
 
+TEST_F(MovementTest, AtTheLowerEndOfASlopeABodyOnItsCornerStaysOn) {
+  // A roof falling to the right, from (50, 4) to its eave at (58, 0), with
+  // nothing beyond; the body's centre is past the eave, its corner on the roof.
+  GameObject* roof = world.CreateObject("Roof");
+  roof->AddComponent<PolygonCollider2D>(std::vector<Vec2>{{50, 0}, {58, 0}, {50, 4}});
+  MovementController* mc = Character({58.1f, 0.135f});
+  Run(100, mc, 0);
+  EXPECT_TRUE(mc->isGrounded());
+  EXPECT_NEAR(mc->position().x, 58.1f, 0.05f) << "slid off the eave";
+  EXPECT_NEAR(mc->position().y, 0.135f, 0.05f) << "slid off the eave";
+}
+
 // Takes its character over in its own Update, after the movement's: the way
 // a bot's character passes to a new master client in the middle of a frame.
 struct TakeOver : platform::Component {
