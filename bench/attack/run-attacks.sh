@@ -15,5 +15,5 @@ status=0
 "$build/bench/attack/arena-attack" --server "127.0.0.1:$port" --pid "$server" "$@" || status=$?
 echo
 echo "server log (abuse, cut-offs, stats):"
-grep -aE "abuse|disconnect|cut|stats|oversized" "$log" | grep -av "could not send" | head -40 || true
+grep -aE "abuse|disconnect|dropping|cut off|rooms hold" "$log" | grep -av "could not send" | head -40 || true
 exit "$status"

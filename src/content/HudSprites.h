@@ -13,4 +13,16 @@ inline platform::Sprite HudSprite(const ContentSprites& sprites, const std::stri
   return platform::Sprite{sprites.File(name), 100, {0.5f, 0.5f}, pixelSize};
 }
 
+// The same for a UI image: at the picture's own size when the catalogue
+// gives one, with its nine-slice frame (measured in that size).
+inline platform::Sprite UiSprite(const ContentSprites& sprites, const std::string& name) {
+  platform::Sprite s = HudSprite(sprites, name);
+  const platform::Sprite listed = sprites.Get(name);
+  if (listed.pixelSize.x > 0 && listed.pixelSize.y > 0) {
+    s.pixelSize = listed.pixelSize;
+    s.border = listed.border;
+  }
+  return s;
+}
+
 }  // namespace Morvet

@@ -6,6 +6,7 @@
 
 #include "content/ContentSounds.h"
 #include "content/ContentSprites.h"
+#include "content/HudSprites.h"
 #include "platform/resources/Resources.h"
 
 using Morvet::ContentSounds;
@@ -82,4 +83,24 @@ TEST(ContentSprites, AFileIsTheManifestsOrFollowsTheNameRule) {
     EXPECT_TRUE(platform::Resources().Exists(sprites.File(name))) << name;
   }
   EXPECT_EQ(ContentSprites().File("weapons/new_icon"), "sprites/weapons/new_icon.svg");
+}
+
+TEST(ContentSprites, FramesMeantToBeNineSlicedKeepTheirBorderAndSize) {
+  ContentFolder folder;
+  std::filesystem::create_directories(folder.root / "sprites");
+  folder.Write("sprites/manifest.json", R"({"sprites": {
+      "ui/tab": {"file": "sprites/ui/tab.svg", "size": [96, 56], "nine_slice": [16, 12, 8, 4]},
+      "ui/odd": {"file": "sprites/ui/odd.svg", "size": [10, 10], "nine_slice": [-3, 2]},
+      "ui/icon": {"file": "sprites/ui/icon.svg", "size": [64, 64]}}})");
+  const ContentSprites sprites = ContentSprites::Load(folder.resources());
+  EXPECT_EQ(sprites.Get("ui/tab").border, (platform::SpriteBorder{16, 12, 8, 4}));
+  EXPECT_TRUE(sprites.Get("ui/odd").border.empty()) << "a malformed border is no border";
+  EXPECT_TRUE(sprites.Get("ui/icon").border.empty());
+  // The HUD's images carry the frame at the size it is measured in; world
+  // sprites keep the size asked for.
+  EXPECT_EQ(Morvet::UiSprite(sprites, "ui/tab").pixelSize, platform::Vec2(96, 56));
+  EXPECT_EQ(Morvet::UiSprite(sprites, "ui/tab").border, (platform::SpriteBorder{16, 12, 8, 4}));
+  EXPECT_EQ(Morvet::UiSprite(sprites, "ui/missing").pixelSize, platform::Vec2(64, 64));
+  EXPECT_EQ(Morvet::HudSprite(sprites, "ui/tab", {40, 40}).pixelSize, platform::Vec2(40, 40));
+  EXPECT_TRUE(Morvet::HudSprite(sprites, "ui/tab").border.empty());
 }
