@@ -168,6 +168,9 @@ class EnetServer final : public EnetServerTransport {
   void Send(PeerId peer, Channel channel, std::span<const std::uint8_t> data) override {
     auto it = peers_.find(peer);
     if (it == peers_.end()) return;
+    // A peer whose disconnect ENet has read but not yet handed out (it comes
+    // later in the same batch) takes nothing; its leaving is on its way.
+    if (it->second->state != ENET_PEER_STATE_CONNECTED) return;
     ENetPacket* p = MakePacket(channel, data);
     if (enet_peer_send(it->second, static_cast<enet_uint8>(channel), p) != 0) {
       enet_packet_destroy(p);
