@@ -4,7 +4,8 @@
 //   1  the stored game-data document,
 //   2  a localization string table,
 //   3  the map catalogue and a map (Tiled JSON),
-//   4  the game data files (characters, weapons, power-ups, combat, pools).
+//   4  the game data files (characters, weapons, power-ups, combat, pools),
+//   5  a settings file, against the game's and the server's settings tables.
 // Every reader must report problems and go on; none may crash.
 #include <unistd.h>
 
@@ -14,7 +15,9 @@
 #include <memory>
 #include <string>
 
+#include "localization/ClientStartup.h"
 #include "localization/StringTable.h"
+#include "net/ServerSettings.h"
 #include "persistence/GameData.h"
 #include "platform/core/Context.h"
 #include "platform/core/Log.h"
@@ -22,9 +25,11 @@
 #include "platform/prefs/PrefStore.h"
 #include "platform/prefs/ProtectedPrefs.h"
 #include "platform/resources/Resources.h"
+#include "platform/settings/Settings.h"
 #include "sim/character/CharacterData.h"
 #include "sim/combat/CombatData.h"
 #include "sim/match/MapCatalog.h"
+#include "sim/online/OnlineSettings.h"
 
 namespace {
 
@@ -95,23 +100,37 @@ void GameDataFiles(const std::string& text) {
   combat.Load(platform::Resources(Scratch()));
 }
 
+void SettingsFile(const std::string& text) {
+  const fs::path file = Scratch() / "settings.txt";
+  Write(file, text);
+  platform::Settings settings;
+  std::vector<std::string> errors;
+  settings.LoadFile(file.string(), &errors);
+  net::ServerConfig config;
+  net::ApplyServerSettings(settings, config);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static bool once = [] {
     platform::log::SetMinLevel(platform::LogLevel::Error);
     platform::log::SetSink([](platform::LogLevel, std::string_view) {});
+    Morvet::DeclareStartupSettings();
+    Morvet::DeclareOnlineSettings();
+    net::DeclareServerSettings();
     return true;
   }();
   (void)once;
   if (size == 0) return 0;
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
-  switch (data[0] % 5) {
+  switch (data[0] % 6) {
     case 0: StoreFile(text); break;
     case 1: GameDataDocument(text); break;
     case 2: Localization(text); break;
     case 3: Maps(text); break;
-    default: GameDataFiles(text); break;
+    case 4: GameDataFiles(text); break;
+    default: SettingsFile(text); break;
   }
   return 0;
 }

@@ -11,16 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "localization/Locale.h"
 #include "net/StreamFrame.h"
-#include "persistence/LoadingScreenManager.h"
 #include "platform/core/Log.h"
 #include "platform/network/Network.h"
 #include "platform/settings/Settings.h"
-#include "scenes/CharacterBlueprint.h"
-#include "scenes/MatchScene.h"
-#include "sim/match/GameManager.h"
-#include "sim/match/RoomKeys.h"
+#include "sim/match/GameClient.h"
 #include "support/NetHarness.h"
 #include "support/RawPeer.h"
 
@@ -121,27 +116,6 @@ net::Values ValuesFrom(Bytes& b) {
   return v;
 }
 
-net::Properties Selections() {
-  return {{"score", std::int32_t{-1}},
-          {"kills", std::int32_t{0}},
-          {"deaths", std::int32_t{0}},
-          {"otherScore", std::int32_t{0}},
-          {"character", std::int32_t{0}},
-          {"chosenWeapon", std::int32_t{0}},
-          {"cosmetics", std::vector<std::int32_t>{-1, -1, -1, -1, -1}},
-          {"cosmeticsColor", std::vector<float>(9, 0.5f)}};
-}
-
-void Prepare(platform::Context& ctx) {
-  Morvet::RegisterMatchScene(ctx, "Game");
-  Morvet::RegisterCharacterBlueprint(ctx.world());
-  Morvet::RegisterLoadingScreen(ctx.scenes());
-  ctx.scenes().Register("MainMenu", [](platform::World& w) { w.CreateObject("menu"); });
-  ctx.Get<platform::Settings>().Set("match.gameLength", "20");
-  ctx.Get<platform::Settings>().Set("match.preparationTime", "1");
-  Morvet::Localization::Locale::Of(ctx).SetCurrentLanguage("English");
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -158,17 +132,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<test::NetHarness::Peer*> players;
   for (const char* name : {"ann", "bob"}) {
     auto& p = h.AddConnected(name);
-    Prepare(*p.context);
+    test::PrepareGameScene(*p.context, 20);
+    p.context->Get<platform::Settings>().Set("match.preparationTime", "1");
     if (players.empty()) {
-      net::RoomOptions o;
-      o.maxPlayers = 3;
-      o.initial = {{"started", false}, {"map", std::int32_t{0}}, {"isInMatchmaking", true}};
-      p.client->CreateRoom("room", o);
+      p.client->CreateRoom("room", test::QuickMatchRoom(3));
     } else {
       p.client->JoinRoom("room");
     }
     h.RunUntil([&] { return p.client->InRoom(); });
-    p.client->SetLocalPlayerProperties(Selections());
+    p.client->SetLocalPlayerProperties(test::JoiningSelections());
     players.push_back(&p);
   }
   test::RawPeer raw(h);
@@ -178,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const net::JoinedRoom* joined = raw.Last<net::JoinedRoom>();
   if (!joined) return 0;
   const std::int32_t me = joined->you;
-  raw.Send(net::SetPlayerProps{.number = me, .props = Selections()});
+  raw.Send(net::SetPlayerProps{.number = me, .props = test::JoiningSelections()});
   players.front()->context->Get<platform::Network>().LoadLevel("Game");
   auto characters = [&] {
     std::vector<std::uint32_t> ids;
