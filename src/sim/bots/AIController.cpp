@@ -466,7 +466,9 @@ void AIController::SteerToLanding(int toward) {
   const float speed = mc->moveSpeed / 10;
   // Straight down first once there is floor below: steering on past it slid
   // bots off small ledges they had reached.
-  // A sure landing first (see LandsSurely), else any.
+  // A sure landing first (see LandsSurely), else any. Keeping the course
+  // needs no margin: a change reaches the body a frame late, and bots that
+  // changed course every frame over a gap dropped into it.
   const int choices[] = {0, doMoveDir_, toward, -toward};
   for (const bool sure : {true, false})
     for (int dir : choices) {
@@ -474,7 +476,7 @@ void AIController::SteerToLanding(int toward) {
       const Vec2 start{dir != 0 ? static_cast<float>(dir) * speed : mc->movement().x * speed, v.y};
       const float fade = dir != 0 ? 0 : speed;
       if (auto landing = PredictLanding(p, start, fade)) {
-        if (sure && !PredictLanding(p, {start.x * kSureSpeed, start.y}, fade)) continue;
+        if (sure && dir != doMoveDir_ && !PredictLanding(p, {start.x * kSureSpeed, start.y}, fade)) continue;
         doMoveDir_ = dir;
         lastLandHitPos_ = landing;
         readyToLand_ = true;
