@@ -108,15 +108,17 @@ void RegisterHudBlueprints(platform::World& world) {
   if (!world.HasBlueprint(kCountdownTextBlueprint))
     world.RegisterBlueprint(kCountdownTextBlueprint, [](platform::World& w) {
       GameObject* o = Panel(w, "Countdown", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {600, 160});
-      Label(o, "", 120, Color{1, 0.9f, 0.3f, 1});
+      Label(o, "", 120, Color{1, 0.9f, 0.3f, 1})->outline = Color{0, 0, 0, 0.8f};
       w.Destroy(o, 0.9f);  // each number shows for a little under a second
       return o;
     });
   if (!world.HasBlueprint(kMessageTextBlueprint))
     world.RegisterBlueprint(kMessageTextBlueprint, [](platform::World& w) {
       GameObject* o = Panel(w, "Message", nullptr, {0, 1}, {0, 1}, {}, {520, 30});
-      Label(o, "", 20)->alignment = platform::TextAlignment::MiddleLeft;
-      w.Destroy(o, 5.0f);  // a line stays five seconds
+      platform::Text* line = Label(o, "", 20);
+      line->alignment = platform::TextAlignment::MiddleLeft;
+      line->outline = Color{0, 0, 0, 0.8f};  // white over clouds and the sun
+      w.Destroy(o, 5.0f);                    // a line stays five seconds
       return o;
     });
   if (!world.HasBlueprint(kScoreboardRowBlueprint))
@@ -234,6 +236,7 @@ UIManager* BuildMatchHud(platform::World& world, GameManager& gm) {
   platform::Transform* m = &main->transform();
   GameObject* timer = Panel(world, "Timer", m, {0.5f, 1}, {0.5f, 1}, {0, -40}, {200, 60});
   ui->gameTimerText = Label(timer, "0:00", 40);
+  ui->gameTimerText->outline = Color{0, 0, 0, 0.8f};
 
   GameObject* board = Panel(world, "Leaderboard", m, {1, 1}, {1, 1}, {-20, -20}, {280, 124});
   // A dark backing: white names vanished over clouds and the sun.
