@@ -37,6 +37,7 @@ int RunWindowed(platform::Context& ctx, const WindowOptions& options) {
   platform::FrameLoopOptions loop;
   loop.maxFrames = options.maxFrames;
   loop.frameRate = options.frameRate;
+  loop.statsSeconds = options.statsSeconds;
   // The menu's frame-rate choice and the match's stay-awake wish apply live.
   auto& display = ctx.Get<Morvet::DisplaySettings>();
   if (options.frameRate > 0) display.targetFrameRate = options.frameRate;

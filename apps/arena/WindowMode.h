@@ -15,7 +15,8 @@ struct WindowOptions {
   bool vsync = true;
   std::int64_t maxFrames = -1;  // < 0: until closed
   int frameRate = 60;
-  std::string screenshot;  // PNG of the last frame; needs maxFrames > 0
+  double statsSeconds = 0;  // > 0: log frame statistics this often
+  std::string screenshot;   // PNG of the last frame; needs maxFrames > 0
 };
 
 // Runs until the window closes, the frames are spent or a stop signal comes;

@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
        "scene to start in (default: " + std::string(arena::kDefaultScene) + " headless, " + arena::kMenuScene +
            " in a window)"},
       {"frames", "N", "stop after N frames"},
+      {"frame-stats", "SECONDS", "log the frame rate, work per frame and CPU use every SECONDS"},
       {"frame-rate", "FPS", "target frames per second (default 60; 0 = as fast as possible, 1/60 s per frame)"},
       {"seed", "S", "seed of the random source (default: from the clock)"},
       {"content", "DIR", "content folder (maps, data, tables, sprites, sounds)"},
@@ -58,8 +59,10 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  long long frames = -1, frameRate = 60, seed = -1, matches = 0;
-  if (!cli.IntValue("frames", 0, 1LL << 40, frames, &error) || !cli.IntValue("matches", 1, 1000000, matches, &error) ||
+  long long frames = -1, frameRate = 60, seed = -1, matches = 0, statsSeconds = 0;
+  if (!cli.IntValue("frames", 0, 1LL << 40, frames, &error) ||
+      !cli.IntValue("frame-stats", 1, 3600, statsSeconds, &error) ||
+      !cli.IntValue("matches", 1, 1000000, matches, &error) ||
       !cli.IntValue("frame-rate", 0, 1000, frameRate, &error) || !cli.IntValue("seed", 0, 1LL << 62, seed, &error)) {
     std::fprintf(stderr, "arena: %s\n", error.c_str());
     return 2;
@@ -113,11 +116,13 @@ int main(int argc, char** argv) {
     window.screenshot = cli.Value("screenshot").value_or("");
     window.maxFrames = !window.screenshot.empty() && frames < 0 ? 60 : frames;
     window.frameRate = static_cast<int>(frameRate);
+    window.statsSeconds = static_cast<double>(statsSeconds);
     return arena::RunWindowed(*ctx, window);
   }
   FrameLoopOptions loop;
   loop.maxFrames = frames;
   loop.frameRate = static_cast<int>(frameRate);
+  loop.statsSeconds = static_cast<double>(statsSeconds);
   std::int64_t ran = RunFrames(*ctx, loop);
   log::Info("arena: stopped after ", ran, " frames");
   return ctx->exitCode();
