@@ -18,6 +18,7 @@ int RunWindowed(platform::Context& ctx, const WindowOptions& options) {
   platform::SdlBackendOptions bo;
   bo.fullscreen = options.fullscreen;
   bo.vsync = options.vsync;
+  bo.renderer = options.renderer;
   // Texts without a font of their own use the Latin font of the font list.
   const auto& fonts = Morvet::DataCarrier::Of(ctx).fontbase;
   if (!fonts.empty() && fonts[0].found())

@@ -20,6 +20,8 @@ int main(int argc, char** argv) {
       {"headless", "", "run without a window (no display or audio needed)"},
       {"fullscreen", "", "start the window in fullscreen (F11 or Alt+Enter toggles it)"},
       {"no-vsync", "", "do not wait for the display's refresh"},
+      {"renderer", "auto|accelerated|software",
+       "how the window is drawn (default auto: accelerated, unless the GL found draws on the CPU)"},
       {"screenshot", "FILE", "write the last of --frames N frames (default 60) to a PNG file"},
       {"scene", "NAME",
        "scene to start in (default: " + std::string(arena::kDefaultScene) + " headless, " + arena::kMenuScene +
@@ -113,6 +115,13 @@ int main(int argc, char** argv) {
     arena::WindowOptions window;
     window.fullscreen = cli.Has("fullscreen");
     window.vsync = !cli.Has("no-vsync");
+    const std::string renderer = cli.Value("renderer").value_or("auto");
+    if (renderer == "accelerated") window.renderer = platform::RendererChoice::Accelerated;
+    else if (renderer == "software") window.renderer = platform::RendererChoice::Software;
+    else if (renderer != "auto") {
+      std::fprintf(stderr, "arena: --renderer wants auto, accelerated or software\n");
+      return 2;
+    }
     window.screenshot = cli.Value("screenshot").value_or("");
     window.maxFrames = !window.screenshot.empty() && frames < 0 ? 60 : frames;
     window.frameRate = static_cast<int>(frameRate);
