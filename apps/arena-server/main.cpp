@@ -195,9 +195,10 @@ int main(int argc, char** argv) {
                 s.recordsReplaced - last.recordsReplaced, " replaced by newer), ", s.refusals - last.refusals,
                 " refusals, bytes in ", s.bytesIn - last.bytesIn, " payload / ", s.wire.bytesIn - last.wire.bytesIn,
                 " wire, bytes out ", s.bytesOut - last.bytesOut, " payload / ", s.wire.bytesOut - last.wire.bytesOut,
-                " wire in the last ", statsInterval, " s; rooms hold ", s.roomBytes, " bytes, chat ", s.chatChannels,
-                " channels with ", s.chatBytes, " bytes of history, ", s.disconnectsForAbuse - last.disconnectsForAbuse,
-                " cut off for bad input");
+                " wire, datagrams in ", s.wire.datagramsIn - last.wire.datagramsIn, " / out ",
+                s.wire.datagramsOut - last.wire.datagramsOut, " in the last ", statsInterval, " s; rooms hold ",
+                s.roomBytes, " bytes, chat ", s.chatChannels, " channels with ", s.chatBytes, " bytes of history, ",
+                s.disconnectsForAbuse - last.disconnectsForAbuse, " cut off for bad input");
       last = s;
     }
   }

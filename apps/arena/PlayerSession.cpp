@@ -27,6 +27,7 @@
 #include "sim/match/MapCatalog.h"
 #include "sim/match/RoomKeys.h"
 #include "sim/online/Connector.h"
+#include "sim/online/OnlineSettings.h"
 #include "view/hud/UIManager.h"
 #include "view/lobby/ChatSystem.h"
 #include "view/lobby/LobbyBrowserUI.h"
@@ -334,7 +335,7 @@ bool SetUpPlayer(platform::Context& ctx, const PlayerOptions& options, std::stri
     const auto catalog = Morvet::MapCatalog::Load(ctx.Get<platform::Resources>());
     if (!ParseCustomGame(options.createGame, catalog.names(), custom, error)) return false;
   }
-  const std::string gameScene = ctx.Get<platform::Settings>().String("online.gameScene");
+  const std::string gameScene = Morvet::GameSceneName(ctx);
   // The main menu with its connector (drawn by the window backend, data only
   // when headless).
   Morvet::RegisterMainMenuScene(ctx, kMenuScene);

@@ -7,6 +7,7 @@
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/settings/Settings.h"
+#include "platform/settings/SettingsTable.h"
 
 namespace arena {
 namespace {
@@ -35,10 +36,19 @@ class RestReporter : public platform::Component {
 
 }  // namespace
 
-void DeclareSandboxSettings() {
-  platform::SettingsRegistry::Declare(
-      "sandbox", {{"sandbox.boxes", 3, 1, 100, "boxes dropped onto the platform in the Sandbox scene"}});
-}
+namespace {
+
+struct SandboxOptions {
+  int boxes = 3;
+};
+
+const platform::SettingsTable<SandboxOptions> kSandboxSettings{
+    "sandbox",
+    {{"sandbox.boxes", &SandboxOptions::boxes, 3, 1, 100, "boxes dropped onto the platform in the Sandbox scene"}}};
+
+}  // namespace
+
+void DeclareSandboxSettings() { kSandboxSettings.Declare(); }
 
 void RegisterSandboxScene(platform::Context& ctx) {
   ctx.scenes().Register("Sandbox", [&ctx](platform::World& world) {
@@ -47,7 +57,9 @@ void RegisterSandboxScene(platform::Context& ctx) {
     ground->transform().localPosition = {0, -0.5f, 0};
     ground->AddComponent<platform::BoxCollider2D>(platform::Vec2{20, 1});
     // Boxes dropped from different heights, a little apart.
-    const int boxes = ctx.Get<platform::Settings>().Int("sandbox.boxes");
+    SandboxOptions options;
+    kSandboxSettings.Apply(ctx.Get<platform::Settings>(), options);
+    const int boxes = options.boxes;
     for (int i = 0; i < boxes; ++i) {
       platform::GameObject* box = world.CreateObject("box" + std::to_string(i + 1));
       box->transform().localPosition = {-4.0f + 1.5f * static_cast<float>(i % 6), 3.0f + 2.0f * static_cast<float>(i),

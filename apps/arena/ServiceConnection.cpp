@@ -13,6 +13,7 @@
 #include "platform/network/Network.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/settings/Settings.h"
+#include "platform/settings/SettingsTable.h"
 #include "sim/online/Connector.h"
 #include "sim/online/OnlineSettings.h"
 
@@ -40,11 +41,20 @@ std::string DefaultRegionsFile() {
 
 }  // namespace
 
-void DeclareServiceSettings() {
-  platform::SettingsRegistry::Declare(
-      "online", {{"online.regionsFile", std::string(""), 0, 0,
-                  "region table (JSON; default: regions.json beside the user settings file when present)"}});
-}
+namespace {
+
+struct ServiceFiles {
+  std::string regionsFile;
+};
+
+const platform::SettingsTable<ServiceFiles> kServiceSettings{
+    "online",
+    {{"online.regionsFile", &ServiceFiles::regionsFile, std::string(),
+      "region table (JSON; default: regions.json beside the user settings file when present)"}}};
+
+}  // namespace
+
+void DeclareServiceSettings() { kServiceSettings.Declare(); }
 
 bool AttachServiceConnection(platform::Context& ctx, const ServiceOptions& options, std::string* error) {
   const auto& settings = ctx.Get<platform::Settings>();
@@ -56,7 +66,9 @@ bool AttachServiceConnection(platform::Context& ctx, const ServiceOptions& optio
     }
     cs.regions.SetFallback(options.server);
   } else {
-    std::string file = settings.String("online.regionsFile");
+    ServiceFiles files;
+    kServiceSettings.Apply(settings, files);
+    std::string file = files.regionsFile;
     if (file.empty()) file = DefaultRegionsFile();
     if (!file.empty() && !cs.regions.Load(file, error)) return false;
   }

@@ -14,6 +14,7 @@
 #include "platform/render/SpriteRenderer.h"
 #include "platform/resources/Resources.h"
 #include "platform/settings/Settings.h"
+#include "platform/settings/SettingsTable.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -158,22 +159,34 @@ void BuildHud(platform::World& world, const Morvet::ContentSprites& sprites, con
 
 }  // namespace
 
-void DeclareShowcaseSettings() {
-  platform::SettingsRegistry::Declare(
-      "showcase", {{"showcase.map", 0, 0, 15, "catalogue index of the map the Showcase scene shows"},
-                   {"showcase.characters", 8, 0, 32, "characters running about in the Showcase scene"}});
-}
+namespace {
+
+struct ShowcaseOptions {
+  int map = 0;
+  int characters = 8;
+};
+
+const platform::SettingsTable<ShowcaseOptions> kShowcaseSettings{
+    "showcase",
+    {{"showcase.map", &ShowcaseOptions::map, 0, 0, 15, "catalogue index of the map the Showcase scene shows"},
+     {"showcase.characters", &ShowcaseOptions::characters, 8, 0, 32,
+      "characters running about in the Showcase scene"}}};
+
+}  // namespace
+
+void DeclareShowcaseSettings() { kShowcaseSettings.Declare(); }
 
 void RegisterShowcaseScene(platform::Context& ctx) {
   ctx.scenes().Register(kShowcaseScene, [](platform::World& world) {
     platform::Context& ctx = world.context();
-    auto& settings = ctx.Get<platform::Settings>();
+    ShowcaseOptions options;
+    kShowcaseSettings.Apply(ctx.Get<platform::Settings>(), options);
     const auto& resources = ctx.Get<platform::Resources>();
     ctx.Get<platform::SortingLayers>().Set({"Background", "Ground", "Default", "Characters", "Foreground"});
     Morvet::ContentSprites sprites = Morvet::ContentSprites::Load(resources);
 
     Morvet::MapCatalog catalog = Morvet::MapCatalog::Load(resources);
-    int index = settings.Int("showcase.map");
+    const int index = options.map;
     Morvet::GameMapLoad load = catalog.LoadMap(resources, index);
     for (auto& e : load.errors) platform::log::Error("showcase: ", e);
 
@@ -193,7 +206,7 @@ void RegisterShowcaseScene(platform::Context& ctx) {
       camera->orthographicSize = std::max(4.0f, std::min(half.y, half.x / (16.0f / 9.0f)) * 1.0f);
       cameraObject->transform().localPosition = {map.boundOffset.x, map.boundOffset.y, -10};
 
-      int count = settings.Int("showcase.characters");
+      const int count = options.characters;
       for (int i = 0; i < count && !map.playerSpawnPoints.empty(); ++i) {
         std::string who = kCharacters[i % 3];
         Vec3 spawn = map.playerSpawnPoints[static_cast<std::size_t>(i) % map.playerSpawnPoints.size()];
@@ -215,7 +228,7 @@ void RegisterShowcaseScene(platform::Context& ctx) {
     }
 
     BuildMapBackgrounds(world, sprites, theme);
-    BuildHud(world, sprites, mapName, settings.Int("showcase.characters"));
+    BuildHud(world, sprites, mapName, options.characters);
   });
 }
 

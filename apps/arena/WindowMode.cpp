@@ -1,5 +1,6 @@
 #include "WindowMode.h"
 
+#include "InputScriptRun.h"
 #include "MatchView.h"
 
 #include <SDL.h>
@@ -8,7 +9,9 @@
 #include "platform/app/FrameLoop.h"
 #include "platform/core/Context.h"
 #include "platform/core/Log.h"
+#include "platform/input/Input.h"
 #include "platform/sdl/SdlBackend.h"
+#include "platform/sdl/SdlInputSource.h"
 #include "view/device/DisplaySettings.h"
 #include "view/device/Platform.h"
 
@@ -35,6 +38,12 @@ int RunWindowed(platform::Context& ctx, const WindowOptions& options) {
   // A touch screen starts matches with the on-screen controls.
   ctx.Get<Morvet::DeviceTraits>().touchScreen = SDL_GetNumTouchDevices() > 0;
 
+  if (options.script && options.script->loaded)
+    PlayInputScript(ctx, *options.script, &backend->input(), [&backend](const std::string& path) {
+      backend->RequestScreenshot(path);
+      return true;
+    });
+
   platform::FrameLoopOptions loop;
   loop.maxFrames = options.maxFrames;
   loop.frameRate = options.frameRate;
@@ -58,6 +67,8 @@ int RunWindowed(platform::Context& ctx, const WindowOptions& options) {
     return true;
   };
   std::int64_t ran = platform::RunFrames(ctx, loop);
+  // The script player reads the backend's devices, which go with the backend.
+  if (options.script && options.script->loaded) ctx.Get<platform::Input>().SetSource(nullptr);
   platform::log::Info("arena: stopped after ", ran, " frames");
   if (shot && !backend->screenshotWritten()) {
     platform::log::Error("arena: the screenshot was not written");

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "GameSetup.h"
+#include "InputScriptRun.h"
 #include "ShowcaseScene.h"
 #include "WindowMode.h"
 #include "platform/app/CommandLine.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
       {"join-game", "NAME", "join the custom game NAME as soon as the lobby lists it"},
       {"say", "TEXT", "post TEXT once in the room's chat"},
       {"browse", "", "open the custom-game browser once connected"},
+      {"input-script", "FILE", "play the timed input events of FILE (see docs/input-script.md)"},
   });
   arena::DeclareSettings();
   std::string error;
@@ -105,6 +107,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "arena: --screenshot needs a window (drop --headless)\n");
     return 2;
   }
+  arena::LoadedInputScript script;
+  if (auto file = cli.Value("input-script")) {
+    if (!arena::LoadInputScript(*file, options.headless, script, &error)) {
+      std::fprintf(stderr, "arena: %s\n", error.c_str());
+      return 2;
+    }
+  }
   InstallStopSignals();
   std::unique_ptr<Context> ctx = arena::CreateClient(options, &error);
   if (!ctx) {
@@ -126,8 +135,10 @@ int main(int argc, char** argv) {
     window.maxFrames = !window.screenshot.empty() && frames < 0 ? 60 : frames;
     window.frameRate = static_cast<int>(frameRate);
     window.statsSeconds = static_cast<double>(statsSeconds);
+    window.script = &script;
     return arena::RunWindowed(*ctx, window);
   }
+  if (script.loaded) arena::PlayInputScript(*ctx, script, nullptr, nullptr);
   FrameLoopOptions loop;
   loop.maxFrames = frames;
   loop.frameRate = static_cast<int>(frameRate);

@@ -17,14 +17,19 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "net/EnetTransport.h"
@@ -54,7 +59,8 @@ struct Options {
   std::vector<Mode> modes{Mode::Relay, Mode::Service};
   int serverCpu = -1;
   std::vector<int> genCpus;
-  int maxPeers = 0;  // 0: clients + 16
+  int maxPeers = 0;        // 0: clients + 16
+  bool roomPhase = false;  // the eight of a room send in step (else each client in its own phase)
   std::string server, serverBin = ARENA_SERVER_PATH, serverArgs, roomPrefix = "bench-";
 };
 
@@ -64,6 +70,7 @@ struct Totals {
   std::uint64_t wireIn = 0, wireOut = 0, payloadIn = 0, payloadOut = 0;
   std::uint64_t gapsOver = 0, followed = 0;  // (receiver, object) pairs with a gap over the limit, and all pairs
   double maxGapMs = 0;
+  std::uint64_t drops = 0;  // datagrams the kernel dropped at the clients' sockets (whole run)
   int clients = 0;
   std::vector<std::uint64_t> hist = std::vector<std::uint64_t>(kBuckets + 1, 0);
 
@@ -79,6 +86,7 @@ struct Totals {
     gapsOver += o.gapsOver;
     followed += o.followed;
     maxGapMs = std::max(maxGapMs, o.maxGapMs);
+    drops += o.drops;
     clients += o.clients;
     for (int i = 0; i <= kBuckets; ++i) hist[i] += o.hist[i];
   }
@@ -86,7 +94,7 @@ struct Totals {
     std::ostringstream out;
     out << "result " << clients << ' ' << sent << ' ' << received << ' ' << reliableSent << ' ' << reliableReceived
         << ' ' << wireIn << ' ' << wireOut << ' ' << payloadIn << ' ' << payloadOut << ' ' << gapsOver << ' '
-        << followed << ' ' << maxGapMs;
+        << followed << ' ' << maxGapMs << ' ' << drops;
     for (int i = 0; i <= kBuckets; ++i)
       if (hist[i]) out << ' ' << i << ':' << hist[i];
     out << '\n';
@@ -97,7 +105,7 @@ struct Totals {
     std::istringstream in(line);
     std::string word;
     in >> word >> t.clients >> t.sent >> t.received >> t.reliableSent >> t.reliableReceived >> t.wireIn >> t.wireOut >>
-        t.payloadIn >> t.payloadOut >> t.gapsOver >> t.followed >> t.maxGapMs;
+        t.payloadIn >> t.payloadOut >> t.gapsOver >> t.followed >> t.maxGapMs >> t.drops;
     std::string pair;
     while (in >> pair) {
       const auto colon = pair.find(':');
@@ -167,6 +175,18 @@ struct Meter {
   }
 };
 
+// Where in the record interval a client sends, as a fraction of it: players'
+// devices are out of step, so each client has its own phase, spread evenly
+// (golden-ratio steps); with --phase room the eight of a room share one.
+double PhaseOf(const Options& o, int room, int slot) {
+  const int k = o.roomPhase ? room : room * kPerRoom + slot;
+  return std::fmod(k * 0.6180339887498949, 1.0);
+}
+// The first moment at or after `now` (seconds) in that phase.
+double FirstRecordAt(double now, double interval, double phase) {
+  return (std::floor(now / interval - phase) + 1 + phase) * interval;
+}
+
 // Fills one record: the send time in place of the body position (8), then
 // aim point (8), two flags (2), horizontal input (4): the character record's size.
 void WriteRecord(std::uint8_t* out, std::int64_t now) {
@@ -195,8 +215,8 @@ struct ServiceClient final : BenchClient, net::ClientListener {
   int room, slot;
   std::string prefix;
   std::uint32_t object = 0;
-  bool joinRequested = false, objectRequested = false;
-  double nextReliable = 0, reliableInterval;
+  bool joinRequested = false, objectRequested = false, streaming = false;
+  double nextReliable = 0, reliableInterval, interval, phase, streamAt = 0;
   const ServiceClient* creator;  // slot 0 of the room
 
   ServiceClient(const std::string& address, int r, int s, const Options& o, Totals* t, const ServiceClient* first)
@@ -205,6 +225,8 @@ struct ServiceClient final : BenchClient, net::ClientListener {
         slot(s),
         prefix(o.roomPrefix),
         reliableInterval(o.reliableRate > 0 ? 1.0 / o.reliableRate : 0),
+        interval(1.0 / o.rate),
+        phase(PhaseOf(o, r, s)),
         creator(first ? first : this) {
     meter.totals = t;
     client.AddListener(this);
@@ -225,8 +247,15 @@ struct ServiceClient final : BenchClient, net::ClientListener {
   void Connect() override { client.Connect("0.1", "bench", ""); }
 
   void OnObjectCreated(const net::NetworkObject& o) override {
-    if (o.info.creator != client.LocalNumber()) return;
-    object = o.info.id;
+    if (o.info.creator == client.LocalNumber()) object = o.info.id;
+  }
+  // The client sends its first record when its writer is set and then keeps
+  // that phase: the writer is set at the client's phase once the room is full.
+  void StartStream(double now) {
+    if (streaming || object == 0 || !client.InRoom() || client.CurrentRoom()->PlayerCount() < kPerRoom) return;
+    if (streamAt == 0) streamAt = FirstRecordAt(now, interval, phase);
+    if (now < streamAt) return;
+    streaming = true;
     client.SetStreamWriter(object, [this](net::StreamWriter& w) {
       const std::int64_t now = NowNs();
       if (meter.InWindow(now)) meter.totals->sent++;
@@ -246,6 +275,7 @@ struct ServiceClient final : BenchClient, net::ClientListener {
   void OnJoinRoomFailed(net::ErrorCode, const std::string&) override { joinRequested = false; }
 
   void Drive(std::int64_t now) override {
+    StartStream(now / 1e9);
     client.Service();
     if (client.State() == net::ClientState::Ready && !joinRequested) {
       // Slot 0 creates the room; the others join once it exists (retrying if early).
@@ -293,6 +323,8 @@ struct HostBytes {
 
 std::atomic<bool> g_stop{false};
 
+// The relay tells its datagrams in and out of the last second on its pipe,
+// as the service does in its stats line, so both are counted alike.
 int RelayMain(std::size_t maxPeers, int portFd) {
   if (enet_initialize() != 0) return 1;
   ENetAddress address{};
@@ -306,8 +338,9 @@ int RelayMain(std::size_t maxPeers, int portFd) {
   enet_socket_get_address(host->socket, &bound);
   const std::string port = std::to_string(bound.port) + "\n";
   if (write(portFd, port.data(), port.size()) < 0) return 1;
-  close(portFd);
   signal(SIGTERM, [](int) { g_stop = true; });
+  signal(SIGPIPE, SIG_IGN);
+  double nextCount = Seconds() + 1;
   std::unordered_map<std::uint32_t, std::vector<ENetPeer*>> rooms;
   auto roomOf = [](ENetPeer* p) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p->data)); };
   auto forward = [&](ENetPeer* from, ENetEvent& e) {
@@ -348,7 +381,16 @@ int RelayMain(std::size_t maxPeers, int portFd) {
       r = enet_host_check_events(host, &e);
     }
     enet_host_flush(host);
+    if (Seconds() >= nextCount) {
+      nextCount += 1;
+      const std::string line = "datagrams in " + std::to_string(host->totalReceivedPackets) + " / out " +
+                               std::to_string(host->totalSentPackets) + "\n";
+      host->totalReceivedPackets = host->totalSentPackets = 0;
+      if (write(portFd, line.data(), line.size()) < 0) {
+      }
+    }
   }
+  close(portFd);
   enet_host_destroy(host);
   return 0;
 }
@@ -359,7 +401,7 @@ struct RelayClient final : BenchClient {
   ENetAddress address{};
   int room, slot;
   bool connected = false, ready = false;
-  double rate, reliableInterval, nextRecord = 0, nextReliable = 0;
+  double interval, phase, reliableInterval, nextRecord = 0, nextReliable = 0;
   const RelayClient* creator;
   HostBytes wire;
   std::uint64_t payloadIn = 0, payloadOut = 0;
@@ -368,7 +410,8 @@ struct RelayClient final : BenchClient {
   RelayClient(const std::string& target, int r, int s, const Options& o, Totals* t, const RelayClient* first)
       : room(r),
         slot(s),
-        rate(o.rate),
+        interval(1.0 / o.rate),
+        phase(PhaseOf(o, r, s)),
         reliableInterval(o.reliableRate > 0 ? 1.0 / o.reliableRate : 0),
         creator(first ? first : this) {
     meter.totals = t;
@@ -410,8 +453,8 @@ struct RelayClient final : BenchClient {
       }
     }
     const double t = now / 1e9;
+    if (ready && nextRecord == 0) nextRecord = FirstRecordAt(t, interval, phase);
     if (ready && t >= nextRecord) {
-      const double interval = 1.0 / rate;
       nextRecord = nextRecord == 0 || t - nextRecord > interval ? t + interval : nextRecord + interval;
       if (meter.InWindow(now)) meter.totals->sent++;
       std::uint8_t frame[3 + kRecordBytes] = {net::kStreamUp, static_cast<std::uint8_t>(slot + 1), kRecordBytes};
@@ -452,6 +495,28 @@ struct RelayClient final : BenchClient {
     }
   }
 };
+
+// Datagrams the kernel dropped on a process's UDP sockets because their
+// receive buffer was full: /proc/net/udp's count for the sockets among its files.
+std::uint64_t UdpDrops(pid_t pid) {
+  std::unordered_set<std::string> inodes;
+  std::error_code ec;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
+    if (!ec && target.rfind("socket:[", 0) == 0) inodes.insert(target.substr(8, target.size() - 9));
+  }
+  std::ifstream in("/proc/net/udp");
+  std::string line;
+  std::uint64_t drops = 0;
+  std::getline(in, line);  // header
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::vector<std::string> f;
+    for (std::string w; fields >> w;) f.push_back(w);
+    if (f.size() >= 13 && inodes.count(f[9])) drops += std::stoull(f.back());
+  }
+  return drops;
+}
 
 void PinTo(int cpu) {
   if (cpu < 0) return;
@@ -516,6 +581,7 @@ int Worker(const Options& o, Mode mode, const std::string& address, int firstRoo
     if (end != 0 && now >= end) break;
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
+  totals.drops = UdpDrops(getpid());
   const std::string s = totals.Line();
   if (write(outFd, s.data(), s.size()) < 0) return 1;
   return 0;
@@ -564,7 +630,9 @@ struct Result {
   int rooms = 0;
   bool ok = false;
   Totals sum;
-  double cpu = -1, genCpu = 0;  // server, busiest generator process
+  double cpu = -1, genCpu = 0;                 // server, busiest generator process
+  double datagramsIn = -1, datagramsOut = -1;  // the server's, per second
+  std::uint64_t serverDrops = 0;               // datagrams dropped at its socket, whole run
   std::string peak = "?";
   double Delivery() const {
     const double expected = static_cast<double>(sum.sent) * (kPerRoom - 1);
@@ -592,8 +660,43 @@ bool ReadUntil(int fd, std::string& buffer, double timeout, const char* want) {
   return buffer.find(want) != std::string::npos;
 }
 
+// The server's datagrams in and out, one sample a second, read from its log
+// ("datagrams in N / out M" in a line) with the time each line arrived.
+struct DatagramLog {
+  struct Sample {
+    std::int64_t at;
+    std::uint64_t in, out;
+  };
+  std::mutex mutex;
+  std::vector<Sample> samples;
+
+  void Line(const std::string& line) {
+    const auto at = line.find("datagrams in ");
+    unsigned long long in = 0, out = 0;
+    if (at == std::string::npos || std::sscanf(line.c_str() + at, "datagrams in %llu / out %llu", &in, &out) != 2)
+      return;
+    std::lock_guard lock(mutex);
+    samples.push_back({NowNs(), in, out});
+  }
+  // Datagrams per second in and out over the samples that cover [t0, t1]
+  // (each counts the second before it arrived); -1 when none did.
+  std::pair<double, double> Rates(std::int64_t t0, std::int64_t t1) {
+    std::lock_guard lock(mutex);
+    double in = 0, out = 0;
+    int n = 0;
+    for (const Sample& s : samples)
+      if (s.at >= t0 + 1'000'000'000 && s.at <= t1) {
+        in += static_cast<double>(s.in);
+        out += static_cast<double>(s.out);
+        ++n;
+      }
+    return n > 0 ? std::pair{in / n, out / n} : std::pair{-1.0, -1.0};
+  }
+};
+
 // Starts the server of `mode`; its pid (or -1 for an external one) and address.
-pid_t StartServer(const Options& o, Mode mode, int clients, std::string& address) {
+pid_t StartServer(const Options& o, Mode mode, int clients, std::string& address,
+                  const std::shared_ptr<DatagramLog>& datagrams) {
   const std::size_t peers = o.maxPeers > 0 ? o.maxPeers : clients + 16;
   int fds[2];
   if (pipe(fds) != 0) return -1;
@@ -613,7 +716,7 @@ pid_t StartServer(const Options& o, Mode mode, int clients, std::string& address
                                   "--stream-flush-ms",
                                   std::to_string(o.flushMs),
                                   "--stats-interval",
-                                  "0"};
+                                  "1"};
     std::istringstream extra(o.serverArgs);
     for (std::string a; extra >> a;) args.push_back(a);
     std::vector<char*> argv;
@@ -633,11 +736,15 @@ pid_t StartServer(const Options& o, Mode mode, int clients, std::string& address
   }
   const int port = mode == Mode::Relay ? std::stoi(log) : std::stoi(log.substr(log.find("UDP port ") + 9));
   address = "127.0.0.1:" + std::to_string(port);
-  // Keep draining the server's log so it never blocks on a full pipe.
-  std::thread([fd = fds[0]] {
+  // Keep draining the server's log so it never blocks on a full pipe, and
+  // take its datagram counts.
+  std::thread([fd = fds[0], datagrams, rest = log.substr(log.find(want) + std::strlen(want))]() mutable {
     fcntl(fd, F_SETFL, 0);
-    char b[256];
-    while (read(fd, b, sizeof b) > 0) {
+    char b[4096];
+    for (ssize_t n; (n = read(fd, b, sizeof b)) > 0;) {
+      rest.append(b, static_cast<std::size_t>(n));
+      for (std::size_t end; (end = rest.find('\n')) != std::string::npos; rest.erase(0, end + 1))
+        datagrams->Line(rest.substr(0, end));
     }
     close(fd);
   }).detach();
@@ -650,8 +757,9 @@ Result RunOnce(const Options& o, Mode mode, int rooms) {
   res.rooms = rooms;
   std::string address = o.server;
   pid_t serverPid = -1;
+  const auto datagrams = std::make_shared<DatagramLog>();
   if (address.empty() || mode == Mode::Relay) {
-    serverPid = StartServer(o, mode, rooms * kPerRoom, address);
+    serverPid = StartServer(o, mode, rooms * kPerRoom, address, datagrams);
     if (serverPid < 0) return res;
   }
   struct Child {
@@ -693,6 +801,8 @@ Result RunOnce(const Options& o, Mode mode, int rooms) {
   if (serverPid > 0) res.cpu = 100.0 * (CpuSeconds(serverPid) - cpu0) / o.seconds;
   for (std::size_t i = 0; i < children.size(); ++i)
     res.genCpu = std::max(res.genCpu, 100.0 * (CpuSeconds(children[i].pid) - gen0[i]) / o.seconds);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // the sample that ends the window
+  std::tie(res.datagramsIn, res.datagramsOut) = datagrams->Rates(t0, t1 + 1'100'000'000);
   for (auto& c : children) {
     // The result line ends with a newline: wait for all of it.
     const double until = Seconds() + o.warmup + o.seconds + 60;
@@ -715,6 +825,7 @@ Result RunOnce(const Options& o, Mode mode, int rooms) {
   }
   if (serverPid > 0) {
     res.peak = StatusField(serverPid, "VmHWM:");
+    res.serverDrops = UdpDrops(serverPid);
     kill(serverPid, SIGTERM);
     waitpid(serverPid, nullptr, 0);
   }
@@ -735,6 +846,13 @@ void Print(const Options& o, const Result& r) {
       "        per client B/s: down %.0f wire / %.0f payload, up %.0f wire / %.0f payload; busiest generator CPU "
       "%.0f%%\n",
       s.wireIn / per, s.payloadIn / per, s.wireOut / per, s.payloadOut / per, r.genCpu);
+  std::printf("        kernel drops (full receive buffer, whole run): %llu at the server, %llu at the clients\n",
+              static_cast<unsigned long long>(r.serverDrops), static_cast<unsigned long long>(s.drops));
+  std::printf("        per client per s: %.1f records sent", s.sent / per);
+  if (r.datagramsIn >= 0)
+    std::printf("; server datagrams %.1f in, %.1f out", r.datagramsIn / std::max(1, s.clients),
+                r.datagramsOut / std::max(1, s.clients));
+  std::printf("\n");
   std::fflush(stdout);
 }
 
@@ -757,6 +875,7 @@ int Usage() {
       "usage: arena-loadgen [--rooms R[,R...]] [--runs N] [--mode both|service|relay] [--procs N]\n"
       "                     [--seconds S] [--warmup S] [--rate HZ] [--reliable-rate HZ]\n"
       "                     [--server-cpu C] [--gen-cpus LIST] [--max-peers N] [--stream-flush-ms M]\n"
+      "                     [--phase spread|room]  (each client sends in its own phase, or a room's in step)\n"
       "                     [--server HOST:PORT | --server-bin PATH] [--server-args \"ARGS\"]\n"
       "                     [--room-prefix P]  (room names P0, P1, ...; default bench-)\n"
       "Rooms of 8 clients; each size runs N times, the relay and the service side by side.\n"
@@ -785,7 +904,10 @@ int main(int argc, char** argv) {
       else if (a == "--server-cpu") o.serverCpu = std::stoi(v);
       else if (a == "--gen-cpus") o.genCpus = ParseList(v);
       else if (a == "--max-peers") o.maxPeers = std::stoi(v);
-      else if (a == "--server") o.server = v;
+      else if (a == "--phase") {
+        if (v != "spread" && v != "room") return Usage();
+        o.roomPhase = v == "room";
+      } else if (a == "--server") o.server = v;
       else if (a == "--server-bin") o.serverBin = v;
       else if (a == "--room-prefix") o.roomPrefix = v;
       else if (a == "--server-args") o.serverArgs = v;
@@ -804,10 +926,10 @@ int main(int argc, char** argv) {
   if (o.procs < 1 || o.runs < 1 || o.rate <= 0 || (o.maxPeers != 0 && (o.maxPeers < 1 || o.maxPeers > 4095)))
     return Usage();
 
-  std::printf("%d generator processes%s, server %s, %.0f Hz records, %.1f Hz reliable, %.0f s windows\n", o.procs,
+  std::printf("%d generator processes%s, server %s, %.0f Hz records (%s), %.1f Hz reliable, %.0f s windows\n", o.procs,
               o.genCpus.empty() ? "" : " (pinned)",
               o.serverCpu >= 0 ? ("pinned to CPU " + std::to_string(o.serverCpu)).c_str() : "not pinned", o.rate,
-              o.reliableRate, o.seconds);
+              o.roomPhase ? "a room's clients in step" : "each client in its own phase", o.reliableRate, o.seconds);
   std::map<std::pair<int, int>, int> held;  // (rooms, mode) -> runs held
   bool allOk = true;
   for (int run = 0; run < o.runs; ++run)

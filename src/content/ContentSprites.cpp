@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 #include "platform/core/Context.h"
 #include "platform/core/Log.h"
 #include "platform/resources/Resources.h"
@@ -56,6 +58,10 @@ ContentSprites ContentSprites::Load(const platform::Resources& resources) {
         // The manifest's pivot is in pixels from the top-left corner.
         if (pivot.size() == 2 && s.pixelSize.x > 0 && s.pixelSize.y > 0)
           s.pivot = {pivot[0] / s.pixelSize.x, 1 - pivot[1] / s.pixelSize.y};
+        // "nine_slice": [left, top, right, bottom] in the picture's pixels.
+        if (auto slice = e.value("nine_slice", std::vector<float>{}); slice.size() == 4)
+          s.border = {std::max(0.0f, slice[0]), std::max(0.0f, slice[1]), std::max(0.0f, slice[2]),
+                      std::max(0.0f, slice[3])};
         m.sprites_[name] = s;
         if (const float parallax = e.value("parallax", 0.0f); parallax != 0) m.parallax_[name] = parallax;
       }
@@ -145,6 +151,12 @@ platform::Sprite ContentSprites::Get(const std::string& name) const {
   if (name == kEmpty) return {};
   auto it = sprites_.find(name);
   return it == sprites_.end() ? platform::Sprite{} : it->second;
+}
+
+std::string ContentSprites::File(const std::string& name) const {
+  auto it = sprites_.find(name);
+  if (it != sprites_.end() && !it->second.path.empty()) return it->second.path;
+  return "sprites/" + name + ".svg";
 }
 
 platform::AnimationClip ContentSprites::Clip(const std::string& name) const {

@@ -36,6 +36,9 @@ class ContentSprites {
   // The sprite of a name such as "ui/panel"; no sprite for "empty" or an
   // unknown name.
   platform::Sprite Get(const std::string& name) const;
+  // The file of a sprite name: the manifest's, or sprites/<name>.svg for a
+  // name it does not list (the one place that rule is written).
+  std::string File(const std::string& name) const;
   // A list of the manifest's "cosmetics" section ("hatSprites", ...).
   std::vector<platform::Sprite> CosmeticList(const std::string& list) const;
   // A list of the manifest's "catalogue" section ("hats", "bodys", ...);

@@ -2,6 +2,8 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
+#include <map>
 #include <mutex>
 #include <unordered_map>
 
@@ -52,6 +54,48 @@ void TakeWireCounters(ENetHost* host, WireCounters& c) {
 
 // One pass of ENet's service reads at most this many datagrams (its own bound).
 constexpr enet_uint32 kDatagramsPerPass = 256;
+
+// The total size a datagram's fragment commands announce beyond the host's
+// packet limit (the largest such), or 0. ENet drops such fragments without
+// acknowledging them, so their sender would retransmit until it timed out;
+// seen here, the sender is dropped at once instead. Compressed datagrams
+// (never sent by our peers) are not looked into.
+std::size_t OversizedFragment(const ENetHost* host) {
+  const enet_uint8* data = host->receivedData;
+  const std::size_t size = host->receivedDataLength;
+  if (size < 2) return 0;
+  const enet_uint16 flags = ENET_NET_TO_HOST_16(*reinterpret_cast<const enet_uint16*>(data));
+  if (flags & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) return 0;
+  std::size_t pos = (flags & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? sizeof(ENetProtocolHeader) : 2;
+  if (host->checksum) pos += sizeof(enet_uint32);
+  std::size_t largest = 0;
+  while (pos + sizeof(ENetProtocolCommandHeader) <= size) {
+    const auto* command = reinterpret_cast<const ENetProtocol*>(data + pos);
+    const enet_uint8 number = command->header.command & ENET_PROTOCOL_COMMAND_MASK;
+    const std::size_t commandSize = enet_protocol_command_size(command->header.command);
+    if (number >= ENET_PROTOCOL_COMMAND_COUNT || commandSize == 0 || pos + commandSize > size) break;
+    std::size_t payload = 0;
+    switch (number) {
+      case ENET_PROTOCOL_COMMAND_SEND_RELIABLE: payload = ENET_NET_TO_HOST_16(command->sendReliable.dataLength); break;
+      case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE:
+        payload = ENET_NET_TO_HOST_16(command->sendUnreliable.dataLength);
+        break;
+      case ENET_PROTOCOL_COMMAND_SEND_UNSEQUENCED:
+        payload = ENET_NET_TO_HOST_16(command->sendUnsequenced.dataLength);
+        break;
+      case ENET_PROTOCOL_COMMAND_SEND_FRAGMENT:
+      case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE_FRAGMENT: {
+        payload = ENET_NET_TO_HOST_16(command->sendFragment.dataLength);
+        const std::size_t total = ENET_NET_TO_HOST_32(command->sendFragment.totalLength);
+        if (total > host->maximumPacketSize) largest = std::max(largest, total);
+        break;
+      }
+      default: break;
+    }
+    pos += commandSize + payload;
+  }
+  return largest;
+}
 // Passes per step while the socket still holds datagrams: the socket is read
 // well ahead of sending, so that its buffer does not overflow under load, yet
 // sending is never put off for long.
@@ -63,6 +107,7 @@ class EnetServer final : public EnetServerTransport {
     window_ = std::min(allocated_, minWindow);
     minWindow_ = window_;
     host_->peerCount = window_;
+    host_->intercept = &EnetServer::Intercept;
   }
   ~EnetServer() override {
     for (auto& [id, peer] : peers_) enet_peer_disconnect_now(peer, 0);
@@ -79,7 +124,9 @@ class EnetServer final : public EnetServerTransport {
   // read ENet's full batch leaves more on the socket: it is read at once.
   bool Poll(TransportEvent& event, int waitMs) override {
     ENetEvent e;
-    while (NextEvent(e, waitMs)) {
+    for (;;) {
+      if (DropOversized(event)) return true;
+      if (!NextEvent(e, waitMs)) return false;
       waitMs = 0;
       switch (e.type) {
         case ENET_EVENT_TYPE_CONNECT: {
@@ -113,7 +160,6 @@ class EnetServer final : public EnetServerTransport {
         default: continue;
       }
     }
-    return false;
   }
 
   void Send(PeerId peer, Channel channel, std::span<const std::uint8_t> data) override {
@@ -166,12 +212,46 @@ class EnetServer final : public EnetServerTransport {
  private:
   static PeerId IdOf(ENetPeer* p) { return static_cast<PeerId>(reinterpret_cast<std::uintptr_t>(p->data)); }
 
+  // Runs inside ENet's service for every datagram read: one announcing a
+  // packet over the limit is not processed, and its sender is marked.
+  static int Intercept(ENetHost* host, ENetEvent*) {
+    const std::size_t total = OversizedFragment(host);
+    if (total == 0 || !servicing_) return 0;
+    const enet_uint16 header = ENET_NET_TO_HOST_16(*reinterpret_cast<const enet_uint16*>(host->receivedData));
+    const std::size_t slot = header & ENET_PROTOCOL_MAXIMUM_PEER_ID;
+    if (slot >= host->peerCount) return 1;
+    ENetPeer* peer = &host->peers[slot];
+    if (peer->address.host != host->receivedAddress.host || peer->address.port != host->receivedAddress.port) return 1;
+    const PeerId id = IdOf(peer);
+    if (id != 0 && !servicing_->oversized_.count(id)) servicing_->oversized_[id] = total;
+    return 1;
+  }
+
+  // Hands out the disconnect of a peer that sent a packet over the limit
+  // (logged with the sizes), and ends that connection.
+  bool DropOversized(TransportEvent& event) {
+    if (oversized_.empty()) return false;
+    const auto [id, total] = *oversized_.begin();
+    oversized_.erase(oversized_.begin());
+    auto it = peers_.find(id);
+    if (it == peers_.end()) return DropOversized(event);
+    platform::log::Warn("net: dropping ", Describe(id), ": it sent a packet of ", total, " bytes, over the limit of ",
+                        host_->maximumPacketSize);
+    it->second->data = nullptr;
+    enet_peer_disconnect_now(it->second, 0);
+    peers_.erase(it);
+    event = TransportEvent{TransportEvent::Kind::Disconnected, id, Channel::Reliable, {}};
+    return true;
+  }
+
   bool NextEvent(ENetEvent& e, int waitMs) {
     if (enet_host_check_events(host_, &e) > 0) return true;
     if (passes_ > 0 && (!moreToRead_ || passes_ >= kMaxPassesPerStep)) return false;
     ++passes_;
     const enet_uint32 before = host_->totalReceivedPackets;
+    servicing_ = this;
     const int r = enet_host_service(host_, &e, passes_ == 1 ? static_cast<enet_uint32>(waitMs) : 0);
+    servicing_ = nullptr;
     // A pass that stops early for an event may have left datagrams behind too.
     moreToRead_ =
         host_->totalReceivedPackets - before >= kDatagramsPerPass || (r > 0 && e.type != ENET_EVENT_TYPE_RECEIVE);
@@ -209,7 +289,11 @@ class EnetServer final : public EnetServerTransport {
   mutable WireCounters wire_;
   PeerId nextId_ = 1;
   std::unordered_map<PeerId, ENetPeer*> peers_;
+  std::map<PeerId, std::size_t> oversized_;    // peers that sent a packet over the limit, and its size
+  static thread_local EnetServer* servicing_;  // the server whose ENet service is running on this thread
 };
+
+thread_local EnetServer* EnetServer::servicing_ = nullptr;
 
 class EnetClient final : public ClientTransport {
  public:
@@ -302,12 +386,15 @@ std::unique_ptr<EnetServerTransport> ListenEnet(const EnetServerOptions& o, std:
   return std::make_unique<EnetServer>(host, o.minPeerWindow);
 }
 
-std::unique_ptr<ClientTransport> ConnectEnet(const std::string& hostName, std::uint16_t port) {
+std::unique_ptr<ClientTransport> ConnectEnet(const std::string& hostName, std::uint16_t port,
+                                             const std::string& localAddress) {
   InitOnce();
   ENetAddress address{};
   if (enet_address_set_host(&address, hostName.c_str()) != 0) return nullptr;
   address.port = port;
-  ENetHost* host = enet_host_create(nullptr, 1, kChannels, 0, 0);
+  ENetAddress local{};
+  if (!localAddress.empty() && enet_address_set_host_ip(&local, localAddress.c_str()) != 0) return nullptr;
+  ENetHost* host = enet_host_create(localAddress.empty() ? nullptr : &local, 1, kChannels, 0, 0);
   if (!host) return nullptr;
   enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, 1024 * 1024);
   host->maximumPacketSize = kClientMaxPacketBytes;

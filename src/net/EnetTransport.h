@@ -35,8 +35,10 @@ class EnetServerTransport : public ServerTransport {
 
 // Nullptr (and `error` set) when the port cannot be bound.
 std::unique_ptr<EnetServerTransport> ListenEnet(const EnetServerOptions& options, std::string* error = nullptr);
-// Starts connecting to host:port; nullptr when the host cannot be resolved.
-std::unique_ptr<ClientTransport> ConnectEnet(const std::string& host, std::uint16_t port);
+// Starts connecting to host:port; nullptr when the host cannot be resolved
+// (or `localAddress`, the IP to send from, if given, cannot be bound).
+std::unique_ptr<ClientTransport> ConnectEnet(const std::string& host, std::uint16_t port,
+                                             const std::string& localAddress = "");
 // A factory for Client that connects to "host:port" addresses over ENet.
 TransportFactory EnetTransportFactory();
 

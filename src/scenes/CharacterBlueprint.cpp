@@ -37,35 +37,37 @@ constexpr int kMaxShield = 100;
 constexpr const char* kSpawnEffect = "Effect/Spawn";
 constexpr float kSpawnEffectSeconds = 0.5f;
 
-platform::Sprite CharacterSprite(const std::string& name) {
+platform::Sprite CharacterSprite(const ContentSprites& sprites, const std::string& name) {
   // Character canvases are 128 x 144 pixels with the feet at (64, 140).
-  return platform::Sprite{"sprites/" + name, 100, {0.5f, 4.0f / 144.0f}, {128, 144}};
+  return platform::Sprite{sprites.File(name), 100, {0.5f, 4.0f / 144.0f}, {128, 144}};
 }
 
 // The legs frames of one state ("characters/pip/legs_run_3", ...): the rest of
 // the body is the dressed cosmetic layers on top.
-platform::AnimationClip Clip(const std::string& folder, const std::string& state, int frames, float fps, bool loop) {
+platform::AnimationClip Clip(const ContentSprites& sprites, const std::string& folder, const std::string& state,
+                             int frames, float fps, bool loop) {
   platform::AnimationClip clip;
   clip.fps = fps;
   clip.loop = loop;
   for (int i = 0; i < frames; ++i)
-    clip.frames.push_back(CharacterSprite(folder + "/legs_" + state + "_" + std::to_string(i)));
+    clip.frames.push_back(CharacterSprite(sprites, folder + "/legs_" + state + "_" + std::to_string(i)));
   return clip;
 }
 
 // Idle, run (with a "Step" event on each foot fall), fall and death, driven
 // by the bool parameters "Moving", "Falling" and "Dead".
-std::shared_ptr<const platform::AnimatorController> BodyController(const std::string& folder) {
+std::shared_ptr<const platform::AnimatorController> BodyController(const ContentSprites& sprites,
+                                                                   const std::string& folder) {
   using platform::AnimatorCondition;
   using platform::ConditionMode;
   auto c = std::make_shared<platform::AnimatorController>();
   for (const char* p : {"Moving", "Dead", "Falling"})
     c->parameters.push_back({p, platform::AnimatorParameterType::Bool, 0});
-  platform::AnimatorState idle{"Idle", Clip(folder, "idle", 2, 2, true), 1, {}};
-  platform::AnimatorState run{"Run", Clip(folder, "run", 6, 12, true), 1, {}};
+  platform::AnimatorState idle{"Idle", Clip(sprites, folder, "idle", 2, 2, true), 1, {}};
+  platform::AnimatorState run{"Run", Clip(sprites, folder, "run", 6, 12, true), 1, {}};
   run.clip.events = {{1, "Step"}, {4, "Step"}};
-  platform::AnimatorState fall{"Fall", Clip(folder, "fall", 1, 1, false), 1, {}};
-  platform::AnimatorState death{"Death", Clip(folder, "death", 1, 1, false), 1, {}};
+  platform::AnimatorState fall{"Fall", Clip(sprites, folder, "fall", 1, 1, false), 1, {}};
+  platform::AnimatorState death{"Death", Clip(sprites, folder, "death", 1, 1, false), 1, {}};
   idle.transitions = {{"Fall", {{"Falling", ConditionMode::If, 0}}}, {"Run", {{"Moving", ConditionMode::If, 0}}}};
   run.transitions = {{"Fall", {{"Falling", ConditionMode::If, 0}}}, {"Idle", {{"Moving", ConditionMode::IfNot, 0}}}};
   fall.transitions = {{"Idle", {{"Falling", ConditionMode::IfNot, 0}}}};
@@ -83,7 +85,7 @@ void RegisterCharacterBlueprint(platform::World& world, const std::string& name)
     world.RegisterBlueprint(kSpawnEffect, [](platform::World& w) {
       GameObject* o = w.CreateObject("Effect:Spawn");
       auto* r = o->AddComponent<platform::SpriteRenderer>();
-      r->sprite = platform::Sprite{"sprites/effects/spawn_0", 100, {0.5f, 0.5f}, {}};
+      r->sprite = platform::Sprite{ContentSprites::Of(w.context()).File("effects/spawn_0"), 100, {0.5f, 0.5f}, {}};
       r->sortingOrder = 12;
       auto* end = o->AddComponent<AutoDestroy>();
       end->disableOnly = false;
@@ -127,7 +129,7 @@ void RegisterCharacterBlueprint(platform::World& world, const std::string& name)
       GameObject* b = w.CreateObject(data->name + "Legs", layers);
       b->AddComponent<platform::SpriteRenderer>()->sortingOrder = legsOrder;
       auto* animator = b->AddComponent<platform::Animator>();
-      animator->SetController(BodyController(data->spriteFolder));
+      animator->SetController(BodyController(ContentSprites::Of(w.context()), data->spriteFolder));
       auto* steps = b->AddComponent<FootstepsAudioManager>();
       steps->player = pc;
       platform::Ref<FootstepsAudioManager> stepsRef(steps);
@@ -149,7 +151,8 @@ void RegisterCharacterBlueprint(platform::World& world, const std::string& name)
     GameObject* indicator = w.CreateObject("InvulnerabilityIndicator", &root->transform());
     indicator->transform().localPosition = {0, kBodySize.y / 2, 0};
     auto* glow = indicator->AddComponent<platform::SpriteRenderer>();
-    glow->sprite = platform::Sprite{"sprites/effects/shield_hit_0", 100, {0.5f, 0.5f}, {}};
+    glow->sprite =
+        platform::Sprite{ContentSprites::Of(w.context()).File("effects/shield_hit_0"), 100, {0.5f, 0.5f}, {}};
     glow->color = {1, 1, 1, 0.5f};
     indicator->SetActive(false);
     pc->invulnerabilityIndicator = indicator;

@@ -3,6 +3,7 @@
 #include <string>
 #include <tuple>
 
+#include "content/ContentSounds.h"
 #include "content/HudSprites.h"
 #include "localization/Localize.h"
 #include "platform/audio/AudioSource.h"
@@ -28,6 +29,7 @@
 #include "view/hud/Joystick.h"
 #include "view/hud/ScoreboardItem.h"
 #include "view/hud/UIManager.h"
+#include "view/menu/MenuOrientation.h"
 
 namespace Morvet {
 
@@ -59,7 +61,7 @@ GameObject* Full(platform::World& w, const std::string& name, platform::Transfor
 
 platform::Image* Picture(GameObject* o, const std::string& sprite, Color color = Color::White(), bool catches = false) {
   auto* image = o->AddComponent<platform::Image>();
-  if (!sprite.empty()) image->sprite = HudSprite(sprite);
+  if (!sprite.empty()) image->sprite = UiSprite(ContentSprites::Of(o->context()), sprite);
   image->color = color;
   image->raycastTarget = catches;
   return image;
@@ -99,8 +101,6 @@ Joystick* Stick(platform::World& w, const std::string& name, platform::Transform
   stick->stick = knob->GetComponent<platform::RectTransform>();
   return stick;
 }
-
-platform::AudioClipPtr Sfx(const std::string& name) { return platform::AudioClip::Make("sounds/sfx/" + name + ".wav"); }
 
 }  // namespace
 
@@ -201,11 +201,13 @@ UIManager* BuildMatchHud(platform::World& world, GameManager& gm) {
   ui->gameCam = cam;
   ui->mainAus = hudObject->AddComponent<platform::AudioSource>();
   ui->killAus = hudObject->AddComponent<platform::AudioSource>();
-  ui->countDownSFX = Sfx("countdown_beep");
-  ui->killSFX = Sfx("kill");
-  ui->dieSFX = Sfx("die");
-  ui->timeTickSFX = Sfx("timer_tick");
-  ui->soundsIcons = {HudSprite("ui/sound_on"), HudSprite("ui/sound_off")};
+  const ContentSounds& sounds = ContentSounds::Of(hudObject->context());
+  ui->countDownSFX = sounds.Role("hud_countdown");
+  ui->killSFX = sounds.Role("hud_kill");
+  ui->dieSFX = sounds.Role("hud_die");
+  ui->timeTickSFX = sounds.Role("hud_time_tick");
+  ui->soundsIcons = {HudSprite(ContentSprites::Of(hudObject->context()), "ui/sound_on"),
+                     HudSprite(ContentSprites::Of(hudObject->context()), "ui/sound_off")};
   ui->countdownTextPrefab = kCountdownTextBlueprint;
   ui->messageTextPrefab = kMessageTextBlueprint;
   ui->scoreboardItem = kScoreboardRowBlueprint;
@@ -259,37 +261,42 @@ UIManager* BuildMatchHud(platform::World& world, GameManager& gm) {
   Picture(Panel(world, "GrenadeIcon", &grenades->transform(), {0, 0.5f}, {0, 0.5f}, {0, 0}, {36, 36}), "ui/grenade");
   ui->grenadeCountText = Label(grenades, "0", 28);
 
-  // Touch controls: two sticks and the action buttons.
+  // Touch controls: two sticks and the action buttons. None overlaps
+  // another, the pause button or the HUD's boxes (weapon, grenades,
+  // leaderboard, timer) on a wide or a tall canvas: wide, the action buttons
+  // stand in a column left of the aim stick; tall, jump and strike stand
+  // between the sticks and the grenade and emote buttons above the aim stick.
   GameObject* touch = Full(world, "MobileControls", m);
   ui->mobileControlsPanel = touch;
   platform::Transform* t = &touch->transform();
-  Joystick* moveStick = Stick(world, "MoveStick", t, {0, 0}, {200, 200}, true);
-  Joystick* aimStick = Stick(world, "AimStick", t, {1, 0}, {-200, 200}, true);
+  Joystick* moveStick = Stick(world, "MoveStick", t, {0, 0}, {60, 160}, true);
+  Joystick* aimStick = Stick(world, "AimStick", t, {1, 0}, {-60, 100}, true);
   controls->moveStick = moveStick;
   controls->shotButton = aimStick;
   gm.moveJoy = &moveStick->gameObject();
   gm.mobile = touch;
-  ButtonAt(world, "Jump", t, {1, 0}, {-380, 100}, {110, 110}, "ui/btn_jump")->onClick.Add([controls] {
-    controls->Jump();
-  });
-  ButtonAt(world, "Melee", t, {1, 0}, {-380, 240}, {100, 100}, "ui/btn_melee")->onClick.Add([ui] {
-    ui->MeleeAttack();
-  });
-  ButtonAt(world, "Grenade", t, {1, 0}, {-240, 380}, {100, 100}, "ui/btn_grenade")->onClick.Add([ui] {
-    ui->ThrowGrenade();
-  });
+  platform::Button* jump = ButtonAt(world, "Jump", t, {1, 0}, {-300, 40}, {110, 110}, "ui/btn_jump");
+  jump->onClick.Add([controls] { controls->Jump(); });
+  platform::Button* melee = ButtonAt(world, "Melee", t, {1, 0}, {-305, 175}, {100, 100}, "ui/btn_melee");
+  melee->onClick.Add([ui] { ui->MeleeAttack(); });
+  platform::Button* grenade = ButtonAt(world, "Grenade", t, {1, 0}, {-305, 295}, {100, 100}, "ui/btn_grenade");
+  grenade->onClick.Add([ui] { ui->ThrowGrenade(); });
   platform::Button* scoreButton =
-      ButtonAt(world, "Scoreboard", t, {0, 1}, {80, -170}, {90, 60}, "ui/button_grey_normal");
+      ButtonAt(world, "Scoreboard", t, {0, 1}, {60, -140}, {90, 60}, "ui/button_grey_normal");
+  scoreButton->GetComponent<platform::Image>()->type = platform::ImageType::Sliced;
+  Picture(Panel(world, "Icon", &scoreButton->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {40, 40}), "ui/trophy")
+      ->preserveAspect = true;
   scoreButton->onClick.Add([controls] { controls->ShowScoreBoard(!controls->showScoreboard); });
 
-  // The touch emote menu lists the pictures of a bubble template.
+  // The touch emote menu lists the pictures of a bubble template, in a row
+  // that opens over the emote button.
   GameObject* emoteSource = world.Instantiate(kEmotePopupBlueprint);
   emoteSource->SetActive(false);
   auto* menu = touch->AddComponent<SampleEmoteMobileMenu>();
-  GameObject* emoteList = Panel(world, "EmoteList", t, {1, 0.5f}, {1, 0.5f}, {-80, 60}, {90, 360});
-  auto* listLayout = emoteList->AddComponent<platform::LayoutGroup>(platform::LayoutAxis::Vertical);
+  GameObject* emoteList = Panel(world, "EmoteList", t, {1, 0}, {1, 0}, {-60, 430}, {360, 76});
+  auto* listLayout = emoteList->AddComponent<platform::LayoutGroup>(platform::LayoutAxis::Horizontal);
   listLayout->spacing = 6;
-  GameObject* templ = Panel(world, "EmoteItem", &emoteList->transform(), {0.5f, 1}, {0.5f, 1}, {}, {64, 64});
+  GameObject* templ = Panel(world, "EmoteItem", &emoteList->transform(), {0, 0.5f}, {0, 0.5f}, {}, {64, 64});
   auto* item = templ->AddComponent<SampleEmoteMobileItem>();
   item->spriteImage = Picture(templ, "", Color::White(), true);
   menu->list = emoteList;
@@ -297,9 +304,24 @@ UIManager* BuildMatchHud(platform::World& world, GameManager& gm) {
   menu->templateEmoteItem = item;
   menu->content = emoteList;
   emoteList->SetActive(false);
-  ButtonAt(world, "Emotes", t, {1, 0.5f}, {-80, -180}, {80, 80}, "ui/btn_emote")->onClick.Add([menu] {
-    menu->ToggleMenu();
-  });
+  platform::Button* emotes = ButtonAt(world, "Emotes", t, {1, 0}, {-100, 340}, {80, 80}, "ui/btn_emote");
+  emotes->onClick.Add([menu] { menu->ToggleMenu(); });
+
+  auto* shapes = hudObject->AddComponent<MenuOrientation>();
+  shapes->canvas = canvasObject->GetComponent<platform::Canvas>();
+  using Place = MenuOrientation::Place;
+  const std::tuple<GameObject*, Place> upright[] = {
+      {&moveStick->gameObject(), {{0, 0}, {30, 160}, {220, 220}, true}},
+      {&aimStick->gameObject(), {{1, 0}, {-30, 160}, {220, 220}, true}},
+      {&jump->gameObject(), {{0.5f, 0}, {0, 160}, {110, 110}, true}},
+      {&melee->gameObject(), {{0.5f, 0}, {0, 285}, {100, 100}, true}},
+      {&grenade->gameObject(), {{1, 0}, {-30, 400}, {100, 100}, true}},
+      {&emotes->gameObject(), {{1, 0}, {-150, 410}, {80, 80}, true}},
+      {emoteList, {{1, 0}, {-30, 510}, {360, 76}, true}},
+      // Under the leaderboard, which a tall canvas's top row cannot also hold.
+      {timer, {{0.5f, 1}, {0, -160}, {200, 60}, true}},
+  };
+  for (const auto& [o, place] : upright) shapes->Upright(o->GetComponent<platform::RectTransform>(), place);
 
   platform::Button* pause = ButtonAt(world, "Menu", m, {0, 1}, {60, -50}, {70, 70}, "ui/button_grey_normal");
   pause->GetComponent<platform::Image>()->type = platform::ImageType::Sliced;
@@ -331,12 +353,11 @@ UIManager* BuildMatchHud(platform::World& world, GameManager& gm) {
 
   // ---- full scoreboard ----
   GameObject* scoreboard = Panel(world, "Scoreboard", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -10}, {620, 400});
-  // Opaque: the death panel and the kill feed showed through it (the panel
-  // picture itself is translucent, so a solid backing sits inside its frame).
-  GameObject* backing = Full(world, "Backing", &scoreboard->transform());
-  backing->GetComponent<platform::RectTransform>()->sizeDelta = {-24, -24};
-  Picture(backing, "", Color{0.16f, 0.18f, 0.24f, 1});
-  Picture(Full(world, "Frame", &scoreboard->transform()), "ui/panel_dark")->type = platform::ImageType::Sliced;
+  // Opaque: the death panel and the kill feed showed through it. The panel
+  // picture is translucent (88%), so it is drawn twice (over 98%), which
+  // keeps its rounded corners, where a square backing stuck out.
+  for (const char* layer : {"Backing", "Frame"})
+    Picture(Full(world, layer, &scoreboard->transform()), "ui/panel_dark")->type = platform::ImageType::Sliced;
   LocalizedLabel(Panel(world, "Title", &scoreboard->transform(), {0.5f, 1}, {0.5f, 1}, {0, -30}, {500, 40}),
                  "hud_scoreboard", 30)
       ->color = Color{1, 0.85f, 0.3f, 1};

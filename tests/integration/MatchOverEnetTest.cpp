@@ -8,6 +8,7 @@
 #include "net/EnetTransport.h"
 #include "sim/match/MatchRoom.h"
 #include "support/ServerProcess.h"
+#include "support/UdpProxy.h"
 
 namespace {
 
@@ -45,12 +46,9 @@ bool RunClients(std::vector<EnetClient>& clients, F done, double timeout) {
   return done();
 }
 
-TEST(MatchOverEnet, ThreeClientsPlayAMatchAgainstTheRealServer) {
-  test::ServerProcess server(ARENA_SERVER_PATH, {"--port", "0", "--bind", "127.0.0.1", "--region", "eu"});
-  ASSERT_TRUE(server.WaitFor(" connections\n")) << server.output;
-  const std::uint16_t port = server.Port();
-  ASSERT_NE(port, 0);
-
+// Three clients connect to `port`, meet in a room and play a match to its
+// end; `slack` stretches the waits for a poor link.
+void PlayMatch(std::uint16_t port, double slack) {
   std::vector<EnetClient> clients;
   for (const char* name : {"ann", "bob", "cat"}) clients.push_back(MakeClient(name, port));
   for (auto& c : clients) c.client->Connect("0.1", c.ctx->name(), "eu");
@@ -61,10 +59,10 @@ TEST(MatchOverEnet, ThreeClientsPlayAMatchAgainstTheRealServer) {
           if (!c.client->IsConnectedAndReady()) return false;
         return true;
       },
-      5));
+      5 * slack));
   clients[0].client->CreateRoom("enet-room", test::QuickMatchRoom(3));
   ASSERT_TRUE(RunClients(
-      clients, [&] { return clients[0].client->InRoom(); }, 3));
+      clients, [&] { return clients[0].client->InRoom(); }, 3 * slack));
   for (std::size_t i = 1; i < clients.size(); ++i) clients[i].client->JoinRoom("enet-room");
   ASSERT_TRUE(RunClients(
       clients,
@@ -73,10 +71,10 @@ TEST(MatchOverEnet, ThreeClientsPlayAMatchAgainstTheRealServer) {
           if (!c.client->InRoom()) return false;
         return true;
       },
-      3));
+      3 * slack));
   for (auto& c : clients) c.client->SetLocalPlayerProperties(test::JoiningSelections());
   RunClients(
-      clients, [] { return false; }, 0.2);
+      clients, [] { return false; }, 0.2 * slack);
   clients[0].ctx->Get<platform::Network>().LoadLevel("Game");
 
   auto gm = [](EnetClient& c) { return GameManager::instance(*c.ctx); };
@@ -87,7 +85,7 @@ TEST(MatchOverEnet, ThreeClientsPlayAMatchAgainstTheRealServer) {
           if (!gm(c) || !gm(c)->isGameOver) return false;
         return true;
       },
-      25))
+      25 * slack))
       << [&] {
            std::string why;
            for (auto& c : clients)
@@ -103,6 +101,24 @@ TEST(MatchOverEnet, ThreeClientsPlayAMatchAgainstTheRealServer) {
     EXPECT_DOUBLE_EQ(gm(c)->startTime, gm(clients[0])->startTime);
     EXPECT_EQ(gm(c)->playerControllers.size(), 3u);
   }
+}
+
+TEST(MatchOverEnet, ThreeClientsPlayAMatchAgainstTheRealServer) {
+  test::ServerProcess server(ARENA_SERVER_PATH, {"--port", "0", "--bind", "127.0.0.1", "--region", "eu"});
+  ASSERT_TRUE(server.WaitFor(" connections\n")) << server.output;
+  ASSERT_NE(server.Port(), 0);
+  PlayMatch(server.Port(), 1);
+}
+
+// The same match over a link that loses 10 % of the datagrams and delays the
+// rest by 30-70 ms, both ways.
+TEST(MatchOverEnet, AMatchOverALossyDelayedLinkEndsWithTheSameRankingsEverywhere) {
+  test::ServerProcess server(ARENA_SERVER_PATH, {"--port", "0", "--bind", "127.0.0.1", "--region", "eu"});
+  ASSERT_TRUE(server.WaitFor(" connections\n")) << server.output;
+  ASSERT_NE(server.Port(), 0);
+  test::UdpProxy link(server.Port(), {.loss = 0.10, .delayMs = 50, .jitterMs = 20, .seed = 16});
+  PlayMatch(link.Port(), 2.5);
+  EXPECT_GT(link.Dropped(), link.Relayed() / 20) << "the link did lose datagrams";
 }
 
 }  // namespace

@@ -195,23 +195,26 @@ TEST(ArenaServer, TakesItsLimitsFromSettingsFilesAndTheCommandLine) {
   std::remove(file.c_str());
 }
 
-// A packet far over what the service takes is dropped by ENet while still in
-// fragments: the server never reassembles (or answers) it. The sender's
-// reliable channel stalls behind it until ENet drops that connection; the
-// server serves everyone else.
+// A packet far over what the service takes is dropped while still in
+// fragments: the server never reassembles (or answers) it, and drops its
+// sender at once with a log line (its reliable channel would otherwise stall
+// behind the packet until ENet timed it out); it serves everyone else.
 TEST(ArenaServer, OversizedPacketsAreDroppedBeforeReassembly) {
   ServerProcess server({"--port", "0", "--bind", "127.0.0.1"});
   ASSERT_TRUE(server.WaitFor(" connections\n")) << server.output;
   auto t = ConnectEnet("127.0.0.1", server.Port());
   ASSERT_NE(t, nullptr);
   std::vector<ServerMessage> got;
+  bool dropped = false;
   auto pump = [&](double seconds, auto done) {
     const double end = Seconds() + seconds;
     while (Seconds() < end && !done()) {
       TransportEvent ev;
-      while (t->Poll(ev))
+      while (t->Poll(ev)) {
         if (ev.kind == TransportEvent::Kind::Received && !ev.data.empty() && ev.data[0] != kStreamDown)
           got.push_back(DecodeServerMessage(ev.data));
+        dropped = dropped || ev.kind == TransportEvent::Kind::Disconnected;
+      }
       t->Flush();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -228,12 +231,14 @@ TEST(ArenaServer, OversizedPacketsAreDroppedBeforeReassembly) {
   t->Send(Channel::Reliable, Encode(Ping{.clientTime = 1}));
   pump(3, [&] { return pongs() >= 1; });
   EXPECT_EQ(errors(), 1);
-  // Over ENet's limit: never reassembled, never answered.
+  // Over ENet's limit: never reassembled, never answered, the sender dropped.
   t->Send(Channel::Reliable, Bytes(600 * 1024, 0x90));
   t->Send(Channel::Reliable, Encode(Ping{.clientTime = 2}));
-  pump(3, [&] { return pongs() >= 2; });
+  pump(3, [&] { return dropped; });
+  EXPECT_TRUE(dropped) << "dropped at once, not after ENet's timeout";
   EXPECT_EQ(errors(), 1) << "the big packet never reached the service";
   EXPECT_EQ(pongs(), 1);
+  EXPECT_TRUE(server.WaitFor("over the limit of 266240")) << server.output;
   Endpoint other(server.Port());
   ASSERT_TRUE(other.client.Connect("0.1", "ann", "eu"));
   EXPECT_TRUE(Until({&other.client}, [&] { return other.client.IsConnectedAndReady(); }));

@@ -3,24 +3,41 @@
 #include <fstream>
 
 #include "net/Regions.h"
+#include "platform/settings/SettingsTable.h"
 
 namespace net::cluster {
 
-void DeclareClusterSettings() {
-  platform::SettingsRegistry::Declare(
-      "cluster",
-      {
-          {"cluster.keyFile", std::string(), 0, 0,
-           "file holding the cluster's shared secret (at least 32 bytes); required with --cluster"},
-          {"cluster.heartbeat", 1.0f, 0.05, 60, "seconds between a node's registrations"},
-          {"cluster.nodeTtl", 5.0f, 0.2, 600,
-           "seconds a node and its rooms stay listed after its last heartbeat (more than the heartbeat)"},
-          {"cluster.ticketLife", 10.0f, 0.5, 600, "seconds a redirect's ticket and its reserved slot stay valid"},
-          {"cluster.redisTimeoutMs", 250, 10, 10000, "milliseconds one directory request may take"},
-          {"cluster.redisPasswordFile", std::string(), 0, 0,
-           "file holding the Redis password (first line); empty: Redis asks for none"},
-      });
-}
+namespace {
+
+struct ClusterOptions {
+  std::string keyFile;
+  float heartbeat = 1;
+  float nodeTtl = 5;
+  float ticketLife = 10;
+  int redisTimeoutMs = 250;
+  std::string redisPasswordFile;
+};
+
+using Row = platform::SettingsTable<ClusterOptions>::Row;
+const platform::SettingsTable<ClusterOptions> kClusterSettings{
+    "cluster",
+    {
+        Row{"cluster.keyFile", &ClusterOptions::keyFile, std::string(),
+            "file holding the cluster's shared secret (at least 32 bytes); required with --cluster"},
+        Row{"cluster.heartbeat", &ClusterOptions::heartbeat, 1.0f, 0.05, 60, "seconds between a node's registrations"},
+        Row{"cluster.nodeTtl", &ClusterOptions::nodeTtl, 5.0f, 0.2, 600,
+            "seconds a node and its rooms stay listed after its last heartbeat (more than the heartbeat)"},
+        Row{"cluster.ticketLife", &ClusterOptions::ticketLife, 10.0f, 0.5, 600,
+            "seconds a redirect's ticket and its reserved slot stay valid"},
+        Row{"cluster.redisTimeoutMs", &ClusterOptions::redisTimeoutMs, 250, 10, 10000,
+            "milliseconds one directory request may take"},
+        Row{"cluster.redisPasswordFile", &ClusterOptions::redisPasswordFile, std::string(),
+            "file holding the Redis password (first line); empty: Redis asks for none"},
+    }};
+
+}  // namespace
+
+void DeclareClusterSettings() { kClusterSettings.Declare(); }
 
 std::unique_ptr<RedisCluster> StartCluster(const ClusterFlags& flags, const platform::Settings& settings,
                                            const std::string& region, std::uint16_t boundPort,
@@ -39,13 +56,15 @@ std::unique_ptr<RedisCluster> StartCluster(const ClusterFlags& flags, const plat
     address = address.substr(0, address.size() - 1) + std::to_string(boundPort);
   if (!ParseHostPort(address))
     return fail("--cluster needs --public-address HOST:PORT, the address clients reach this node at");
-  const std::string keyFile = settings.String("cluster.keyFile");
+  ClusterOptions options;
+  kClusterSettings.Apply(settings, options);
+  const std::string& keyFile = options.keyFile;
   if (keyFile.empty()) return fail("--cluster needs --set cluster.keyFile=PATH, the cluster's secret");
   TicketKey key;
   std::string why;
   if (!key.Load(keyFile, &why)) return fail(why);
   ClusterConfig c;
-  if (const std::string passwordFile = settings.String("cluster.redisPasswordFile"); !passwordFile.empty()) {
+  if (const std::string& passwordFile = options.redisPasswordFile; !passwordFile.empty()) {
     std::ifstream in(passwordFile);
     if (!in || !std::getline(in, c.redisPassword) || c.redisPassword.empty())
       return fail("cannot read a password from the Redis password file " + passwordFile);
@@ -55,10 +74,10 @@ std::unique_ptr<RedisCluster> StartCluster(const ClusterFlags& flags, const plat
   c.nodeId = flags.nodeId;
   c.publicAddress = address;
   c.region = region;
-  c.heartbeat = settings.Float("cluster.heartbeat");
-  c.nodeTtl = settings.Float("cluster.nodeTtl");
-  c.ticketLife = settings.Float("cluster.ticketLife");
-  c.redisTimeoutMs = settings.Int("cluster.redisTimeoutMs");
+  c.heartbeat = options.heartbeat;
+  c.nodeTtl = options.nodeTtl;
+  c.ticketLife = options.ticketLife;
+  c.redisTimeoutMs = options.redisTimeoutMs;
   if (c.nodeTtl <= c.heartbeat) return fail("cluster.nodeTtl must be longer than cluster.heartbeat");
   return std::make_unique<RedisCluster>(c, key, std::move(clock));
 }

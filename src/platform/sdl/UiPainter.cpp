@@ -41,6 +41,52 @@ Vec2 RectEdgePoint(SDL_FRect r, float degrees) {
   return {r.x + hx + dx * t, r.y + hy + dy * t};
 }
 
+// A nine-sliced picture: the corners at the frame's size (`scale` screen
+// pixels per picture pixel), the edges stretched along them, the centre
+// filling the rest; the frame shrinks evenly in a rectangle too small for it.
+void DrawSliced(SDL_Renderer* renderer, const TextureCache::Entry& tex, const Sprite& sprite, SDL_FRect dst,
+                float scale) {
+  const Vec2 nominal = sprite.pixelSize.x > 0 && sprite.pixelSize.y > 0 ? sprite.pixelSize : tex.nominalSize;
+  if (nominal.x <= 0 || nominal.y <= 0) return;
+  const float texX = static_cast<float>(tex.width) / nominal.x, texY = static_cast<float>(tex.height) / nominal.y;
+  const SpriteBorder& b = sprite.border;
+  float l = b.left * scale, r = b.right * scale, t = b.top * scale, bo = b.bottom * scale;
+  if (l + r > dst.w && l + r > 0) {
+    const float f = dst.w / (l + r);
+    l *= f;
+    r *= f;
+  }
+  if (t + bo > dst.h && t + bo > 0) {
+    const float f = dst.h / (t + bo);
+    t *= f;
+    bo *= f;
+  }
+  const int sx[4] = {0, static_cast<int>(std::lround(b.left * texX)),
+                     tex.width - static_cast<int>(std::lround(b.right * texX)), tex.width};
+  const int sy[4] = {0, static_cast<int>(std::lround(b.top * texY)),
+                     tex.height - static_cast<int>(std::lround(b.bottom * texY)), tex.height};
+  const float dx[4] = {dst.x, dst.x + l, dst.x + dst.w - r, dst.x + dst.w};
+  const float dy[4] = {dst.y, dst.y + t, dst.y + dst.h - bo, dst.y + dst.h};
+  // Where the frame leaves no middle (a bar whose ends meet), the line of
+  // pixels at the seam is stretched over it.
+  auto part = [](const int* s, int i, int& from, int& size) {
+    from = s[i];
+    size = s[i + 1] - s[i];
+    if (i == 1 && size <= 0) {
+      from = std::clamp(s[1], 0, std::max(0, s[3] - 1));
+      size = s[3] > 0 ? 1 : 0;
+    }
+  };
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 3; ++col) {
+      SDL_Rect src;
+      part(sx, col, src.x, src.w);
+      part(sy, row, src.y, src.h);
+      const SDL_FRect to{dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row]};
+      if (src.w > 0 && src.h > 0 && to.w > 0 && to.h > 0) SDL_RenderCopyF(renderer, tex.texture, &src, &to);
+    }
+}
+
 void DrawRadial(SDL_Renderer* renderer, SDL_Texture* texture, SDL_FRect r, const Image& image, SDL_Color color) {
   float amount = image.fillAmount();
   if (amount <= 0) return;
@@ -166,10 +212,14 @@ void UiPainter::DrawSubtree(Transform& t, float scale, Clip clip, double seconds
       c.a *= alpha;
       SDL_Color sc = ToColor(c);
       const TextureCache::Entry* tex = nullptr;
+      const bool sliced = image->type == ImageType::Sliced && !image->sprite.border.empty() && !image->preserveAspect &&
+                          !image->coverAspect;
       if (!image->sprite.empty()) {
         tex = &textures_.Get(image->sprite.path, image->sprite.pixelSize);
+        // A sliced picture's frame is drawn at the canvas scale, whatever the rectangle's size.
         if (tex->nominalSize.x > 0)
-          tex = &textures_.Get(image->sprite.path, image->sprite.pixelSize, rect.w / tex->nominalSize.x);
+          tex =
+              &textures_.Get(image->sprite.path, image->sprite.pixelSize, sliced ? scale : rect.w / tex->nominalSize.x);
       }
       SDL_FRect dst = rect;
       if (tex && tex->texture && image->preserveAspect && tex->width > 0 && tex->height > 0) {
@@ -193,7 +243,7 @@ void UiPainter::DrawSubtree(Transform& t, float scale, Clip clip, double seconds
       // TextureCache::GetExact); the radial fill tints its vertices instead.
       const bool radial = image->type == ImageType::Filled && image->fillMethod == FillMethod::Radial360;
       SDL_Color texTint = sc;
-      if (tex && tex->texture)
+      if (tex && tex->texture && !sliced)
         if (const TextureCache::Entry* exact =
                 textures_.GetExact(image->sprite.path, image->sprite.pixelSize, static_cast<int>(std::lround(dst.w)),
                                    static_cast<int>(std::lround(dst.h)), radial ? Color::White() : c)) {
@@ -202,7 +252,12 @@ void UiPainter::DrawSubtree(Transform& t, float scale, Clip clip, double seconds
           dst.h = static_cast<float>(exact->height);
           texTint = {255, 255, 255, 255};
         }
-      if (radial) {
+      if (sliced && tex && tex->texture) {
+        SDL_SetTextureColorMod(tex->texture, sc.r, sc.g, sc.b);
+        SDL_SetTextureAlphaMod(tex->texture, sc.a);
+        SDL_SetTextureBlendMode(tex->texture, tex->opaque && sc.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        DrawSliced(renderer_, *tex, image->sprite, dst, scale);
+      } else if (radial) {
         if (tex && tex->texture) {
           SDL_SetTextureColorMod(tex->texture, 255, 255, 255);
           SDL_SetTextureAlphaMod(tex->texture, 255);

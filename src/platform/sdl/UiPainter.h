@@ -1,8 +1,8 @@
 #pragma once
 // Draws the UI over the world: every root canvas in sortingOrder (stable),
 // each canvas' objects in hierarchy order (later siblings on top). Images
-// (plain colour panels, sprites, horizontal/vertical/radial fills, preserved
-// aspect) and texts (with their canvas scale) are drawn with the opacity of
+// (plain colour panels, sprites, nine-sliced frames, horizontal/vertical/radial
+// fills, preserved aspect) and texts (with their canvas scale) are drawn with the opacity of
 // their canvas groups; a RectMask clips its subtree. A widget's graphic on
 // the same object shows the widget's state: darker while pressed, darker and
 // half transparent when not interactable; a focused input field shows a

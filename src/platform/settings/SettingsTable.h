@@ -50,7 +50,9 @@ class SettingsTable {
 
   // Copies every row's current value (given, else the row's default) into
   // `target`; a table applied before it was declared still reads its defaults.
-  void Apply(const Settings& settings, Target& target) const {
+  // Kept out of line: inlined into a small target, GCC warns about the
+  // branches for field types the target does not have.
+  [[gnu::noinline]] void Apply(const Settings& settings, Target& target) const {
     for (const Row& r : rows_) {
       const SettingValue value = settings.IsSet(r.def.name) ? settings.Value(r.def.name) : r.def.defaultValue;
       std::visit(

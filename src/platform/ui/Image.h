@@ -1,8 +1,9 @@
 #pragma once
 // A picture widget (panels, icons, bars). A Filled image shows only
 // fillAmount (0..1) of its sprite: a horizontal or vertical part from its
-// origin edge, or a radial sector. Panels are images with a background
-// sprite or none (a plain colour).
+// origin edge, or a radial sector. A Sliced image of a sprite with a border
+// is drawn nine-sliced (see SpriteBorder); without one it is stretched.
+// Panels are images with a background sprite or none (a plain colour).
 #include "platform/render/Sprite.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Rect.h"

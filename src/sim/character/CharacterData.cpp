@@ -16,14 +16,12 @@ namespace {
 
 constexpr float kPixelsPerUnit = 100;
 
-std::string SoundFile(const std::string& name) { return "sounds/sfx/" + name + ".wav"; }
-
-std::vector<platform::AudioClipPtr> Clips(const nlohmann::json& entry, const char* key) {
+std::vector<platform::AudioClipPtr> Clips(const nlohmann::json& entry, const char* key, const ContentSounds& sounds) {
   std::vector<platform::AudioClipPtr> out;
   auto it = entry.find(key);
   if (it == entry.end() || !it->is_array()) return out;
   for (const auto& n : *it)
-    if (n.is_string()) out.push_back(platform::AudioClip::Make(SoundFile(n.get<std::string>())));
+    if (n.is_string()) out.push_back(sounds.Clip(n.get<std::string>()));
   return out;
 }
 
@@ -42,11 +40,12 @@ CharacterCatalog& CharacterCatalog::Of(platform::Context& ctx) {
   auto* catalog = ctx.Find<CharacterCatalog>();
   if (catalog) return *catalog;
   CharacterCatalog& fresh = ctx.Get<CharacterCatalog>();
-  fresh.Load(ctx.Get<platform::Resources>());
+  fresh.Load(ctx.Get<platform::Resources>(), ContentSprites::Of(ctx), ContentSounds::Of(ctx));
   return fresh;
 }
 
-void CharacterCatalog::Parse(const std::string& text, const std::string& source) {
+void CharacterCatalog::Parse(const std::string& text, const std::string& source, const ContentSprites& sprites,
+                             const ContentSounds& sounds) {
   characters.clear();
   startingWeapons.clear();
   try {
@@ -62,15 +61,15 @@ void CharacterCatalog::Parse(const std::string& text, const std::string& source)
       c->name = e.value("name", std::string());
       c->spriteFolder = "characters/" + c->name;
       const std::string icon = e.value("icon", std::string());
-      if (!icon.empty()) c->icon = platform::Sprite{"sprites/" + icon + ".svg", kPixelsPerUnit, {0.5f, 0.5f}, {}};
+      if (!icon.empty()) c->icon = platform::Sprite{sprites.File(icon), kPixelsPerUnit, {0.5f, 0.5f}, {}};
       c->maxHealth = std::max(1, e.value("maxHealth", c->maxHealth));
       c->moveSpeed = e.value("moveSpeed", c->moveSpeed);
       c->jumpForce = e.value("jumpForce", c->jumpForce);
       c->startingWeapon = e.value("startingWeapon", std::string());
       c->grenades = std::max(0, e.value("grenades", c->grenades));
-      c->footstepSFX = Clips(e, "footstepSFX");
-      c->jumpSFX = Clips(e, "jumpSFX");
-      c->landingsSFX = Clips(e, "landingsSFX");
+      c->footstepSFX = Clips(e, "footstepSFX", sounds);
+      c->jumpSFX = Clips(e, "jumpSFX", sounds);
+      c->landingsSFX = Clips(e, "landingsSFX", sounds);
       characters.push_back(std::move(c));
     }
     startingWeapons.clear();
@@ -87,13 +86,14 @@ void CharacterCatalog::Parse(const std::string& text, const std::string& source)
   }
 }
 
-void CharacterCatalog::Load(const platform::Resources& resources, const std::string& path) {
+void CharacterCatalog::Load(const platform::Resources& resources, const ContentSprites& sprites,
+                            const ContentSounds& sounds, const std::string& path) {
   auto text = resources.LoadText(path);
   if (!text) {
     errors_.push_back(path + ": missing");
-    Parse("{\"characters\": []}", path);
+    Parse("{\"characters\": []}", path, sprites, sounds);
   } else {
-    Parse(*text, path);
+    Parse(*text, path, sprites, sounds);
   }
   for (const std::string& e : errors_) platform::log::Error("CharacterCatalog: ", e);
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "content/ContentSounds.h"
+#include "content/ContentSprites.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/render/Sprite.h"
 
@@ -45,8 +47,11 @@ class CharacterCatalog {
   static CharacterCatalog& Of(platform::Context& ctx);
 
   // Parses `text` (the characters file); errors are appended to errors().
-  void Parse(const std::string& text, const std::string& source);
-  void Load(const platform::Resources& resources, const std::string& path = "data/characters.json");
+  // Picture and sound names are looked up in the content catalogues.
+  void Parse(const std::string& text, const std::string& source, const ContentSprites& sprites = ContentSprites(),
+             const ContentSounds& sounds = ContentSounds());
+  void Load(const platform::Resources& resources, const ContentSprites& sprites, const ContentSounds& sounds,
+            const std::string& path = "data/characters.json");
 
   std::vector<CharacterDataPtr> characters;
   // Weapon ids a character may start with, in shop order (a participant's

@@ -30,6 +30,11 @@ struct CharacterEvents {
   platform::Event<PlayerController*> bodyShown;
   platform::Event<const CharacterHurt&> hurt;
   platform::Event<const CharacterEmote&> emote;
+  // A character threw a grenade (raised on every client that sees it).
+  platform::Event<PlayerController*> grenadeThrown;
+  // A character left the ground by jumping, and came back down on it.
+  platform::Event<PlayerController*> jumped;
+  platform::Event<PlayerController*> landed;
   // The local player's own character has started (the camera follows it).
   platform::Event<PlayerController*> localCharacterChanged;
 

@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "content/ContentSounds.h"
+#include "content/ContentSprites.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Context.h"
 #include "platform/core/Log.h"
@@ -20,12 +22,10 @@ using platform::GameObject;
 
 namespace {
 
-constexpr const char* kJumpPadSound = "sounds/sfx/jump_pad.wav";
-
 GameObject* Graphic(GameObject& parent, const char* name, const char* sprite, platform::Color tint) {
   GameObject* g = parent.world().CreateObject(name, &parent.transform());
   auto* r = g->AddComponent<platform::SpriteRenderer>();
-  r->sprite = platform::Sprite{sprite, 100, {0.5f, 0.5f}, {}};
+  r->sprite = platform::Sprite{ContentSprites::Of(parent.context()).File(sprite), 100, {0.5f, 0.5f}, {}};
   r->color = tint;
   return g;
 }
@@ -40,8 +40,8 @@ void AttachMapFixtures(GameMap& map, int mapIndex) {
     if (!o) continue;
     auto* p = o->AddComponent<Portal>();
     p->exitPoint = slot.data.exitPoint;
-    p->normal = Graphic(*o, "Normal", "sprites/effects/portal_0", platform::Color::White());
-    p->exitOnly = Graphic(*o, "ExitOnly", "sprites/effects/portal_0", {0.6f, 0.6f, 0.6f, 0.8f});
+    p->normal = Graphic(*o, "Normal", "effects/portal_0", platform::Color::White());
+    p->exitOnly = Graphic(*o, "ExitOnly", "effects/portal_0", {0.6f, 0.6f, 0.6f, 0.8f});
     byName[slot.data.name] = p;
     portals.push_back({p, &slot.data});
   }
@@ -61,9 +61,9 @@ void AttachMapFixtures(GameMap& map, int mapIndex) {
     if (!o) continue;
     auto* pad = o->AddComponent<JumpPad>();
     pad->force = slot.data.force;
-    pad->launch = platform::AudioClip::Make(kJumpPadSound);
+    pad->launch = ContentSounds::Of(map.context()).Role("jump_pad_launch");
     pad->aus = o->AddComponent<platform::AudioSource>();
-    Graphic(*o, "Pad", "sprites/effects/jump_pad_idle", platform::Color::White());
+    Graphic(*o, "Pad", "effects/jump_pad_idle", platform::Color::White());
   }
   map.gameObject().AddComponent<MapFixtureSpawner>()->mapIndex = mapIndex;
 }

@@ -1,5 +1,7 @@
 #include "sim/character/MovementController.h"
 
+#include <cmath>
+
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Collider.h"
@@ -14,11 +16,14 @@ namespace {
 // A remote copy's body is heavy and weightless: the state stream places it
 // and nothing it touches pushes it around.
 constexpr float kRemoteMass = 1000;
-// The slope ray: how far below the feet it looks, and the steepest walkable
-// slope (cosine of 45 degrees).
-constexpr float kSlopeReach = 0.35f;
+// The slope ray: how far it looks from just over the feet (a box resting on
+// its corner on a 45-degree slope has its centre 0.35 above the slope), and
+// the steepest walkable slope (cosine of 45 degrees).
+constexpr float kSlopeReach = 0.5f;
 constexpr float kWalkableSlopeCos = 0.707f;
 constexpr float kFlat = 0.999f;  // a surface whose normal is at least this upright is level
+// A body whose lowest corner is at most this far above the slope stands on it.
+constexpr float kSlopeContact = 0.05f;
 // Falling faster than this, a grounded body is still landing.
 constexpr float kLandingSpeed = 1.0f;
 }  // namespace
@@ -29,6 +34,41 @@ void MovementController::Awake() {
     ownMass_ = rb->mass();
     ownGravityScale_ = rb->gravityScale();
   }
+  for (platform::Collider* c : gameObject().GetComponents<platform::Collider>())
+    if (!c->isTrigger()) {
+      shape_ = c;
+      break;
+    }
+}
+
+void MovementController::FollowDriver() {
+  platform::Rigidbody2D* rb = rg_.Get();
+  if (!rb) return;
+  if (!isMine) {
+    rb->SetMass(kRemoteMass);
+    rb->SetGravityScale(0);
+    remoteBody_ = true;
+    heldStill_ = false;
+  } else if (remoteBody_) {
+    rb->SetMass(ownMass_);
+    rb->SetGravityScale(ownGravityScale_);
+    remoteBody_ = false;
+  }
+}
+
+bool MovementController::TouchesSlope(const platform::RaycastHit& hit, platform::Vec2 rayOrigin) const {
+  // The box rests on its uphill corner, which stands higher on the slope
+  // than the point under the centre by the half width times the slope.
+  float bottom = transform().position().y;
+  float halfWidth = 0;
+  if (const platform::Collider* c = shape_.Get(); c && c->hasShapes()) {
+    const platform::Bounds b = c->bounds();
+    bottom = b.min.y;
+    halfWidth = b.size().x / 2;
+  }
+  const float slopeUnderCentre = rayOrigin.y - hit.distance;
+  const float slopeUnderCorner = slopeUnderCentre + halfWidth * std::abs(hit.normal.x) / hit.normal.y;
+  return bottom - slopeUnderCorner <= kSlopeContact;
 }
 
 platform::Rigidbody2D* MovementController::body() const { return rg_.Get(); }
@@ -77,16 +117,8 @@ void MovementController::Update() {
       const float from = inputX_ != 0 ? inputX_ : m_.x;
       m_.x = platform::math::MoveTowards(from, 0, dt);
     }
-    if (platform::Rigidbody2D* rb = rg_.Get(); rb && remoteBody_) {
-      rb->SetMass(ownMass_);
-      rb->SetGravityScale(ownGravityScale_);
-      remoteBody_ = false;
-    }
-  } else if (platform::Rigidbody2D* rb = rg_.Get()) {
-    rb->SetMass(kRemoteMass);
-    rb->SetGravityScale(0);
-    remoteBody_ = true;
   }
+  FollowDriver();
 
   allowJump_ = true;
   isGrounded_ = false;
@@ -97,16 +129,18 @@ void MovementController::Update() {
     if (&c->gameObject() != &gameObject() && !c->isTrigger() && !c->CompareTag("Portal")) isGrounded_ = true;
   }
   // On a slope the box rests on one corner, its feet above the probe's
-  // reach: a short ray finds the walkable slope under them.
+  // reach: a short ray finds the walkable slope under them, and the body is
+  // on it only while its corner touches it (above it, it is in the air).
   onSlope_ = false;
   if (rg_ && rg_->velocity().y <= 0.1f) {
     const Vec2 feet = transform().position().xy();
-    for (const platform::RaycastHit& hit : physics.RaycastAll({feet.x, feet.y + 0.05f}, {0, -1}, kSlopeReach)) {
+    const Vec2 origin{feet.x, feet.y + 0.05f};
+    for (const platform::RaycastHit& hit : physics.RaycastAll(origin, {0, -1}, kSlopeReach)) {
       // Level geometry only: standing on another character is the probe's business.
       if (!hit.collider || hit.collider->isTrigger() || hit.collider->CompareTag("Portal") ||
           hit.collider->CompareTag("Player") || &hit.collider->gameObject() == &gameObject())
         continue;
-      if (hit.normal.y >= kWalkableSlopeCos && hit.normal.y < kFlat) {
+      if (hit.normal.y >= kWalkableSlopeCos && hit.normal.y < kFlat && TouchesSlope(hit, origin)) {
         isGrounded_ = true;
         onSlope_ = true;
       }
@@ -119,19 +153,18 @@ void MovementController::FixedUpdate() {
   if (!isMine) return;
   platform::Rigidbody2D* rb = rg_.Get();
   if (!rb) return;
+  // This client may have taken the body over since this frame's Update.
+  FollowDriver();
   // Standing on a slope without input holds the body where it is: without
   // friction a character left there slid off, into the gap below if there was one.
   if (onSlope_ && m_.x == 0 && rb->velocity().y <= 0 && rb->velocity().y > -kLandingSpeed) {
-    if (!heldStill_) {
-      gravityScale_ = rb->gravityScale();
-      heldStill_ = true;
-    }
+    heldStill_ = true;
     rb->SetGravityScale(0);
     rb->SetVelocity({0, 0});
     return;
   }
   if (heldStill_) {
-    rb->SetGravityScale(gravityScale_);
+    rb->SetGravityScale(ownGravityScale_);
     heldStill_ = false;
   }
   rb->SetVelocity({m_.x * (moveSpeed / 10), rb->velocity().y});

@@ -8,8 +8,10 @@
 #include "platform/core/Math.h"
 
 namespace platform {
+class Collider;
 class Rigidbody2D;
-}
+struct RaycastHit;
+}  // namespace platform
 
 namespace Morvet {
 
@@ -61,11 +63,18 @@ class MovementController : public platform::Component {
   float ownMass_ = 1;
   float ownGravityScale_ = 1;
   bool remoteBody_ = false;
-  // On a walkable slope; standing still there, the body's gravity is off and
-  // `gravityScale_` is its own.
+  // Standing on a walkable slope; held still there, the body's gravity is
+  // off until it moves again.
   bool onSlope_ = false;
   bool heldStill_ = false;
-  float gravityScale_ = 1;
+  // The body's solid shape: where its bottom is.
+  platform::Ref<platform::Collider> shape_;
+
+  // Makes the body a weightless copy, or gives it back its own mass and
+  // gravity once this client drives it.
+  void FollowDriver();
+  // The slope found by the ray from `rayOrigin` under the centre touches the body.
+  bool TouchesSlope(const platform::RaycastHit& hit, platform::Vec2 rayOrigin) const;
 };
 
 }  // namespace Morvet

@@ -116,7 +116,7 @@ void PlayerController::MeleeAttack() {
 }
 
 void PlayerController::ThrowGrenade() {
-  if (platform::AudioSource* a = aus.Get(); a && throwGrenadeSFX) a->PlayOneShot(throwGrenadeSFX);
+  CharacterEvents::Of(context()).grenadeThrown.Raise(this);
   if (!isMine()) return;
   const platform::GameObject* point = grenadePoint.Get();
   const platform::GameObject* handler = weaponHandler.Get();
@@ -150,11 +150,6 @@ void PlayerController::Hurt(int fromPlayer, int value, bool gun) {
   if (excess >= 1) health -= excess;
   const platform::Vec3 at = weaponHandler ? weaponHandler->transform().position() : transform().position();
   CharacterEvents::Of(context()).hurt.Raise(CharacterHurt{this, fromPlayer, damage, at});
-  if (!hurtSFX.empty())
-    if (platform::AudioSource* a = aus.Get()) {
-      const int pick = context().random().RangeExclusive(0, static_cast<int>(hurtSFX.size()));
-      a->PlayOneShot(hurtSFX[static_cast<std::size_t>(pick)]);
-    }
   if (isPlayerOurs())
     if (MatchHud* hud = g->ui()) hud->Hurt();
   // An attacker who has left has no record any more: the victim then counts

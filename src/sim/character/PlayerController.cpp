@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "persistence/DataCarrier.h"
-#include "platform/audio/AudioSource.h"
 #include "platform/core/Context.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
@@ -22,7 +21,6 @@
 #include "sim/character/PlayerControls.h"
 #include "sim/combat/Arming.h"
 #include "sim/combat/MeleeWeaponController.h"
-#include "sim/combat/ObjectPooler.h"
 #include "sim/match/GameManager.h"
 #include "sim/match/RemoteCalls.h"
 
@@ -403,14 +401,10 @@ void PlayerController::Jump() {
   if (!g || !g->gameStarted || g->isGameOver || isOnJumpPad || !mc) return;
   if (!mc->isGrounded() || !mc->allowJump()) return;
   mc->Jump();
-  if (const CharacterData* data = characterData()) PlayRandom(data->jumpSFX);
+  CharacterEvents::Of(context()).jumped.Raise(this);
 }
 
-void PlayerController::Land() {
-  GameManager* g = gm.Get();
-  if (ObjectPooler* pooler = g ? g->pooler.Get() : nullptr) pooler->Spawn("LandDust", transform().position(), 0.0f);
-  if (const CharacterData* data = characterData()) PlayRandom(data->landingsSFX);
-}
+void PlayerController::Land() { CharacterEvents::Of(context()).landed.Raise(this); }
 
 void PlayerController::Teleport(Vec3 newPos) {
   networkPos = {newPos.x, newPos.y};
@@ -418,13 +412,6 @@ void PlayerController::Teleport(Vec3 newPos) {
     transform().SetPosition({newPos.x, newPos.y, 0});
     mc->SetPosition({newPos.x, newPos.y});
   }
-}
-
-void PlayerController::PlayRandom(const std::vector<platform::AudioClipPtr>& clips) {
-  platform::AudioSource* source = aus.Get();
-  if (!source || clips.empty()) return;
-  const int i = context().random().RangeExclusive(0, static_cast<int>(clips.size()));
-  source->PlayOneShot(clips[i], DataCarrier::Of(context()).SfxVolume);
 }
 
 }  // namespace Morvet

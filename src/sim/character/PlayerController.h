@@ -62,8 +62,6 @@ class PlayerController : public platform::Component, public platform::StreamObse
   platform::Ref<platform::GameObject> grenadePoint;
   platform::Ref<MeleeWeaponController> meleeWeapon;
   platform::Ref<platform::GameObject> invulnerabilityIndicator;
-  std::vector<platform::AudioClipPtr> hurtSFX;
-  platform::AudioClipPtr throwGrenadeSFX;
   std::string spawnVFX;          // blueprint created as a child at start; empty: none
   std::string emotePopupPrefab;  // blueprint of the emote bubble; empty: none
   // Starting weapons by shop index (weapon ids); playerInstance->weapon indexes it.
@@ -184,7 +182,6 @@ class PlayerController : public platform::Component, public platform::StreamObse
   void FaceAndAim();
   void SelectBody(int characterIndex);
   void ShowOnlyBody(int index);
-  void PlayRandom(const std::vector<platform::AudioClipPtr>& clips);
 
   platform::Ref<platform::NetworkView> view_;
   platform::ListenerId jumpListener_ = 0;

@@ -52,7 +52,7 @@ void AddCombatParts(PlayerController& pc) {
   if (handler) melee->transform().localPosition = handler->transform().localPosition;
   platform::GameObject* graphic = world.CreateObject("MeleeGraphic", &melee->transform());
   auto* r = graphic->AddComponent<platform::SpriteRenderer>();
-  r->sprite.path = "sprites/" + s.sprite + ".svg";
+  r->sprite.path = ContentSprites::Of(world.context()).File(s.sprite);
   r->sortingOrder = HeldItemSortingOrder(ContentSprites::Of(world.context()));
   graphic->SetActive(false);
   auto* m = melee->AddComponent<MeleeWeaponController>();
@@ -64,10 +64,6 @@ void AddCombatParts(PlayerController& pc) {
   m->attackSFX = s.attackSFX;
   m->aus = pc.aus;
   pc.meleeWeapon = m;
-  if (pc.hurtSFX.empty())
-    for (const char* clip : {"hurt_0", "hurt_1", "hurt_2"})
-      pc.hurtSFX.push_back(platform::AudioClip::Make(SoundPath(clip)));
-  if (!pc.throwGrenadeSFX) pc.throwGrenadeSFX = platform::AudioClip::Make(SoundPath("grenade_throw"));
 }
 
 }  // namespace Morvet

@@ -207,6 +207,4 @@ const PowerUp* CombatCatalog::FindPowerUp(std::string_view id) const {
   return nullptr;
 }
 
-std::string SoundPath(std::string_view name) { return "sounds/sfx/" + std::string(name); }
-
 }  // namespace Morvet

@@ -112,7 +112,4 @@ class CombatCatalog {
   std::vector<std::string> errors_;
 };
 
-// Content-path of a sound by its manifest name ("sounds/sfx/<name>").
-std::string SoundPath(std::string_view name);
-
 }  // namespace Morvet

@@ -1,5 +1,6 @@
 #include "sim/combat/GrenadeController.h"
 
+#include "content/ContentSounds.h"
 #include "net/Protocol.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Context.h"
@@ -60,7 +61,7 @@ void GrenadeController::OnCollisionEnter(const platform::Collision& collision) {
 
 void GrenadeController::CollisionSound() {
   if (platform::AudioSource* a = aus.Get(); a && !impactSound.empty())
-    a->PlayOneShot(platform::AudioClip::Make(SoundPath(impactSound)));
+    a->PlayOneShot(ContentSounds::Of(context()).Clip(impactSound));
 }
 
 void GrenadeController::ExplodeCallFromOwner() {

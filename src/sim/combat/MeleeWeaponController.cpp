@@ -1,5 +1,6 @@
 #include "sim/combat/MeleeWeaponController.h"
 
+#include "content/ContentSounds.h"
 #include "net/Protocol.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Context.h"
@@ -50,7 +51,7 @@ void MeleeWeaponController::Attack(bool mine, PlayerController* player) {
   }
   if (platform::AudioSource* source = aus.Get(); source && !attackSFX.empty()) {
     const int pick = context().random().RangeExclusive(0, static_cast<int>(attackSFX.size()));
-    source->PlayOneShot(platform::AudioClip::Make(SoundPath(attackSFX[static_cast<std::size_t>(pick)])));
+    source->PlayOneShot(ContentSounds::Of(context()).Clip(attackSFX[static_cast<std::size_t>(pick)]));
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "content/ContentSounds.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Context.h"
 #include "platform/core/World.h"
@@ -34,7 +35,7 @@ void Weapon::PlayRandom(const std::vector<std::string>& clips) {
   platform::AudioSource* source = pc ? pc->aus.Get() : nullptr;
   if (!source) return;
   const int pick = context().random().RangeExclusive(0, static_cast<int>(clips.size()));
-  source->PlayOneShot(platform::AudioClip::Make(SoundPath(clips[static_cast<std::size_t>(pick)])));
+  source->PlayOneShot(ContentSounds::Of(context()).Clip(clips[static_cast<std::size_t>(pick)]));
 }
 
 void Weapon::Update() {

@@ -14,6 +14,8 @@ namespace Morvet {
 
 namespace {
 
+constexpr const char* kGameSceneSetting = "online.gameScene";
+
 using Row = platform::SettingsTable<Connector>::Row;
 
 const platform::SettingsTable<Connector>& ConnectorSettings() {
@@ -38,7 +40,7 @@ const platform::SettingsTable<Connector>& ConnectorSettings() {
               "bot name stems, comma-separated (at least one)"},
           Row{"online.botHatCount", &Connector::fallbackHatCount, 11, 0, 1000,
               "hats a bot draws from when the menu has no item catalogue"},
-          Row{"online.gameScene", &Connector::gameSceneName, std::string("Game"), "scene loaded for a complete room"},
+          Row{kGameSceneSetting, &Connector::gameSceneName, std::string("Game"), "scene loaded for a complete room"},
       }};
   return table;
 }
@@ -58,6 +60,17 @@ const platform::SettingsTable<ConnectionSettings>& ConnectionSettingsTable() {
 void DeclareOnlineSettings() {
   ConnectorSettings().Declare();
   ConnectionSettingsTable().Declare();
+}
+
+std::string GameSceneName(platform::Context& ctx) {
+  const platform::Settings& settings = ctx.Get<platform::Settings>();
+  for (const auto& row : ConnectorSettings().rows())
+    if (row.def.name == kGameSceneSetting) {
+      const platform::SettingValue v =
+          settings.IsSet(row.def.name) ? settings.Value(row.def.name) : row.def.defaultValue;
+      if (const auto* scene = std::get_if<std::string>(&v)) return *scene;
+    }
+  return {};
 }
 
 void ApplyConnectionSettings(platform::Context& ctx, ConnectionSettings& stored) {

@@ -17,6 +17,8 @@ struct ConnectionSettings;
 void DeclareOnlineSettings();
 // Applies the table to a connector (also sets its map names from the catalogue).
 void ApplyOnlineSettings(platform::Context& ctx, Connector& connector);
+// The scene a complete room loads ("online.gameScene").
+std::string GameSceneName(platform::Context& ctx);
 // Applies "online.region" to the stored connection settings.
 void ApplyConnectionSettings(platform::Context& ctx, ConnectionSettings& stored);
 // The region codes the menu offers, in button order.

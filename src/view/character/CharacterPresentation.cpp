@@ -1,6 +1,9 @@
 #include "view/character/CharacterPresentation.h"
 
+#include "content/ContentSounds.h"
 #include "content/ContentSprites.h"
+#include "persistence/DataCarrier.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Context.h"
 #include "platform/core/World.h"
 #include "platform/render/Animator.h"
@@ -25,7 +28,21 @@ void DressBody(PlayerController& pc) {
                       legs ? legs->gameObject().GetComponent<platform::SpriteRenderer>() : nullptr);
 }
 
+void CharacterPresentation::PlayOn(PlayerController& pc, const std::vector<platform::AudioClipPtr>& clips,
+                                   float volumeScale) {
+  platform::AudioSource* source = pc.aus.Get();
+  if (!source || clips.empty()) return;
+  const int pick = context().random().RangeExclusive(0, static_cast<int>(clips.size()));
+  source->PlayOneShot(clips[static_cast<std::size_t>(pick)], volumeScale);
+}
+
 void CharacterPresentation::Awake() {
+  const ContentSounds& sounds = ContentSounds::Of(context());
+  for (const std::string& name : sounds.RoleNames("character_hurt")) {
+    auto group = sounds.Group(name);
+    hurtSounds_.insert(hurtSounds_.end(), group.begin(), group.end());
+  }
+  if (auto clip = sounds.Role("grenade_throw")) throwSounds_.push_back(std::move(clip));
   CharacterEvents& events = CharacterEvents::Of(context());
   bodyShown_ = events.bodyShown.Add([](PlayerController* pc) { DressBody(*pc); });
   started_ = events.started.Add([](PlayerController* pc) {
@@ -41,10 +58,25 @@ void CharacterPresentation::Awake() {
   });
   hurt_ = events.hurt.Add([this](const CharacterHurt& e) {
     GameManager* g = gm.Get();
-    if (!g || !g->damagePopups) return;
-    if (ObjectPooler* pooler = g->pooler.Get())
-      if (platform::GameObject* popup = pooler->Spawn("DamagePopup", e.at))
-        if (auto* number = popup->GetComponent<DamagePopup>()) number->Set(e.damage);
+    if (g && g->damagePopups)
+      if (ObjectPooler* pooler = g->pooler.Get())
+        if (platform::GameObject* popup = pooler->Spawn("DamagePopup", e.at))
+          if (auto* number = popup->GetComponent<DamagePopup>()) number->Set(e.damage);
+    PlayOn(*e.character, hurtSounds_);
+  });
+  thrown_ = events.grenadeThrown.Add([this](PlayerController* pc) { PlayOn(*pc, throwSounds_); });
+  // Jumps and landings are scaled by the effects volume once more, as the
+  // footsteps are.
+  jumped_ = events.jumped.Add([this](PlayerController* pc) {
+    if (const CharacterData* data = pc->characterData())
+      PlayOn(*pc, data->jumpSFX, DataCarrier::Of(context()).SfxVolume);
+  });
+  landed_ = events.landed.Add([this](PlayerController* pc) {
+    GameManager* g = pc->gm.Get();
+    if (ObjectPooler* pooler = g ? g->pooler.Get() : nullptr)
+      pooler->Spawn("LandDust", pc->transform().position(), 0.0f);
+    if (const CharacterData* data = pc->characterData())
+      PlayOn(*pc, data->landingsSFX, DataCarrier::Of(context()).SfxVolume);
   });
 }
 
@@ -54,6 +86,9 @@ void CharacterPresentation::OnDestroy() {
   events.bodyShown.Remove(bodyShown_);
   events.hurt.Remove(hurt_);
   events.emote.Remove(emote_);
+  events.grenadeThrown.Remove(thrown_);
+  events.jumped.Remove(jumped_);
+  events.landed.Remove(landed_);
   events.localCharacterChanged.Remove(local_);
 }
 

@@ -2,17 +2,29 @@
 
 #include "platform/core/Context.h"
 #include "platform/settings/Settings.h"
+#include "platform/settings/SettingsTable.h"
 
 namespace Morvet::Platform {
 
-void DeclareControlSettings() {
-  platform::SettingsRegistry::Declare(
-      "controls", {{"controls.touch", false, 0, 1, "use the on-screen touch controls even without a touch screen"}});
-}
+namespace {
+
+struct ControlOptions {
+  bool touch = false;
+};
+
+const platform::SettingsTable<ControlOptions> kControlSettings{
+    "controls",
+    {{"controls.touch", &ControlOptions::touch, false,
+      "use the on-screen touch controls even without a touch screen"}}};
+
+}  // namespace
+
+void DeclareControlSettings() { kControlSettings.Declare(); }
 
 bool IsMobileBrowser(platform::Context& ctx) {
-  DeclareControlSettings();
-  return ctx.Get<DeviceTraits>().touchScreen || ctx.Get<platform::Settings>().Bool("controls.touch");
+  ControlOptions options;
+  kControlSettings.Apply(ctx.Get<platform::Settings>(), options);
+  return ctx.Get<DeviceTraits>().touchScreen || options.touch;
 }
 
 }  // namespace Morvet::Platform

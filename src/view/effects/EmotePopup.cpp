@@ -82,8 +82,9 @@ void RegisterEmotePopupBlueprint(platform::World& world) {
     platform::GameObject* object = w.CreateObject("EmotePopup");
     auto* popup = object->AddComponent<EmotePopup>();
     platform::GameObject* root = w.CreateObject("Root", &object->transform());
+    const ContentSprites& sprites = ContentSprites::Of(w.context());
     auto* bubble = root->AddComponent<platform::SpriteRenderer>();
-    bubble->sprite = HudSprite("ui/panel", {96, 96});
+    bubble->sprite = HudSprite(sprites, "ui/panel", {96, 96});
     bubble->sortingOrder = 50;
     platform::GameObject* picture = w.CreateObject("Emote", &root->transform());
     picture->transform().localPosition = {0, 0, -0.01f};
@@ -92,7 +93,7 @@ void RegisterEmotePopupBlueprint(platform::World& world) {
     popup->rootFlipper = root;
     popup->emoteRend = rend;
     for (const char* name : {"laugh", "angry", "love", "cry", "cool"})
-      popup->emotes.push_back(HudSprite(std::string("emotes/") + name));
+      popup->emotes.push_back(HudSprite(sprites, std::string("emotes/") + name));
     return object;
   });
 }

@@ -244,7 +244,8 @@ void UIManager::PlayingFrame(float dt) {
     const Weapon* weapon = ours->curWeapon.Get();
     SetShown(weaponHudPanel, weapon != nullptr);
     if (weapon) {
-      if (platform::Image* icon = weaponIconImage.Get()) icon->sprite = HudSprite(weapon->stats.hudIcon);
+      if (platform::Image* icon = weaponIconImage.Get())
+        icon->sprite = HudSprite(ContentSprites::Of(context()), weapon->stats.hudIcon);
       if (platform::Text* ammo = weaponAmmoText.Get()) ammo->text = std::to_string(weapon->curAmmo);
     }
     if (platform::Text* grenades = grenadeCountText.Get()) grenades->text = std::to_string(ours->curGrenadeCount);

@@ -3,8 +3,7 @@
 #include <map>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
+#include "content/ContentSounds.h"
 #include "persistence/DataCarrier.h"
 #include "persistence/PreferenceKeys.h"
 #include "platform/audio/AudioSource.h"
@@ -12,7 +11,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/Math.h"
 #include "platform/prefs/PrefStore.h"
-#include "platform/resources/Resources.h"
 
 namespace Morvet {
 
@@ -31,42 +29,6 @@ platform::Routine FadeRoutine(AudioController& self, platform::Ref<AudioSource> 
     co_await platform::NextFrame{};
   }
 }
-
-// The sound manifest's clips by name and its roles.
-struct SoundManifest {
-  std::map<std::string, platform::AudioClipPtr> clips;
-  nlohmann::json roles = nlohmann::json::object();
-  bool loaded = false;
-
-  static const SoundManifest& Of(platform::Context& ctx) {
-    SoundManifest& m = ctx.Get<SoundManifest>();
-    if (m.loaded) return m;
-    m.loaded = true;
-    auto text = ctx.Get<platform::Resources>().LoadText("sounds/manifest.json");
-    if (!text) return m;
-    auto doc = nlohmann::json::parse(*text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-      platform::log::Error("sounds: sounds/manifest.json is not valid JSON");
-      return m;
-    }
-    if (auto it = doc.find("sounds"); it != doc.end() && it->is_object())
-      for (auto& [name, e] : it->items())
-        if (e.is_object() && e.value("file", nlohmann::json()).is_string())
-          m.clips[name] = platform::AudioClip::Make(
-              e["file"].get<std::string>(),
-              e.value("seconds", nlohmann::json(0)).is_number() ? e["seconds"].get<float>() : 0.0f);
-    if (auto it = doc.find("roles"); it != doc.end() && it->is_object()) m.roles = *it;
-    return m;
-  }
-  platform::AudioClipPtr Clip(const std::string& name) const {
-    auto it = clips.find(name);
-    return it == clips.end() ? nullptr : it->second;
-  }
-  platform::AudioClipPtr Role(const char* role) const {
-    auto it = roles.find(role);
-    return it != roles.end() && it->is_string() ? Clip(it->get<std::string>()) : nullptr;
-  }
-};
 
 }  // namespace
 
@@ -163,8 +125,8 @@ void AudioController::Fade(float startVolume, float duration, float targetVolume
 }
 
 void LoadMenuClips(platform::Context& ctx, AudioController& audio) {
-  const SoundManifest& m = SoundManifest::Of(ctx);
-  if (m.clips.empty()) {
+  const ContentSounds& m = ContentSounds::Of(ctx);
+  if (!m.loaded()) {
     platform::log::Error("AudioController: no menu sounds (sounds/manifest.json missing or empty)");
     return;
   }
@@ -181,11 +143,9 @@ void LoadMenuClips(platform::Context& ctx, AudioController& audio) {
   audio.close = m.Role("menu_close");
   audio.dailygift = m.Role("menu_daily_gift");
   audio.backgrounds.clear();
-  if (auto it = m.roles.find("music_backgrounds"); it != m.roles.end() && it->is_array())
-    for (const auto& n : *it)
-      if (n.is_string()) audio.backgrounds.push_back(m.Clip(n.get<std::string>()));
+  for (const std::string& name : m.RoleNames("music_backgrounds")) audio.backgrounds.push_back(m.Clip(name));
 }
 
-platform::AudioClipPtr MenuClickClip(platform::Context& ctx) { return SoundManifest::Of(ctx).Role("menu_click"); }
+platform::AudioClipPtr MenuClickClip(platform::Context& ctx) { return ContentSounds::Of(ctx).Role("menu_click"); }
 
 }  // namespace Morvet

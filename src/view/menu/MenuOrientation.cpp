@@ -14,8 +14,9 @@ constexpr float kPanelMargin = 0.96f;  // of the canvas a scaled panel may take
 
 void MenuOrientation::Upright(platform::RectTransform* rt, Place upright) {
   if (!rt) return;
-  entries_.push_back(
-      {platform::Ref<platform::RectTransform>(rt), {rt->anchorMin, rt->anchoredPosition, rt->sizeDelta}, upright});
+  entries_.push_back({platform::Ref<platform::RectTransform>(rt),
+                      {rt->anchorMin, rt->anchoredPosition, rt->sizeDelta, upright.pivotAtAnchor},
+                      upright});
 }
 
 void MenuOrientation::FitPanel(platform::RectTransform* panel) {
@@ -40,6 +41,7 @@ void MenuOrientation::Apply() {
     if (!rt) continue;
     const Place& p = upright_ ? e.tall : e.wide;
     rt->anchorMin = rt->anchorMax = p.anchor;
+    if (p.pivotAtAnchor) rt->pivot = p.anchor;
     rt->anchoredPosition = p.position;
     rt->sizeDelta = p.size;
   }

@@ -1,8 +1,8 @@
 #pragma once
-// The menu laid out for the window's shape: when the canvas turns from wide
-// to tall (a phone held upright) or back, the registered controls move to
-// their upright or wide places, and every panel is scaled down to fit the
-// canvas (its labels then shrink with it).
+// The menu (or the match HUD) laid out for the window's shape: when the
+// canvas turns from wide to tall (a phone held upright) or back, the
+// registered controls move to their upright or wide places, and every panel
+// is scaled down to fit the canvas (its labels then shrink with it).
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -20,6 +20,7 @@ class MenuOrientation : public platform::Component {
  public:
   struct Place {
     platform::Vec2 anchor, position, size;
+    bool pivotAtAnchor = false;  // the pivot moves with the anchor (the HUD's corner-placed controls)
   };
   // The canvas whose shape decides.
   platform::Ref<platform::Canvas> canvas;

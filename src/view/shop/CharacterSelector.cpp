@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "content/ContentSprites.h"
 #include "persistence/DataCarrier.h"
 #include "persistence/PreferenceKeys.h"
 #include "platform/core/Context.h"
@@ -22,7 +23,7 @@ namespace {
 platform::Sprite WeaponIcon(platform::Context& ctx, const std::string& weaponId) {
   const WeaponData* w = CombatCatalog::Of(ctx).FindWeapon(weaponId);
   if (!w || w->hudIcon.empty()) return {};
-  return platform::Sprite{"sprites/" + w->hudIcon};
+  return platform::Sprite{ContentSprites::Of(ctx).File(w->hudIcon)};
 }
 }  // namespace
 

@@ -1,8 +1,11 @@
-// Drawing of canvases: canvas and hierarchy order, fills, masks, group
-// opacity and widget states, checked on the drawn pixels.
+// Drawing of canvases: canvas and hierarchy order, fills, nine-sliced frames,
+// masks, group opacity and widget states, checked on the drawn pixels.
 #include "platform/sdl/UiPainter.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "SoftwareTarget.h"
 #include "platform/core/Context.h"
@@ -112,6 +115,64 @@ TEST_F(UiPainterTest, RadialFillCoversItsShareOfTheRectangle) {
   EXPECT_TRUE(target.Dark(75, 75));
   int lit = target.Lit(0, 0, 100, 100);
   EXPECT_NEAR(lit, 2500, 200);
+}
+
+// A 30x30 frame picture: red 10x10 corners, green edges, a blue centre.
+TEST_F(UiPainterTest, SlicedFramesKeepTheirCornersAndStretchEdgesAndCentre) {
+  const auto root = std::filesystem::temp_directory_path() / ("arena-sliced-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(root / "sprites");
+  std::ofstream(root / "sprites/frame.svg")
+      << "<svg xmlns='http://www.w3.org/2000/svg' width='30' height='30'>"
+         "<rect width='30' height='30' fill='#00ff00'/><rect x='10' y='10' width='10' height='10' fill='#0000ff'/>"
+         "<rect width='10' height='10' fill='#ff0000'/><rect x='20' width='10' height='10' fill='#ff0000'/>"
+         "<rect y='20' width='10' height='10' fill='#ff0000'/>"
+         "<rect x='20' y='20' width='10' height='10' fill='#ff0000'/></svg>";
+  ctx.Get<Resources>().SetRoot(root.string());
+  Image* frame = Panel("frame", &canvas->transform(), 20, 20, 150, 60, Color::White());  // window x 20..170, y 20..80
+  frame->sprite = Sprite{"sprites/frame.svg", 100, {0.5f, 0.5f}, {30, 30}, {10, 10, 10, 10}};
+  frame->type = ImageType::Sliced;
+  Image* small = Panel("small", &canvas->transform(), 180, 0, 12, 12, Color::White());  // window x 180..192, y 88..100
+  small->sprite = frame->sprite;
+  small->type = ImageType::Sliced;
+  Draw();
+  enum Hue { Red, Green, Blue };
+  auto hue = [&](int x, int y) {
+    SDL_Color c = target.At(x, y);
+    return c.r > 200 && c.g < 60 && c.b < 60 ? Red : c.g > 200 && c.r < 60 && c.b < 60 ? Green : Blue;
+  };
+  struct Point {
+    int x, y;
+    Hue expected;
+    const char* what;
+  } points[] = {
+      {23, 23, Red, "top-left corner"},
+      {166, 23, Red, "top-right corner"},
+      {23, 76, Red, "bottom-left corner"},
+      {166, 76, Red, "bottom-right corner"},
+      {34, 25, Green, "top edge beside the corner"},
+      {95, 76, Green, "bottom edge"},
+      {25, 50, Green, "left edge"},
+      {165, 50, Green, "right edge"},
+      {35, 35, Blue, "centre near the corner"},
+      {150, 64, Blue, "centre"},
+      {182, 90, Red, "a frame too big for its rectangle shrinks"},
+      {189, 97, Red, "its last corner"},
+  };
+  for (const Point& p : points) EXPECT_EQ(hue(p.x, p.y), p.expected) << p.what;
+  EXPECT_TRUE(target.Dark(10, 50)) << "nothing outside";
+
+  // A frame that leaves the picture no middle (a bar whose ends meet) has
+  // the seam stretched over the middle, not a hole.
+  frame->sprite.border = {15, 15, 15, 15};
+  Draw();
+  EXPECT_FALSE(target.Dark(95, 50)) << "the middle of a frame with no middle is drawn";
+
+  // Without a frame a sliced image is stretched: the corner covers a third.
+  frame->sprite.border = {};
+  Draw();
+  EXPECT_EQ(hue(34, 25), Red);
+  EXPECT_EQ(hue(35, 35), Red);
+  std::filesystem::remove_all(root);
 }
 
 TEST_F(UiPainterTest, MasksClipTheirSubtreeAndGroupsFadeIt) {

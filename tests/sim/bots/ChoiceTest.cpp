@@ -66,7 +66,10 @@ TEST_F(ChoiceTest, TargetsTheNearestVulnerableCharacterAndStrikesInRange) {
   }
   ASSERT_NE(expected, nullptr);
   EXPECT_EQ(brain->nearestPlayer.Get(), expected);
-  // Put the target right next to the bot: it stands and strikes.
+  // Put the target right next to the bot on the ground: it stands and
+  // strikes (in the air it would keep steering).
+  Morvet::MovementController* mc = bots[0]->movementController.Get();
+  ASSERT_TRUE(room.RunUntil([&] { return mc->isGrounded(); }, 5));
   platform::Vec3 at = bots[0]->transform().position();
   expected->Teleport({at.x + 0.5f, at.y, 0});
   brain->GetNearestPlayer();

@@ -1,5 +1,5 @@
 // The movement controller on a small level: walking, air drift, the ground
-// probe's rules, jumps, a character without a body and a remote copy.
+// probe's rules, jumps, slopes, a character without a body and a remote copy.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,6 +8,7 @@
 #include "platform/core/World.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/PolygonCollider2D.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "sim/character/MovementController.h"
 
@@ -51,6 +52,15 @@ struct MovementTest : ::testing::Test {
     mc->jumpForce = 12;
     mc->isMine = mine;
     return mc;
+  }
+
+  // A slope rising one in two, from (30, 0) to (38, 4): a box 0.7 wide rests
+  // on its uphill corner with its feet 0.175 above the slope under its centre.
+  static constexpr float kSlopeRest = 0.35f * 0.5f;
+  static float SlopeY(float x) { return (x - 30) * 0.5f; }
+  void Slope() {
+    GameObject* o = world.CreateObject("Roof");
+    o->AddComponent<PolygonCollider2D>(std::vector<Vec2>{{30, 0}, {38, 0}, {38, 4}});
   }
 
   void Run(int frames, MovementController* mc = nullptr, float input = 0) {
@@ -138,6 +148,47 @@ TEST_F(MovementTest, JumpReplacesTheVerticalVelocityAndRisesToTheExpectedHeight)
   EXPECT_NEAR(top, 12 * 12 / (2 * g), 0.15f);
   EXPECT_TRUE(mc->isGrounded());  // back down
   EXPECT_TRUE(mc->allowJump());
+}
+
+TEST_F(MovementTest, OnASlopeABodyStandsStillAndAboveItFallsUntilItTouches) {
+  Slope();
+  // From resting on the slope, from just above it (within the slope ray's
+  // reach) and from high above, every body comes to rest touching the slope
+  // and then stays put without sliding off.
+  int i = 0;
+  for (const float above : {0.01f, 0.1f, 0.25f, 2.0f}) {
+    const float x = 32.5f + 1.5f * i++;
+    MovementController* mc = Character({x, SlopeY(x) + kSlopeRest + above});
+    Run(50);
+    EXPECT_TRUE(mc->isGrounded()) << above;
+    EXPECT_NEAR(mc->position().y, SlopeY(x) + kSlopeRest, 0.03f) << "started " << above << " above";
+    const Vec2 rest = mc->position();
+    Run(100);
+    EXPECT_NEAR(mc->position().x, rest.x, 0.01f) << "slid, started " << above << " above";
+    EXPECT_NEAR(mc->position().y, rest.y, 0.01f) << "slid, started " << above << " above";
+  }
+}
+
+// Takes its character over in its own Update, after the movement's: the way
+// a bot's character passes to a new master client in the middle of a frame.
+struct TakeOver : platform::Component {
+  MovementController* mc = nullptr;
+  void Update() override { mc->isMine = true; }
+};
+
+TEST_F(MovementTest, ACopyTakenOverOnASlopeKeepsItsOwnWeight) {
+  Slope();
+  MovementController* mc = Character({34, SlopeY(34) + kSlopeRest + 0.01f}, /*mine=*/false);
+  auto* rb = mc->GetComponent<Rigidbody2D>();
+  Run(5);
+  ASSERT_FLOAT_EQ(rb->gravityScale(), 0);
+  mc->gameObject().AddComponent<TakeOver>()->mc = mc;
+  Run(5);           // held on the slope
+  Run(20, mc, -1);  // walks down and off it
+  EXPECT_FLOAT_EQ(rb->gravityScale(), 1);
+  EXPECT_FLOAT_EQ(rb->mass(), 1);
+  Run(50, mc, -1);
+  EXPECT_LT(mc->position().y, -1) << "walked off the slope's foot and fell";
 }
 
 TEST_F(MovementTest, WithoutABodyEverythingReadsZeroAndWritesAreIgnored) {

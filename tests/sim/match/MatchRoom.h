@@ -10,53 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "localization/Locale.h"
-#include "persistence/LoadingScreenManager.h"
 #include "platform/network/Network.h"
 #include "platform/render/Camera.h"
-#include "platform/settings/Settings.h"
-#include "scenes/CharacterBlueprint.h"
-#include "scenes/MatchScene.h"
+#include "sim/match/GameClient.h"
 #include "sim/match/GameManager.h"
-#include "sim/match/RoomKeys.h"
 #include "support/NetHarness.h"
 
 namespace test {
 
-// Makes a client able to play: the match scene "Game", the character
-// blueprint, the loading screen, a bare main menu, English texts and a short
-// match.
+// PrepareGameScene, failing the test when the match length is refused.
 inline void PrepareGameClient(platform::Context& ctx, int gameLength) {
-  Morvet::RegisterMatchScene(ctx, "Game");
-  Morvet::RegisterCharacterBlueprint(ctx.world());
-  Morvet::RegisterLoadingScreen(ctx.scenes());
-  ctx.scenes().Register("MainMenu", [](platform::World& w) { w.CreateObject("menu"); });
-  std::string error;
-  if (!ctx.Get<platform::Settings>().Set("match.gameLength", std::to_string(gameLength), &error))
-    ADD_FAILURE() << error;
-  Morvet::Localization::Locale::Of(ctx).SetCurrentLanguage("English");
-}
-
-// The player properties a client publishes on joining a room.
-inline net::Properties JoiningSelections() {
-  return {{"score", std::int32_t{-1}},
-          {"kills", std::int32_t{0}},
-          {"deaths", std::int32_t{0}},
-          {"otherScore", std::int32_t{0}},
-          {"character", std::int32_t{0}},
-          {"chosenWeapon", std::int32_t{0}},
-          {"cosmetics", std::vector<std::int32_t>{-1, -1, -1, -1, -1}},
-          {"cosmeticsColor", std::vector<float>(9, 0.5f)}};
-}
-
-// Room options of a quick-match room of `maxPlayers`.
-inline net::RoomOptions QuickMatchRoom(int maxPlayers) {
-  net::RoomOptions o;
-  o.maxPlayers = maxPlayers;
-  o.initial = {{Morvet::RoomKeys::started, false},
-               {Morvet::RoomKeys::map, std::int32_t{0}},
-               {Morvet::RoomKeys::isInMatchmaking, true}};
-  return o;
+  const std::string error = PrepareGameScene(ctx, gameLength);
+  if (!error.empty()) ADD_FAILURE() << error;
 }
 
 class MatchRoom {

@@ -153,6 +153,34 @@ TEST_F(HudMatchTest, ACharacterMadeAfterTheHudStartedTakesItsSoundSetting) {
   EXPECT_FALSE(again->aus->mute);
 }
 
+TEST_F(HudMatchTest, TheViewPlaysHurtAndThrowSoundsOnTheCharacterOnEveryClient) {
+  ASSERT_TRUE(room.RunUntil([&] { return room.AllStarted(); }, 10));
+  Morvet::PlayerController* own = MatchRoom::Gm(a)->ourPlayer.Get();
+  Morvet::PlayerController* copy = nullptr;
+  for (auto& r : MatchRoom::Gm(b)->playerControllers)
+    if (r && r->playerID() == own->playerID()) copy = r.Get();
+  ASSERT_TRUE(own && copy && own->aus && copy->aus);
+  auto played = [](Morvet::PlayerController* pc, const std::string& prefix) {
+    for (const auto& shot : pc->aus->oneShots())
+      if (shot.clip && shot.clip->path.rfind(prefix, 0) == 0) return true;
+    return false;
+  };
+  ASSERT_TRUE(room.RunUntil([&] { return !own->invulnerable(); }, 10));
+  own->Hurt(MatchRoom::Gm(b)->ourPlayer->playerID(), 5, false);
+  EXPECT_TRUE(played(own, "sounds/sfx/hurt_"));
+  ASSERT_GT(own->curGrenadeCount, 0);
+  own->OwnerThrowGrenade();
+  bool heard = false, seen = false;
+  EXPECT_TRUE(room.RunUntil(
+      [&] {
+        heard = heard || played(own, "sounds/sfx/grenade_throw");
+        seen = seen || played(copy, "sounds/sfx/grenade_throw");
+        return heard && seen;
+      },
+      3))
+      << "the thrower hears its throw (" << heard << ") and so does every client that sees it (" << seen << ")";
+}
+
 TEST_F(HudMatchTest, AnEmoteShowsOverTheCharacterOnEveryClientAndOthersBubblesOpenTowardTheMiddle) {
   ASSERT_TRUE(room.RunUntil([&] { return room.AllStarted(); }, 10));
   Morvet::GameManager* gm = MatchRoom::Gm(a);

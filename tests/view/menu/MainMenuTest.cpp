@@ -353,6 +353,29 @@ TEST_F(MainMenuTest, AnUprightWindowGetsTheUprightLayoutWithPanelsInside) {
     EXPECT_LE(panel.size.y, screen.size.y + 0.5f) << width;
     if (height > width) EXPECT_GT(name->anchoredPosition.y, wideName.y) << "the name rises upright";
     else EXPECT_EQ(name->anchoredPosition, wideName) << "and comes back on a wide window";
+    // Upright the settings are one column at full size, not the wide sheet
+    // scaled down; wide or upright, every row sits inside the sheet and no
+    // two controls overlap.
+    if (height > width) {
+      EXPECT_GE(settingsPanel->transform().localScale.x, 0.95f) << "text stays readable";
+    }
+    std::vector<std::pair<std::string, platform::Rect>> rows;
+    for (platform::Transform* child : settingsPanel->transform().children())
+      rows.emplace_back(child->gameObject().name, rectOf(*child)->ScreenRect());
+    ASSERT_GT(rows.size(), 20u);
+    auto inside = [](const platform::Rect& in, const platform::Rect& r) {
+      return r.min.x >= in.min.x - 0.5f && r.min.y >= in.min.y - 0.5f && r.max().x <= in.max().x + 0.5f &&
+             r.max().y <= in.max().y + 0.5f;
+    };
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_TRUE(inside(panel, rows[i].second)) << width << ": " << rows[i].first << " leaves the sheet";
+      for (std::size_t j = i + 1; j < rows.size(); ++j) {
+        const platform::Rect &a = rows[i].second, &b = rows[j].second;
+        const bool overlap = a.min.x < b.max().x - 0.5f && b.min.x < a.max().x - 0.5f && a.min.y < b.max().y - 0.5f &&
+                             b.min.y < a.max().y - 0.5f;
+        EXPECT_FALSE(overlap) << width << ": " << rows[i].first << " overlaps " << rows[j].first;
+      }
+    }
   }
 }
 

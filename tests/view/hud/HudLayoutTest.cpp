@@ -1,0 +1,75 @@
+// The match HUD's layout on wide and tall windows: no touch control
+// overlaps another, the pause button or the HUD's boxes, and all stay on
+// the screen.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Context.h"
+#include "platform/core/World.h"
+#include "platform/render/Screen.h"
+#include "platform/ui/RectTransform.h"
+#include "scenes/MatchHudBuilder.h"
+#include "sim/match/GameManager.h"
+
+namespace {
+
+platform::RectTransform* Named(platform::Transform& t, const std::string& name) {
+  for (platform::Transform* c : t.children()) {
+    if (c->gameObject().name == name) return c->gameObject().GetComponent<platform::RectTransform>();
+    if (platform::RectTransform* found = Named(*c, name)) return found;
+  }
+  return nullptr;
+}
+
+bool Overlap(const platform::Rect& a, const platform::Rect& b) {
+  return a.min.x < b.max().x && b.min.x < a.max().x && a.min.y < b.max().y && b.min.y < a.max().y;
+}
+
+TEST(HudLayoutTest, TouchControlsOverlapNothingOnWideAndTallScreens) {
+  platform::Context ctx{platform::ContextOptions{"test", 1, std::make_shared<platform::VirtualClock>()}};
+  platform::ContextScope scope{ctx};
+  Morvet::RegisterHudBlueprints(ctx.world());
+  auto* gm = ctx.world().CreateObject("GameManager")->AddComponent<Morvet::GameManager>();
+  Morvet::BuildMatchHud(ctx.world(), *gm);
+  platform::GameObject* hud = ctx.world().Find("HUD");
+  ASSERT_NE(hud, nullptr);
+
+  const char* controls[] = {"MoveStick", "AimStick", "Jump", "Melee", "Grenade", "Emotes", "EmoteList", "Scoreboard"};
+  const char* others[] = {"Menu", "WeaponHud", "Grenades", "Leaderboard", "Timer"};
+  struct Shape {
+    int w, h;
+  } shapes[] = {{1280, 720}, {450, 800}, {2340, 1080}, {1080, 2340}, {1024, 768}, {768, 1024}};
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h));
+    ctx.Get<platform::Screen>().Resize(shape.w, shape.h);
+    ctx.Tick(0.02f);
+    const platform::Rect screen{{0, 0}, {static_cast<float>(shape.w), static_cast<float>(shape.h)}};
+    std::vector<std::pair<std::string, platform::Rect>> placed;
+    for (const char* name : controls) {
+      platform::RectTransform* rt = Named(hud->transform(), name);
+      ASSERT_NE(rt, nullptr) << name;
+      placed.emplace_back(name, rt->ScreenRect());
+    }
+    const std::size_t touchCount = placed.size();
+    for (const char* name : others) {
+      platform::RectTransform* rt = Named(hud->transform(), name);
+      ASSERT_NE(rt, nullptr) << name;
+      placed.emplace_back(name, rt->ScreenRect());
+    }
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+      const platform::Rect& r = placed[i].second;
+      EXPECT_TRUE(screen.Contains(r.min) && screen.Contains(r.max())) << placed[i].first << " leaves the screen";
+      // Every touch control against everything; the HUD's own boxes among themselves too.
+      for (std::size_t j = i + 1; j < placed.size(); ++j) {
+        if (i < touchCount || j >= touchCount) {
+          EXPECT_FALSE(Overlap(r, placed[j].second)) << placed[i].first << " overlaps " << placed[j].first;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Retakes docs/menu.png, docs/match.png and docs/game-over.png in a 1280x720
+# virtual display, playing tools/docs-screenshots.txt (see docs/input-script.md):
+# a name typed in the menu, a short match against three bots (the local
+# character on the bot brain), its game-over screen. Needs xvfb-run.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+arena=${ARENA:-build/apps/arena/arena}
+data=$(mktemp -d)
+trap 'rm -rf "$data"' EXIT
+SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} xvfb-run -a -s '-screen 0 1280x720x24' "$arena" \
+  --input-script tools/docs-screenshots.txt --autopilot --seed 3 --data-dir "$data" \
+  --set online.requiredPlayers=4 --set online.startCreatingBotsAfter=0.5 --set online.maxBotCreationTime=1 \
+  --set match.gameLength=30
+echo "docs-screenshots: docs/menu.png, docs/match.png and docs/game-over.png written"
