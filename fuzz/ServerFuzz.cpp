@@ -6,6 +6,7 @@
 #include <deque>
 #include <span>
 
+#include "net/EnetTransport.h"
 #include "net/Protocol.h"
 #include "net/Server.h"
 #include "net/StreamFrame.h"
@@ -43,6 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
   (void)quiet;
   const std::span<const std::uint8_t> all(data, size);
+  // The transport's look into raw ENet datagrams (packets over the limit).
+  (void)net::OversizedFragment(all, 1024, size > 0 && (data[0] & 1));
   // The decoders alone.
   try {
     (void)net::DecodeClientMessage(all);

@@ -3,6 +3,7 @@
 #include <enet/enet.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -55,39 +56,38 @@ void TakeWireCounters(ENetHost* host, WireCounters& c) {
 // One pass of ENet's service reads at most this many datagrams (its own bound).
 constexpr enet_uint32 kDatagramsPerPass = 256;
 
-// The total size a datagram's fragment commands announce beyond the host's
-// packet limit (the largest such), or 0. ENet drops such fragments without
-// acknowledging them, so their sender would retransmit until it timed out;
-// seen here, the sender is dropped at once instead. Compressed datagrams
-// (never sent by our peers) are not looked into.
-std::size_t OversizedFragment(const ENetHost* host) {
-  const enet_uint8* data = host->receivedData;
-  const std::size_t size = host->receivedDataLength;
-  if (size < 2) return 0;
-  const enet_uint16 flags = ENET_NET_TO_HOST_16(*reinterpret_cast<const enet_uint16*>(data));
+}  // namespace
+
+std::size_t OversizedFragment(std::span<const std::uint8_t> datagram, std::size_t limit, bool checksum) {
+  if (datagram.size() < 2) return 0;
+  enet_uint16 flags;
+  std::memcpy(&flags, datagram.data(), 2);
+  flags = ENET_NET_TO_HOST_16(flags);
   if (flags & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) return 0;
   std::size_t pos = (flags & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? sizeof(ENetProtocolHeader) : 2;
-  if (host->checksum) pos += sizeof(enet_uint32);
+  if (checksum) pos += sizeof(enet_uint32);
   std::size_t largest = 0;
-  while (pos + sizeof(ENetProtocolCommandHeader) <= size) {
-    const auto* command = reinterpret_cast<const ENetProtocol*>(data + pos);
-    const enet_uint8 number = command->header.command & ENET_PROTOCOL_COMMAND_MASK;
-    const std::size_t commandSize = enet_protocol_command_size(command->header.command);
-    if (number >= ENET_PROTOCOL_COMMAND_COUNT || commandSize == 0 || pos + commandSize > size) break;
+  while (pos + sizeof(ENetProtocolCommandHeader) <= datagram.size()) {
+    const enet_uint8 number = datagram[pos] & ENET_PROTOCOL_COMMAND_MASK;
+    if (number >= ENET_PROTOCOL_COMMAND_COUNT) break;  // ENet's size table ends there
+    const std::size_t commandSize = enet_protocol_command_size(number);
+    if (commandSize == 0 || pos + commandSize > datagram.size()) break;
+    ENetProtocol command;  // copied out: commands are not aligned in the datagram
+    std::memcpy(&command, datagram.data() + pos, commandSize);
     std::size_t payload = 0;
     switch (number) {
-      case ENET_PROTOCOL_COMMAND_SEND_RELIABLE: payload = ENET_NET_TO_HOST_16(command->sendReliable.dataLength); break;
+      case ENET_PROTOCOL_COMMAND_SEND_RELIABLE: payload = ENET_NET_TO_HOST_16(command.sendReliable.dataLength); break;
       case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE:
-        payload = ENET_NET_TO_HOST_16(command->sendUnreliable.dataLength);
+        payload = ENET_NET_TO_HOST_16(command.sendUnreliable.dataLength);
         break;
       case ENET_PROTOCOL_COMMAND_SEND_UNSEQUENCED:
-        payload = ENET_NET_TO_HOST_16(command->sendUnsequenced.dataLength);
+        payload = ENET_NET_TO_HOST_16(command.sendUnsequenced.dataLength);
         break;
       case ENET_PROTOCOL_COMMAND_SEND_FRAGMENT:
       case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE_FRAGMENT: {
-        payload = ENET_NET_TO_HOST_16(command->sendFragment.dataLength);
-        const std::size_t total = ENET_NET_TO_HOST_32(command->sendFragment.totalLength);
-        if (total > host->maximumPacketSize) largest = std::max(largest, total);
+        payload = ENET_NET_TO_HOST_16(command.sendFragment.dataLength);
+        const std::size_t total = ENET_NET_TO_HOST_32(command.sendFragment.totalLength);
+        if (total > limit) largest = std::max(largest, total);
         break;
       }
       default: break;
@@ -96,6 +96,9 @@ std::size_t OversizedFragment(const ENetHost* host) {
   }
   return largest;
 }
+
+namespace {
+
 // Passes per step while the socket still holds datagrams: the socket is read
 // well ahead of sending, so that its buffer does not overflow under load, yet
 // sending is never put off for long.
@@ -165,6 +168,9 @@ class EnetServer final : public EnetServerTransport {
   void Send(PeerId peer, Channel channel, std::span<const std::uint8_t> data) override {
     auto it = peers_.find(peer);
     if (it == peers_.end()) return;
+    // A peer whose disconnect ENet has read but not yet handed out (it comes
+    // later in the same batch) takes nothing; its leaving is on its way.
+    if (it->second->state != ENET_PEER_STATE_CONNECTED) return;
     ENetPacket* p = MakePacket(channel, data);
     if (enet_peer_send(it->second, static_cast<enet_uint8>(channel), p) != 0) {
       enet_packet_destroy(p);
@@ -215,9 +221,12 @@ class EnetServer final : public EnetServerTransport {
   // Runs inside ENet's service for every datagram read: one announcing a
   // packet over the limit is not processed, and its sender is marked.
   static int Intercept(ENetHost* host, ENetEvent*) {
-    const std::size_t total = OversizedFragment(host);
+    const std::size_t total =
+        OversizedFragment({host->receivedData, host->receivedDataLength}, host->maximumPacketSize, host->checksum);
     if (total == 0 || !servicing_) return 0;
-    const enet_uint16 header = ENET_NET_TO_HOST_16(*reinterpret_cast<const enet_uint16*>(host->receivedData));
+    enet_uint16 header;
+    std::memcpy(&header, host->receivedData, 2);
+    header = ENET_NET_TO_HOST_16(header);
     const std::size_t slot = header & ENET_PROTOCOL_MAXIMUM_PEER_ID;
     if (slot >= host->peerCount) return 1;
     ENetPeer* peer = &host->peers[slot];

@@ -2,6 +2,7 @@
 // The ENet transport: UDP with a reliable ordered channel (operations) and an
 // unreliable sequenced channel (state streams). The only user of enet.h.
 #include <memory>
+#include <span>
 #include <string>
 
 #include "net/Client.h"
@@ -39,6 +40,12 @@ std::unique_ptr<EnetServerTransport> ListenEnet(const EnetServerOptions& options
 // (or `localAddress`, the IP to send from, if given, cannot be bound).
 std::unique_ptr<ClientTransport> ConnectEnet(const std::string& host, std::uint16_t port,
                                              const std::string& localAddress = "");
+// The largest total size over `limit` that a fragment command of an ENet
+// datagram announces, or 0 (also for compressed datagrams, not looked into).
+// ENet drops such fragments without acknowledging them; the server ends
+// their sender's connection instead. `checksum`: the host checks checksums.
+std::size_t OversizedFragment(std::span<const std::uint8_t> datagram, std::size_t limit, bool checksum);
+
 // A factory for Client that connects to "host:port" addresses over ENet.
 TransportFactory EnetTransportFactory();
 

@@ -15,6 +15,7 @@
 #include "net/ChatClient.h"
 #include "net/EnetTransport.h"
 #include "net/ServerThread.h"
+#include "platform/core/Log.h"
 #include "support/EventLog.h"
 #include "support/ServerProcess.h"
 
@@ -124,6 +125,54 @@ TEST(Enet, EmbeddedServiceOnLoopback) {
   ASSERT_NE(service, nullptr);
   ASSERT_NE(port, 0);
   PlayARound(port);
+}
+
+// When many clients leave at once, the server handles the events read before
+// a leaver's disconnect and sends to it: those sends are dropped quietly
+// (a mass leave logged one warning per send before).
+TEST(Enet, SendsToAPeerWhoseDisconnectIsStillQueuedAreDroppedQuietly) {
+  auto server = ListenEnet({.bindAddress = "127.0.0.1", .port = 0});
+  ASSERT_NE(server, nullptr);
+  auto a = ConnectEnet("127.0.0.1", server->BoundPort()), b = ConnectEnet("127.0.0.1", server->BoundPort());
+  std::vector<PeerId> peers;
+  TransportEvent ev;
+  for (const double end = Seconds() + 5; peers.size() < 2 && Seconds() < end;) {
+    for (auto* c : {a.get(), b.get()}) {
+      while (c->Poll(ev)) {
+      }
+      c->Flush();
+    }
+    while (server->Poll(ev, 1))
+      if (ev.kind == TransportEvent::Kind::Connected) peers.push_back(ev.peer);
+    server->Flush();
+  }
+  ASSERT_EQ(peers.size(), 2u);
+  // a's message and b's goodbye now wait on the server's socket, in that order.
+  const std::uint8_t hello[] = {1, 2, 3};
+  a->Send(Channel::Reliable, hello);
+  a->Flush();
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  b->Disconnect();
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+
+  std::string logged;
+  auto old = platform::log::SetSink([&](platform::LogLevel, std::string_view line) { logged += line; });
+  std::vector<TransportEvent::Kind> seen;
+  const double end = Seconds() + 2;
+  while (seen.size() < 2 && Seconds() < end) {
+    while (server->Poll(ev, 1)) {
+      seen.push_back(ev.kind);
+      // a's message goes on to b, whose goodbye the server has read already.
+      if (ev.kind == TransportEvent::Kind::Received)
+        server->Send(ev.peer == peers[0] ? peers[1] : peers[0], Channel::Reliable, hello);
+    }
+    server->Flush();
+  }
+  platform::log::SetSink(old);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], TransportEvent::Kind::Received);
+  EXPECT_EQ(seen[1], TransportEvent::Kind::Disconnected);
+  EXPECT_EQ(logged, "");
 }
 
 TEST(Enet, UnreachableServerEndsInConnectFailed) {
