@@ -381,25 +381,26 @@ UIManager* BuildMatchHud(platform::World& world, GameManager& gm) {
   scoreboard->SetActive(false);
 
   // ---- in-match menu ----
+  // The title over the top strip, the buttons below it (they touched).
   GameObject* menuPanel = Panel(world, "MenuPanel", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {420, 380});
   Picture(menuPanel, "ui/panel", Color::White(), true)->type = platform::ImageType::Sliced;
   platform::Transform* mp = &menuPanel->transform();
   LocalizedLabel(Panel(world, "Title", mp, {0.5f, 1}, {0.5f, 1}, {0, -32}, {380, 44}), "hud_menu", 30)->color =
       Color{0.15f, 0.2f, 0.3f, 1};
-  platform::Button* leave = ButtonAt(world, "Leave", mp, {0.5f, 0.5f}, {0, 90}, {300, 70}, "ui/button_red_normal");
+  platform::Button* leave = ButtonAt(world, "Leave", mp, {0.5f, 0.5f}, {0, 70}, {300, 70}, "ui/button_red_normal");
   LocalizedLabel(Full(world, "Label", &leave->transform()), "hud_leave_match", 26);
   leave->onClick.Add([manager] {
     if (manager) manager->QuitMatch();
   });
-  platform::Button* mode = ButtonAt(world, "Controls", mp, {0.5f, 0.5f}, {0, 0}, {300, 70}, "ui/button_blue_normal");
+  platform::Button* mode = ButtonAt(world, "Controls", mp, {0.5f, 0.5f}, {0, -20}, {300, 70}, "ui/button_blue_normal");
   gm.mobileText = Label(Full(world, "Label", &mode->transform()), gm.touchDevice ? "Joystick" : "Keybord", 26);
   mode->onClick.Add([manager] {
     if (manager) manager->ChangeControlls();
   });
-  platform::Button* sound = ButtonAt(world, "Sound", mp, {0.5f, 0.5f}, {-60, -100}, {80, 80}, "ui/sound_on");
+  platform::Button* sound = ButtonAt(world, "Sound", mp, {0.5f, 0.5f}, {-60, -115}, {80, 80}, "ui/sound_on");
   ui->soundsImage = sound->GetComponent<platform::Image>();
   sound->onClick.Add([ui] { ui->muteSounds(); });
-  ButtonAt(world, "Close", mp, {0.5f, 0.5f}, {60, -100}, {80, 80}, "ui/close")->onClick.Add([ui] {
+  ButtonAt(world, "Close", mp, {0.5f, 0.5f}, {60, -115}, {80, 80}, "ui/close")->onClick.Add([ui] {
     ui->ShowMenu(false);
   });
   menuPanel->SetActive(false);

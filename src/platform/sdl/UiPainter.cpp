@@ -230,9 +230,9 @@ void UiPainter::DrawSubtree(Transform& t, float scale, Clip clip, double seconds
       // Covering: the picture keeps its shape, fills the rectangle and is cut at its edges.
       bool cut = false;
       if (tex && tex->texture && image->coverAspect && !image->preserveAspect && tex->width > 0 && tex->height > 0) {
-        float aspect = static_cast<float>(tex->width) / static_cast<float>(tex->height);
-        float w = std::max(rect.w, rect.h * aspect), h = w / aspect;
-        dst = {rect.x + (rect.w - w) / 2, rect.y + (rect.h - h) / 2, w, h};
+        const Vec2 size =
+            math::CoverSize({static_cast<float>(tex->width), static_cast<float>(tex->height)}, {rect.w, rect.h});
+        dst = {rect.x + (rect.w - size.x) / 2, rect.y + (rect.h - size.y) / 2, size.x, size.y};
         SDL_Rect r{static_cast<int>(std::floor(rect.x)), static_cast<int>(std::floor(rect.y)),
                    static_cast<int>(std::ceil(rect.w)), static_cast<int>(std::ceil(rect.h))};
         if (clip.active) SDL_IntersectRect(&r, &clip.rect, &r);
