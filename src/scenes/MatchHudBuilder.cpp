@@ -114,9 +114,11 @@ void RegisterHudBlueprints(platform::World& world) {
     });
   if (!world.HasBlueprint(kMessageTextBlueprint))
     world.RegisterBlueprint(kMessageTextBlueprint, [](platform::World& w) {
-      GameObject* o = Panel(w, "Message", nullptr, {0, 1}, {0, 1}, {}, {520, 30});
-      Label(o, "", 20)->alignment = platform::TextAlignment::MiddleLeft;
-      w.Destroy(o, 5.0f);  // a line stays five seconds
+      GameObject* o = Panel(w, "Message", nullptr, {0, 1}, {0, 1}, {}, {500, 30});
+      platform::Text* line = Label(o, "", 20);
+      line->alignment = platform::TextAlignment::MiddleLeft;
+      line->outline = Color{0, 0, 0, 0.8f};  // readable over the sun and the clouds
+      w.Destroy(o, 5.0f);                    // a line stays five seconds
       return o;
     });
   if (!world.HasBlueprint(kScoreboardRowBlueprint))
@@ -234,6 +236,7 @@ UIManager* BuildMatchHud(platform::World& world, GameManager& gm) {
   platform::Transform* m = &main->transform();
   GameObject* timer = Panel(world, "Timer", m, {0.5f, 1}, {0.5f, 1}, {0, -40}, {200, 60});
   ui->gameTimerText = Label(timer, "0:00", 40);
+  ui->gameTimerText->outline = Color{0, 0, 0, 0.8f};  // white over white clouds vanished
 
   GameObject* board = Panel(world, "Leaderboard", m, {1, 1}, {1, 1}, {-20, -20}, {280, 124});
   // A dark backing: white names vanished over clouds and the sun.
@@ -330,10 +333,15 @@ UIManager* BuildMatchHud(platform::World& world, GameManager& gm) {
   pause->onClick.Add([ui] { ui->ShowMenu(true); });
 
   // ---- messages, popups, death ----
-  GameObject* messages = Panel(world, "Messages", r, {0, 1}, {0, 1}, {300, -200}, {540, 220});
+  // The kill feed (five lines): beside the pause and scoreboard buttons,
+  // under the timer, above the move stick.
+  GameObject* messages = Panel(world, "Messages", r, {0, 1}, {0, 1}, {170, -100}, {500, 160});
   auto* messageLayout = messages->AddComponent<platform::LayoutGroup>(platform::LayoutAxis::Vertical);
   messageLayout->spacing = 2;
   ui->messagePanel = messages;
+  // Upright the kill feed starts at the left edge, below the timer: from
+  // x 300 it ran off a narrow screen.
+  shapes->Upright(messages->GetComponent<platform::RectTransform>(), {{0, 1}, {20, -240}, {500, 160}, true});
 
   GameObject* multikill = Panel(world, "MultikillPopup", r, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 200}, {600, 80});
   ui->multikillText = Label(multikill, "", 44, Color{1, 0.6f, 0.1f, 1});

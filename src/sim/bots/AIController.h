@@ -110,6 +110,11 @@ class AIController : public platform::Component {
   // stands on) does not count.
   std::optional<platform::Vec2> PredictLanding(platform::Vec2 from, platform::Vec2 velocity, float fade,
                                                const platform::Collider* leaving = nullptr) const;
+  // PredictLanding lands, also at a little less speed than planned.
+  bool LandsSurely(platform::Vec2 from, platform::Vec2 velocity, float fade,
+                   const platform::Collider* leaving = nullptr) const;
+  // Turns round at an edge and gives up the destination for a moment.
+  void TurnAway();
   // The floor collider right under the feet, if any.
   const platform::Collider* FloorUnderFeet();
   // Floor right under the next step in direction `s`.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <map>
 
 #include "sim/bots/AIController.h"
@@ -37,7 +38,13 @@ struct BotTrack {
   double firstFallAfter = -1;  // seconds into the match of the first fall
 };
 
-inline std::map<int, BotTrack> PlayMap(int map, double seconds, std::uint64_t seed) {
+// Called every frame for every live participant followed, after its track
+// was updated, and at every death (`fell`: into the dead zone).
+using TrackWatch = std::function<void(double t, Morvet::PlayerController&, const BotTrack&)>;
+using DeathWatch = std::function<void(double t, int id, const BotTrack&, bool fell)>;
+
+inline std::map<int, BotTrack> PlayMap(int map, double seconds, std::uint64_t seed, const TrackWatch& watch = {},
+                                       const DeathWatch& onDeath = {}) {
   test::HarnessOptions options = MatchRoom::Fast();
   options.link.seed = static_cast<std::uint32_t>(seed);
   MatchRoom room(4, static_cast<int>(std::min(3600.0, seconds + 30)), options);
@@ -88,6 +95,7 @@ inline std::map<int, BotTrack> PlayMap(int map, double seconds, std::uint64_t se
           tr.idleCounted = true;
         }
       }
+      if (watch) watch(t, *pc, tr);
     }
     // A participant alive last frame and not now has died; below the dead
     // zone's top it fell.
@@ -95,10 +103,12 @@ inline std::map<int, BotTrack> PlayMap(int map, double seconds, std::uint64_t se
       const bool now = aliveNow.count(id) > 0;
       if (tr.alive && !now) {
         ++tr.deaths;
-        if (gm->deadZone && tr.last.y < gm->deadZoneOffset + 0.5f) {
+        const bool fell = gm->deadZone && tr.last.y < gm->deadZoneOffset + 0.5f;
+        if (fell) {
           ++tr.falls;
           if (tr.firstFallAfter < 0) tr.firstFallAfter = t;
         }
+        if (onDeath) onDeath(t, id, tr, fell);
         tr.idleSince = -1;
         tr.wantSince = -1;
       }

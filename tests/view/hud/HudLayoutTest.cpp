@@ -38,7 +38,7 @@ TEST(HudLayoutTest, TouchControlsAndTheMenuOverlapNothingOnWideAndTallScreens) {
   ASSERT_NE(hud, nullptr);
 
   const char* controls[] = {"MoveStick", "AimStick", "Jump", "Melee", "Grenade", "Emotes", "EmoteList", "Scoreboard"};
-  const char* others[] = {"Menu", "WeaponHud", "Grenades", "Leaderboard", "Timer"};
+  const char* others[] = {"Menu", "WeaponHud", "Grenades", "Leaderboard", "Timer", "Messages"};
   struct Shape {
     int w, h;
   } shapes[] = {{1280, 720}, {450, 800}, {2340, 1080}, {1080, 2340}, {1024, 768}, {768, 1024}};
