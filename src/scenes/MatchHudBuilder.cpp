@@ -108,7 +108,7 @@ void RegisterHudBlueprints(platform::World& world) {
   if (!world.HasBlueprint(kCountdownTextBlueprint))
     world.RegisterBlueprint(kCountdownTextBlueprint, [](platform::World& w) {
       GameObject* o = Panel(w, "Countdown", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {600, 160});
-      Label(o, "", 120, Color{1, 0.9f, 0.3f, 1});
+      Label(o, "", 120, Color{1, 0.9f, 0.3f, 1})->outline = Color{0, 0, 0, 0.8f};
       w.Destroy(o, 0.9f);  // each number shows for a little under a second
       return o;
     });
