@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Log.h"
@@ -67,6 +68,26 @@ bool StartAudio() {
   return false;
 }
 
+// The GL implementation behind an accelerated renderer, when it is GL.
+std::string GlRendererName(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::string_view(info.name).rfind("opengl", 0) != 0) return {};
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const unsigned char* name = get && SDL_GL_GetCurrentContext() ? get(kGlRenderer) : nullptr;
+  return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+// Whether GL draws on the CPU (Mesa's llvmpipe or softpipe, a virtual
+// display without a GPU): there SDL's own software renderer is several times
+// faster for 2D, since its copies of unscaled pictures are plain blits.
+bool RasterisesOnCpu(const std::string& glRenderer) {
+  for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+    if (glRenderer.find(soft) != std::string::npos) return true;
+  return false;
+}
+
 }  // namespace
 
 SdlBackend::SdlBackend(Context& ctx) : ctx_(ctx) {}
@@ -100,16 +121,32 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(Context& ctx, const SdlBackendOpt
     if (error) *error = std::string("cannot open the window: ") + SDL_GetError();
     return nullptr;
   }
-  if (!options.softwareRenderer) {
+  bool software = options.renderer == RendererChoice::Software;
+  if (!software) {
     Uint32 rf = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     b->renderer_ = SDL_CreateRenderer(b->window_, -1, rf);
+    // A renderer named in SDL_RENDER_DRIVER is kept as asked.
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (const std::string gl = b->renderer_ ? GlRendererName(b->renderer_) : "";
+        options.renderer == RendererChoice::Automatic && (!asked || !*asked) && RasterisesOnCpu(gl)) {
+      log::Info("sdl: GL draws on the CPU (", gl, "); using the software renderer");
+      SDL_DestroyRenderer(b->renderer_);
+      b->renderer_ = nullptr;
+      software = true;
+    }
   }
-  if (!b->renderer_) b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!b->renderer_) {
+    // The window's pixels go to the display as they are, not through a
+    // texture of another renderer.
+    if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_SOFTWARE);
+  }
   if (!b->renderer_) {
     if (error) *error = std::string("cannot draw into the window: ") + SDL_GetError();
     return nullptr;
   }
   SDL_RendererInfo info;
+  b->softwareRenderer_ = SDL_GetRendererInfo(b->renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
   if (SDL_GetRendererInfo(b->renderer_, &info) == 0)
     log::Info("sdl: video driver ", SDL_GetCurrentVideoDriver(), ", renderer ", info.name,
               (info.flags & SDL_RENDERER_PRESENTVSYNC) ? " with vsync" : "");
@@ -257,16 +294,32 @@ void SdlBackend::Render() {
       }
     }
     for (const SpriteDrawCommand& d : BuildSpriteDrawList(world, *cam, pictureSize)) {
+      SDL_FRect dst{d.x, d.y, d.w, d.h};
+      // The rectangle on whole pixels, edges rounded: pictures that meet
+      // (tiles) keep meeting without a gap or an overlap.
+      const float left = std::round(d.x), top = std::round(d.y);
+      const SDL_FRect snapped{left, top, std::round(d.x + d.w) - left, std::round(d.y + d.h) - top};
+      // Unrotated pictures are drawn from a raster of their drawn size.
+      const TextureCache::Entry* exact = std::fmod(d.angle, 360.0f) == 0
+                                             ? textures_->GetExact(d.path, d.pixelSize, static_cast<int>(snapped.w),
+                                                                   static_cast<int>(snapped.h), d.color)
+                                             : nullptr;
+      // SDL's software renderer cuts positions to whole pixels toward zero
+      // (a pixel off left of and above the window's corner): it gets them
+      // on whole pixels too.
+      if (exact) dst = {left, top, static_cast<float>(exact->width), static_cast<float>(exact->height)};
+      else if (softwareRenderer_) dst = snapped;
       const TextureCache::Entry& base = textures_->Get(d.path, d.pixelSize);
       float drawScale = base.nominalSize.x > 0 ? d.w / base.nominalSize.x : 1;
-      const TextureCache::Entry& tex = textures_->Get(d.path, d.pixelSize, drawScale);
+      const TextureCache::Entry& tex = exact ? *exact : textures_->Get(d.path, d.pixelSize, drawScale);
       if (!tex.texture) continue;
-      SDL_SetTextureColorMod(tex.texture, Byte(d.color.r), Byte(d.color.g), Byte(d.color.b));
-      SDL_SetTextureAlphaMod(tex.texture, Byte(d.color.a));
+      // An exact raster carries the tint already.
+      const Color mod = exact ? Color::White() : d.color;
+      SDL_SetTextureColorMod(tex.texture, Byte(mod.r), Byte(mod.g), Byte(mod.b));
+      SDL_SetTextureAlphaMod(tex.texture, Byte(mod.a));
       // Opaque pictures at full alpha are copied without blending (cheaper in software).
-      bool blend = !(tex.opaque && Byte(d.color.a) == 255);
+      bool blend = !(tex.opaque && Byte(mod.a) == 255);
       SDL_SetTextureBlendMode(tex.texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-      SDL_FRect dst{d.x, d.y, d.w, d.h};
       SDL_FPoint center{d.center.x, d.center.y};
       int flip = (d.flipX ? SDL_FLIP_HORIZONTAL : 0) | (d.flipY ? SDL_FLIP_VERTICAL : 0);
       SDL_RenderCopyExF(renderer_, tex.texture, nullptr, &dst, d.angle, &center, static_cast<SDL_RendererFlip>(flip));

@@ -10,7 +10,9 @@
 // kept at the drawing surface's pixel size, so cameras and canvases scale
 // with the window. Without a display (no DISPLAY, or SDL_VIDEODRIVER=dummy)
 // the dummy video driver is used, and without a sound device the game stays
-// silent; both are logged.
+// silent; both are logged. Where GL draws on the CPU (Mesa's llvmpipe on a
+// display without a GPU), SDL's software renderer draws instead: it copies
+// unscaled pictures as plain blits, several times faster there.
 #include <SDL.h>
 
 #include <memory>
@@ -26,15 +28,21 @@ class TextRenderer;
 class TextureCache;
 class UiPainter;
 
+enum class RendererChoice {
+  Automatic,    // accelerated, unless its GL draws on the CPU: then software
+  Accelerated,  // accelerated whenever SDL has one
+  Software,     // SDL's software renderer
+};
+
 struct SdlBackendOptions {
   std::string title = "Arena";
   int width = 1280, height = 720;
   bool fullscreen = false;
   bool vsync = true;
   bool audio = true;
-  bool softwareRenderer = false;  // skip the accelerated renderer
-  std::string defaultFont;        // font file of texts without one; empty: DejaVu Sans
-  float svgRasterScale = 1;       // SVG pictures are rasterised at this multiple of their size
+  RendererChoice renderer = RendererChoice::Automatic;
+  std::string defaultFont;   // font file of texts without one; empty: DejaVu Sans
+  float svgRasterScale = 1;  // SVG pictures are rasterised at this multiple of their size
 };
 
 class SdlBackend final : public Subsystem {
@@ -66,6 +74,8 @@ class SdlBackend final : public Subsystem {
   bool audioOpen() const;
   SDL_Window* window() const { return window_; }
   SDL_Renderer* renderer() const { return renderer_; }
+  // Whether SDL's software renderer draws (chosen, or the GL found draws on the CPU).
+  bool softwareRenderer() const { return softwareRenderer_; }
   TextureCache& textures() { return *textures_; }
   TextRenderer& texts() { return *texts_; }
   UiPainter& ui() { return *ui_; }
@@ -86,6 +96,7 @@ class SdlBackend final : public Subsystem {
   std::shared_ptr<SdlInputSource> input_;
   std::unique_ptr<SdlAudio> audio_;
   bool dummyVideo_ = false;
+  bool softwareRenderer_ = false;
   bool mixerOpen_ = false;
   bool fullscreen_ = false;
   SDL_Rect windowed_{};  // the window's place before fullscreen
