@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   platform::log::SetMinLevel(platform::LogLevel::Warning);
-  int stuck = 0, idle = 0, deaths = 0, falls = 0, personFalls = 0;
+  int stuck = 0, idle = 0, idleFighting = 0, deaths = 0, falls = 0, personFalls = 0;
   for (int map = 0; map < 3; ++map) {
     // The last 3 s of every bot, printed when it falls.
     std::map<int, std::deque<std::string>> recent;
@@ -85,12 +85,15 @@ int main(int argc, char** argv) {
       }
       stuck += tr.stuck;
       idle += tr.idle;
+      idleFighting += tr.idleFighting;
       deaths += tr.deaths;
       falls += tr.falls;
     }
   }
-  std::printf("bots in %.0f bot-minutes: stuck over 10 s %d, idle over 10 s %d, deaths %d, of them falls %d\n",
-              minutes * 9, stuck, idle, deaths, falls);
+  std::printf(
+      "bots in %.0f bot-minutes: stuck over 10 s %d, idle over 10 s %d (%d of them fighting), deaths %d, of them falls "
+      "%d\n",
+      minutes * 9, stuck, idle, idleFighting, deaths, falls);
   std::printf("the person who touches no key: falls %d\n", personFalls);
   return 0;
 }

@@ -373,7 +373,7 @@ void AIController::DoMove(Vec3 destination) {
     const platform::Collider* floor = FloorUnderFeet();
     if (doIdle_ && pc->curWeapon) {
       doMoveDir_ = 0;
-    } else if (doMoveDir_ != 0 && !GroundRightAhead(doMoveDir_) && !LandsSurely(p, walkOff, 0, floor)) {
+    } else if (doMoveDir_ != 0 && !GroundRightAhead(doMoveDir_) && !WalkOffLands(p, walkOff, floor)) {
       // The next steps walk off into the dead zone: jump when the jump
       // comes down on ground, else turn round.
       if (LandsSurely(p, jump, 0, floor)) {
@@ -394,7 +394,10 @@ void AIController::DoMove(Vec3 destination) {
         if (CanJumpUpOntoAPlatform(doMoveDir_)) {
           Jump();
         } else {
-          doMoveDir_ = -doMoveDir_;
+          // A destination behind a wall (a random point can lie inside
+          // one): turning only and heading for it again next frame rocked
+          // bots at the wall for minutes.
+          TurnAway();
         }
       } else if (destination.y > p.y && CanJumpUpOntoAPlatform(doMoveDir_)) {
         Jump();
@@ -413,7 +416,7 @@ void AIController::DoMove(Vec3 destination) {
       } else if (CanJumpUpOntoAPlatform(doMoveDir_)) {
         doMoveDir_ = toward;
         Jump();
-      } else if (doMoveDir_ != 0 && destination.y < p.y - 1 && LandsSurely(p, walkOff, 0, floor)) {
+      } else if (doMoveDir_ != 0 && destination.y < p.y - 1 && WalkOffLands(p, walkOff, floor)) {
         // A drop deeper than a jump toward a destination below: walk off.
         // Turning here and heading back at once rocked the bot on the edge.
       } else {
@@ -457,6 +460,16 @@ bool AIController::LandsSurely(Vec2 from, Vec2 velocity, float fade, const platf
          PredictLanding(from, {velocity.x * kSureSpeed, velocity.y}, fade, leaving);
 }
 
+bool AIController::WalkOffLands(Vec2 from, Vec2 velocity, const platform::Collider* leaving) const {
+  // The body walks on until its far side leaves the edge, up to its width
+  // further than where it decides: bots that judged the drop from here came
+  // down just past the roof below.
+  const auto* box = player ? player->GetComponent<platform::BoxCollider2D>() : nullptr;
+  const float width = box ? box->size().x : 0.7f;
+  const Vec2 later{from.x + (velocity.x > 0 ? width : -width), from.y};
+  return LandsSurely(from, velocity, 0, leaving) && LandsSurely(later, velocity, 0, leaving);
+}
+
 void AIController::SteerToLanding(int toward) {
   PlayerController* pc = player.Get();
   MovementController* mc = pc ? pc->movementController.Get() : nullptr;
@@ -466,7 +479,9 @@ void AIController::SteerToLanding(int toward) {
   const float speed = mc->moveSpeed / 10;
   // Straight down first once there is floor below: steering on past it slid
   // bots off small ledges they had reached.
-  // A sure landing first (see LandsSurely), else any.
+  // A sure landing first (see LandsSurely), else any. Keeping the course
+  // needs no margin: a change reaches the body a frame late, and bots that
+  // changed course every frame over a gap dropped into it.
   const int choices[] = {0, doMoveDir_, toward, -toward};
   for (const bool sure : {true, false})
     for (int dir : choices) {
@@ -474,7 +489,7 @@ void AIController::SteerToLanding(int toward) {
       const Vec2 start{dir != 0 ? static_cast<float>(dir) * speed : mc->movement().x * speed, v.y};
       const float fade = dir != 0 ? 0 : speed;
       if (auto landing = PredictLanding(p, start, fade)) {
-        if (sure && !PredictLanding(p, {start.x * kSureSpeed, start.y}, fade)) continue;
+        if (sure && dir != doMoveDir_ && !PredictLanding(p, {start.x * kSureSpeed, start.y}, fade)) continue;
         doMoveDir_ = dir;
         lastLandHitPos_ = landing;
         readyToLand_ = true;

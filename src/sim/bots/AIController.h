@@ -113,7 +113,10 @@ class AIController : public platform::Component {
   // PredictLanding lands, also at a little less speed than planned.
   bool LandsSurely(platform::Vec2 from, platform::Vec2 velocity, float fade,
                    const platform::Collider* leaving = nullptr) const;
-  // Turns round at an edge and gives up the destination for a moment.
+  // Walking off here at `velocity` lands surely, also when the body leaves
+  // the edge up to its width further on.
+  bool WalkOffLands(platform::Vec2 from, platform::Vec2 velocity, const platform::Collider* leaving) const;
+  // Turns round at an edge or a wall and gives up the destination for a moment.
   void TurnAway();
   // The floor collider right under the feet, if any.
   const platform::Collider* FloorUnderFeet();

@@ -31,7 +31,8 @@ struct BotTrack {
   platform::Vec2 idleFrom{};
   double idleSince = -1;
   bool idleCounted = false;
-  int idle = 0;  // stretches of over 10 s alive without moving 1 unit
+  int idle = 0;          // stretches of over 10 s alive without moving 1 unit
+  int idleFighting = 0;  // of them, shooting or striking at their 10 s mark (a reason to stand)
   double longestIdle = 0;
   int deaths = 0;
   int falls = 0;               // deaths below the dead zone's top
@@ -92,6 +93,7 @@ inline std::map<int, BotTrack> PlayMap(int map, double seconds, std::uint64_t se
         tr.longestIdle = std::max(tr.longestIdle, t - tr.idleSince);
         if (t - tr.idleSince > 10 && !tr.idleCounted) {
           ++tr.idle;  // each stretch once, however long
+          if (pc->ai && (pc->ai->doShoot || pc->ai->doMeleeAttack)) ++tr.idleFighting;
           tr.idleCounted = true;
         }
       }
