@@ -14,6 +14,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Screen.h"
 #include "platform/resources/Resources.h"
+#include "platform/sdl/FrameSignature.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlInputSource.h"
 #include "platform/sdl/SpriteDrawList.h"
@@ -231,6 +232,7 @@ void SdlBackend::SetFullscreen(bool on) {
     SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
   }
   fullscreen_ = on;
+  redraw_ = true;
   SyncSize();
 }
 
@@ -241,10 +243,14 @@ void SdlBackend::PumpEvents() {
       case SDL_QUIT: ctx_.RequestQuit(0); break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) SyncSize();
+        // The window's pixels may be lost or stale (uncovered, shown, resized): draw again.
+        redraw_ = true;
         break;
+      case SDL_RENDER_TARGETS_RESET: redraw_ = true; break;
       case SDL_RENDER_DEVICE_RESET:
         // The renderer lost its textures (a graphics device reset): load again.
         log::Warn("sdl: the renderer was reset; reloading textures");
+        redraw_ = true;
         textures_->Clear();
         texts_->ClearTextures();
         break;
@@ -262,38 +268,49 @@ void SdlBackend::PumpEvents() {
   }
 }
 
-void SdlBackend::Render() {
+std::vector<CameraView> SdlBackend::CollectViews() {
   World& world = ctx_.world();
-  const Screen& screen = ctx_.Get<Screen>();
   std::vector<Camera*> cameras;
   for (Camera* c : world.FindObjectsOfType<Camera>())
     if (c->isActiveAndEnabled()) cameras.push_back(c);
   std::stable_sort(cameras.begin(), cameras.end(),
                    [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  auto pictureSize = [this](const std::string& path) { return textures_->Get(path).nominalSize; };
+  std::vector<CameraView> views;
+  for (Camera* cam : cameras)
+    views.push_back(
+        {cam->backgroundColor, cam->viewportOrigin, cam->viewportSize, BuildSpriteDrawList(world, *cam, pictureSize)});
+  return views;
+}
 
+void SdlBackend::Render() { Draw(CollectViews()); }
+
+void SdlBackend::Draw(const std::vector<CameraView>& views) {
+  World& world = ctx_.world();
+  const Screen& screen = ctx_.Get<Screen>();
   SDL_RenderSetClipRect(renderer_, nullptr);
-  Color bg = cameras.empty() ? Color{0, 0, 0, 1} : cameras.front()->backgroundColor;
+  Color bg = views.empty() ? Color{0, 0, 0, 1} : views.front().background;
   SDL_SetRenderDrawColor(renderer_, Byte(bg.r), Byte(bg.g), Byte(bg.b), 255);
   SDL_RenderClear(renderer_);
 
   spritesDrawn_ = 0;
-  auto pictureSize = [this](const std::string& path) { return textures_->Get(path).nominalSize; };
-  for (Camera* cam : cameras) {
+  for (const CameraView& cam : views) {
     // Each camera draws into its own part of the window.
     float sw = static_cast<float>(screen.width), sh = static_cast<float>(screen.height);
-    SDL_Rect view{static_cast<int>(std::lround(cam->viewportOrigin.x * sw)),
-                  static_cast<int>(std::lround(sh - (cam->viewportOrigin.y + cam->viewportSize.y) * sh)),
-                  static_cast<int>(std::lround(cam->viewportSize.x * sw)),
-                  static_cast<int>(std::lround(cam->viewportSize.y * sh))};
+    SDL_Rect view{static_cast<int>(std::lround(cam.viewportOrigin.x * sw)),
+                  static_cast<int>(std::lround(sh - (cam.viewportOrigin.y + cam.viewportSize.y) * sh)),
+                  static_cast<int>(std::lround(cam.viewportSize.x * sw)),
+                  static_cast<int>(std::lround(cam.viewportSize.y * sh))};
     SDL_RenderSetClipRect(renderer_, &view);
-    if (cam != cameras.front()) {
-      Color c = cam->backgroundColor;
+    if (&cam != &views.front()) {
+      Color c = cam.background;
       if (c.a > 0) {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(renderer_, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
         SDL_RenderFillRect(renderer_, &view);
       }
     }
-    for (const SpriteDrawCommand& d : BuildSpriteDrawList(world, *cam, pictureSize)) {
+    for (const SpriteDrawCommand& d : cam.sprites) {
       SDL_FRect dst{d.x, d.y, d.w, d.h};
       // The rectangle on whole pixels, edges rounded: pictures that meet
       // (tiles) keep meeting without a gap or an overlap.
@@ -343,14 +360,32 @@ bool SdlBackend::SaveScreenshot(const std::string& path) {
 }
 
 void SdlBackend::EndFrame() {
-  Render();
-  if (!screenshotPath_.empty()) {
-    screenshotWritten_ = SaveScreenshot(screenshotPath_);
-    if (screenshotWritten_) log::Info("sdl: screenshot written to ", screenshotPath_);
-    screenshotPath_.clear();
+  // A frame that would look like the one on screen is neither drawn nor
+  // presented (an idle menu costs next to nothing); one is drawn at least
+  // every kMaxFramesKept frames all the same.
+  std::vector<CameraView> views = CollectViews();
+  FrameHash hash;
+  const Screen& screen = ctx_.Get<Screen>();
+  hash.Add(screen.width), hash.Add(screen.height);
+  AddCameraViews(hash, views);
+  AddUi(hash, ctx_.world(), ctx_.time().unscaledTime);
+  if (!redraw_ && skipUnchanged_ && screenshotPath_.empty() && hash.value() == shownFrame_ &&
+      framesKept_ < kMaxFramesKept) {
+    ++framesKept_;
+  } else {
+    Draw(views);
+    if (!screenshotPath_.empty()) {
+      screenshotWritten_ = SaveScreenshot(screenshotPath_);
+      if (screenshotWritten_) log::Info("sdl: screenshot written to ", screenshotPath_);
+      screenshotPath_.clear();
+    }
+    SDL_RenderPresent(renderer_);
+    texts_->EndFrame();
+    shownFrame_ = hash.value();
+    framesKept_ = 0;
+    redraw_ = false;
+    ++framesPresented_;
   }
-  SDL_RenderPresent(renderer_);
-  texts_->EndFrame();
   audio_->Update(ctx_.world(), ctx_.Get<AudioListener>());
   PumpEvents();
 }

@@ -4,7 +4,8 @@
 // top, plays the audio sources, and feeds Input from the window's events.
 // It takes part in the frame as a subsystem: at the end of every frame it
 // draws and presents, updates the sound, then reads the events that arrived
-// (the next frame's Input samples them).
+// (the next frame's Input samples them). A frame that would look like the
+// one on screen is not drawn again (see FrameSignature.h).
 //
 // The window is resizable; F11 or Alt+Enter toggles fullscreen. Screen is
 // kept at the drawing surface's pixel size, so cameras and canvases scale
@@ -15,10 +16,13 @@
 // unscaled pictures as plain blits, several times faster there.
 #include <SDL.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/Context.h"
+#include "platform/sdl/FrameSignature.h"
 
 namespace platform {
 
@@ -58,6 +62,12 @@ class SdlBackend final : public Subsystem {
   void EndFrame() override;
   // Draws the world and the UI into the back buffer (no present).
   void Render();
+  // Whether EndFrame leaves a frame that looks like the one shown undrawn
+  // (on by default; every kMaxFramesKept-th frame is drawn regardless).
+  void SetSkipUnchangedFrames(bool on) { skipUnchanged_ = on; }
+  static constexpr int kMaxFramesKept = 60;
+  // Frames drawn and presented so far.
+  std::int64_t framesPresented() const { return framesPresented_; }
   // Takes the pending window events (quit, resize, fullscreen keys, input).
   void PumpEvents();
 
@@ -86,6 +96,8 @@ class SdlBackend final : public Subsystem {
  private:
   explicit SdlBackend(Context& ctx);
   void SyncSize();
+  std::vector<CameraView> CollectViews();
+  void Draw(const std::vector<CameraView>& views);
 
   Context& ctx_;
   SDL_Window* window_ = nullptr;
@@ -103,6 +115,11 @@ class SdlBackend final : public Subsystem {
   bool screenshotWritten_ = false;
   std::string screenshotPath_;
   int spritesDrawn_ = 0;
+  bool skipUnchanged_ = true;
+  bool redraw_ = true;            // the next frame is drawn whatever it shows
+  std::uint64_t shownFrame_ = 0;  // the fingerprint of the frame on screen
+  int framesKept_ = 0;            // frames in a row left undrawn
+  std::int64_t framesPresented_ = 0;
 };
 
 }  // namespace platform
