@@ -424,6 +424,10 @@ void AIController::DoMove(Vec3 destination) {
       }
     }
   } else if (!leftPlatform_) {
+    // Not grounded and not moving at all: resting on a sliver of a ledge
+    // that nothing under the box finds. Standing there for good is no
+    // choice: walk on.
+    if (doMoveDir_ == 0 && mc->velocity().SqrLength() < 1e-4f) doMoveDir_ = toward;
     if (mc->velocity().y > 0) {
       leftPlatform_ = false;
     } else if (SideHasGround(-doMoveDir_)) {
