@@ -38,7 +38,9 @@ bool LoadInputScript(const std::string& file, bool headless, LoadedInputScript& 
 
 void PlayInputScript(platform::Context& ctx, const LoadedInputScript& script, platform::InputSource* devices,
                      platform::InputScriptPlayer::Shooter shooter) {
-  auto finder = [&ctx](std::string_view path) { return platform::ShownWidgetCentre(ctx.world(), path); };
+  auto finder = [&ctx](std::string_view path, bool ready) {
+    return platform::ShownWidgetCentre(ctx.world(), path, ready);
+  };
   ctx.Get<platform::Input>().SetSource(std::make_shared<platform::InputScriptPlayer>(
       ctx, script.lines, script.name, devices, std::move(finder), std::move(shooter)));
 }

@@ -32,7 +32,9 @@ class BackgroundCover : public platform::Component {
     platform::Vec3 eye = cam->transform().position();
     platform::Vec3 p = transform().position();
     transform().SetPosition({eye.x, eye.y, p.z});
-    r->size = Vec2{cam->worldWidth(), cam->worldHeight()} * 1.02f;
+    // Covers the view keeping the picture's shape (stretched, the sun turned
+    // into an ellipse on an upright screen); the overflow lies off screen.
+    r->size = platform::math::CoverSize(r->sprite.pixelSize, Vec2{cam->worldWidth(), cam->worldHeight()} * 1.02f);
   }
 };
 

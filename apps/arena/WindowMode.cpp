@@ -21,6 +21,7 @@ int RunWindowed(platform::Context& ctx, const WindowOptions& options) {
   platform::SdlBackendOptions bo;
   bo.fullscreen = options.fullscreen;
   bo.vsync = options.vsync;
+  bo.renderer = options.renderer;
   // Texts without a font of their own use the Latin font of the font list.
   const auto& fonts = Morvet::DataCarrier::Of(ctx).fontbase;
   if (!fonts.empty() && fonts[0].found())
@@ -46,6 +47,7 @@ int RunWindowed(platform::Context& ctx, const WindowOptions& options) {
   platform::FrameLoopOptions loop;
   loop.maxFrames = options.maxFrames;
   loop.frameRate = options.frameRate;
+  loop.statsSeconds = options.statsSeconds;
   // The menu's frame-rate choice and the match's stay-awake wish apply live.
   auto& display = ctx.Get<Morvet::DisplaySettings>();
   if (options.frameRate > 0) display.targetFrameRate = options.frameRate;

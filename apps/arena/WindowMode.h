@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/sdl/SdlBackend.h"
+
 namespace platform {
 class Context;
 }
@@ -15,8 +17,10 @@ struct LoadedInputScript;
 struct WindowOptions {
   bool fullscreen = false;
   bool vsync = true;
+  platform::RendererChoice renderer = platform::RendererChoice::Automatic;
   std::int64_t maxFrames = -1;  // < 0: until closed
   int frameRate = 60;
+  double statsSeconds = 0;                    // > 0: log frame statistics this often
   std::string screenshot;                     // PNG of the last frame; needs maxFrames > 0
   const LoadedInputScript* script = nullptr;  // played over the window's devices when loaded
 };

@@ -21,11 +21,14 @@ int main(int argc, char** argv) {
       {"headless", "", "run without a window (no display or audio needed)"},
       {"fullscreen", "", "start the window in fullscreen (F11 or Alt+Enter toggles it)"},
       {"no-vsync", "", "do not wait for the display's refresh"},
+      {"renderer", "auto|accelerated|software",
+       "how the window is drawn (default auto: accelerated, unless the GL found draws on the CPU)"},
       {"screenshot", "FILE", "write the last of --frames N frames (default 60) to a PNG file"},
       {"scene", "NAME",
        "scene to start in (default: " + std::string(arena::kDefaultScene) + " headless, " + arena::kMenuScene +
            " in a window)"},
       {"frames", "N", "stop after N frames"},
+      {"frame-stats", "SECONDS", "log the frame rate, work per frame and CPU use every SECONDS"},
       {"frame-rate", "FPS", "target frames per second (default 60; 0 = as fast as possible, 1/60 s per frame)"},
       {"seed", "S", "seed of the random source (default: from the clock)"},
       {"content", "DIR", "content folder (maps, data, tables, sprites, sounds)"},
@@ -60,8 +63,10 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  long long frames = -1, frameRate = 60, seed = -1, matches = 0;
-  if (!cli.IntValue("frames", 0, 1LL << 40, frames, &error) || !cli.IntValue("matches", 1, 1000000, matches, &error) ||
+  long long frames = -1, frameRate = 60, seed = -1, matches = 0, statsSeconds = 0;
+  if (!cli.IntValue("frames", 0, 1LL << 40, frames, &error) ||
+      !cli.IntValue("frame-stats", 1, 3600, statsSeconds, &error) ||
+      !cli.IntValue("matches", 1, 1000000, matches, &error) ||
       !cli.IntValue("frame-rate", 0, 1000, frameRate, &error) || !cli.IntValue("seed", 0, 1LL << 62, seed, &error)) {
     std::fprintf(stderr, "arena: %s\n", error.c_str());
     return 2;
@@ -119,9 +124,17 @@ int main(int argc, char** argv) {
     arena::WindowOptions window;
     window.fullscreen = cli.Has("fullscreen");
     window.vsync = !cli.Has("no-vsync");
+    const std::string renderer = cli.Value("renderer").value_or("auto");
+    if (renderer == "accelerated") window.renderer = platform::RendererChoice::Accelerated;
+    else if (renderer == "software") window.renderer = platform::RendererChoice::Software;
+    else if (renderer != "auto") {
+      std::fprintf(stderr, "arena: --renderer wants auto, accelerated or software\n");
+      return 2;
+    }
     window.screenshot = cli.Value("screenshot").value_or("");
     window.maxFrames = !window.screenshot.empty() && frames < 0 ? 60 : frames;
     window.frameRate = static_cast<int>(frameRate);
+    window.statsSeconds = static_cast<double>(statsSeconds);
     window.script = &script;
     return arena::RunWindowed(*ctx, window);
   }
@@ -129,6 +142,7 @@ int main(int argc, char** argv) {
   FrameLoopOptions loop;
   loop.maxFrames = frames;
   loop.frameRate = static_cast<int>(frameRate);
+  loop.statsSeconds = static_cast<double>(statsSeconds);
   std::int64_t ran = RunFrames(*ctx, loop);
   log::Info("arena: stopped after ", ran, " frames");
   return ctx->exitCode();

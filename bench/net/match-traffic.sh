@@ -15,12 +15,14 @@ pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
 trap cleanup EXIT
 
-start_server() {  # $1: name; prints the port
+# Not called in $(...): the server's pid must reach `pids` in this shell,
+# or the cleanup never stops it.
+start_server() {  # $1: name; sets `port`
   "$server" --port 0 --bind 127.0.0.1 --stats-interval 10 >"$work/$1-server.log" 2>&1 &
   pids+=($!)
   for _ in $(seq 100); do
     if grep -q "UDP port" "$work/$1-server.log"; then
-      sed -n 's/.*UDP port \([0-9]*\).*/\1/p' "$work/$1-server.log" | head -1
+      port=$(sed -n 's/.*UDP port \([0-9]*\).*/\1/p' "$work/$1-server.log" | head -1)
       return
     fi
     sleep 0.05
@@ -36,8 +38,10 @@ play() {  # $1: setup, $2: player name, $3: port, $4: seed
     >"$work/$1-$2.log" 2>&1
 }
 
-one=$(start_server one)
-two=$(start_server two)
+start_server one
+one=$port
+start_server two
+two=$port
 play one ann "$one" 1 &
 p1=$!
 play two bob "$two" 2 &

@@ -1,6 +1,6 @@
 // Frame times of the showcase scene (a map, N running characters, HUD) in a
 // 1280x720 window, drawn by the SDL backend without vsync. Run it under Xvfb:
-//   xvfb-run -s "-screen 0 1280x720x24" build/bench/render/arena-render-bench [--software]
+//   xvfb-run -s "-screen 0 1280x720x24" build/bench/render/arena-render-bench [--software | --accelerated]
 // Prints the median and the 99th percentile of whole frames (logic, drawing,
 // present), and of drawing one more frame (flushed, so the renderer's batched
 // work is done) and presenting it.
@@ -33,13 +33,14 @@ double Percentile(std::vector<double> v, double p) {
 
 int main(int argc, char** argv) {
   int frames = 1200, characters = 8, warmup = 120;
-  bool software = false;
+  auto renderer = platform::RendererChoice::Automatic;
   for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--software")) software = true;
+    if (!std::strcmp(argv[i], "--software")) renderer = platform::RendererChoice::Software;
+    else if (!std::strcmp(argv[i], "--accelerated")) renderer = platform::RendererChoice::Accelerated;
     else if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) frames = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--characters") && i + 1 < argc) characters = std::atoi(argv[++i]);
     else {
-      std::fprintf(stderr, "usage: arena-render-bench [--software] [--frames N] [--characters N]\n");
+      std::fprintf(stderr, "usage: arena-render-bench [--software | --accelerated] [--frames N] [--characters N]\n");
       return 2;
     }
   }
@@ -55,7 +56,7 @@ int main(int argc, char** argv) {
   platform::SdlBackendOptions o;
   o.vsync = false;
   o.audio = false;
-  o.softwareRenderer = software;
+  o.renderer = renderer;
   auto backend = platform::SdlBackend::Create(ctx, o, &error);
   if (!backend) {
     std::fprintf(stderr, "%s\n", error.c_str());
@@ -84,7 +85,10 @@ int main(int argc, char** argv) {
     sprites = backend->spritesDrawn();
   }
   std::printf("renderer %s (%s), video %s, %d characters, %d sprites drawn, %d frames\n", info.name,
-              software ? "asked for software" : "default", SDL_GetCurrentVideoDriver(), characters, sprites, frames);
+              renderer == platform::RendererChoice::Software      ? "asked for software"
+              : renderer == platform::RendererChoice::Accelerated ? "asked for accelerated"
+                                                                  : "automatic",
+              SDL_GetCurrentVideoDriver(), characters, sprites, frames);
   std::printf("frame  median %.3f ms  p99 %.3f ms\n", Percentile(frameMs, 0.5), Percentile(frameMs, 0.99));
   std::printf("draw   median %.3f ms  p99 %.3f ms\n", Percentile(drawMs, 0.5), Percentile(drawMs, 0.99));
   std::printf("present median %.3f ms  p99 %.3f ms\n", Percentile(presentMs, 0.5), Percentile(presentMs, 0.99));

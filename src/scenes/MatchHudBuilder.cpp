@@ -108,15 +108,17 @@ void RegisterHudBlueprints(platform::World& world) {
   if (!world.HasBlueprint(kCountdownTextBlueprint))
     world.RegisterBlueprint(kCountdownTextBlueprint, [](platform::World& w) {
       GameObject* o = Panel(w, "Countdown", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {600, 160});
-      Label(o, "", 120, Color{1, 0.9f, 0.3f, 1});
+      Label(o, "", 120, Color{1, 0.9f, 0.3f, 1})->outline = Color{0, 0, 0, 0.8f};
       w.Destroy(o, 0.9f);  // each number shows for a little under a second
       return o;
     });
   if (!world.HasBlueprint(kMessageTextBlueprint))
     world.RegisterBlueprint(kMessageTextBlueprint, [](platform::World& w) {
-      GameObject* o = Panel(w, "Message", nullptr, {0, 1}, {0, 1}, {}, {520, 30});
-      Label(o, "", 20)->alignment = platform::TextAlignment::MiddleLeft;
-      w.Destroy(o, 5.0f);  // a line stays five seconds
+      GameObject* o = Panel(w, "Message", nullptr, {0, 1}, {0, 1}, {}, {500, 30});
+      platform::Text* line = Label(o, "", 20);
+      line->alignment = platform::TextAlignment::MiddleLeft;
+      line->outline = Color{0, 0, 0, 0.8f};  // readable over the sun and the clouds
+      w.Destroy(o, 5.0f);                    // a line stays five seconds
       return o;
     });
   if (!world.HasBlueprint(kScoreboardRowBlueprint))
@@ -234,6 +236,7 @@ UIManager* BuildMatchHud(platform::World& world, GameManager& gm) {
   platform::Transform* m = &main->transform();
   GameObject* timer = Panel(world, "Timer", m, {0.5f, 1}, {0.5f, 1}, {0, -40}, {200, 60});
   ui->gameTimerText = Label(timer, "0:00", 40);
+  ui->gameTimerText->outline = Color{0, 0, 0, 0.8f};  // white over white clouds vanished
 
   GameObject* board = Panel(world, "Leaderboard", m, {1, 1}, {1, 1}, {-20, -20}, {280, 124});
   // A dark backing: white names vanished over clouds and the sun.
@@ -330,10 +333,15 @@ UIManager* BuildMatchHud(platform::World& world, GameManager& gm) {
   pause->onClick.Add([ui] { ui->ShowMenu(true); });
 
   // ---- messages, popups, death ----
-  GameObject* messages = Panel(world, "Messages", r, {0, 1}, {0, 1}, {300, -200}, {540, 220});
+  // The kill feed (five lines): beside the pause and scoreboard buttons,
+  // under the timer, above the move stick.
+  GameObject* messages = Panel(world, "Messages", r, {0, 1}, {0, 1}, {170, -100}, {500, 160});
   auto* messageLayout = messages->AddComponent<platform::LayoutGroup>(platform::LayoutAxis::Vertical);
   messageLayout->spacing = 2;
   ui->messagePanel = messages;
+  // Upright the kill feed starts at the left edge, below the timer: from
+  // x 300 it ran off a narrow screen.
+  shapes->Upright(messages->GetComponent<platform::RectTransform>(), {{0, 1}, {20, -240}, {500, 160}, true});
 
   GameObject* multikill = Panel(world, "MultikillPopup", r, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 200}, {600, 80});
   ui->multikillText = Label(multikill, "", 44, Color{1, 0.6f, 0.1f, 1});
@@ -381,25 +389,26 @@ UIManager* BuildMatchHud(platform::World& world, GameManager& gm) {
   scoreboard->SetActive(false);
 
   // ---- in-match menu ----
+  // The title over the top strip, the buttons below it (they touched).
   GameObject* menuPanel = Panel(world, "MenuPanel", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {420, 380});
   Picture(menuPanel, "ui/panel", Color::White(), true)->type = platform::ImageType::Sliced;
   platform::Transform* mp = &menuPanel->transform();
   LocalizedLabel(Panel(world, "Title", mp, {0.5f, 1}, {0.5f, 1}, {0, -32}, {380, 44}), "hud_menu", 30)->color =
       Color{0.15f, 0.2f, 0.3f, 1};
-  platform::Button* leave = ButtonAt(world, "Leave", mp, {0.5f, 0.5f}, {0, 90}, {300, 70}, "ui/button_red_normal");
+  platform::Button* leave = ButtonAt(world, "Leave", mp, {0.5f, 0.5f}, {0, 70}, {300, 70}, "ui/button_red_normal");
   LocalizedLabel(Full(world, "Label", &leave->transform()), "hud_leave_match", 26);
   leave->onClick.Add([manager] {
     if (manager) manager->QuitMatch();
   });
-  platform::Button* mode = ButtonAt(world, "Controls", mp, {0.5f, 0.5f}, {0, 0}, {300, 70}, "ui/button_blue_normal");
+  platform::Button* mode = ButtonAt(world, "Controls", mp, {0.5f, 0.5f}, {0, -20}, {300, 70}, "ui/button_blue_normal");
   gm.mobileText = Label(Full(world, "Label", &mode->transform()), gm.touchDevice ? "Joystick" : "Keybord", 26);
   mode->onClick.Add([manager] {
     if (manager) manager->ChangeControlls();
   });
-  platform::Button* sound = ButtonAt(world, "Sound", mp, {0.5f, 0.5f}, {-60, -100}, {80, 80}, "ui/sound_on");
+  platform::Button* sound = ButtonAt(world, "Sound", mp, {0.5f, 0.5f}, {-60, -115}, {80, 80}, "ui/sound_on");
   ui->soundsImage = sound->GetComponent<platform::Image>();
   sound->onClick.Add([ui] { ui->muteSounds(); });
-  ButtonAt(world, "Close", mp, {0.5f, 0.5f}, {60, -100}, {80, 80}, "ui/close")->onClick.Add([ui] {
+  ButtonAt(world, "Close", mp, {0.5f, 0.5f}, {60, -115}, {80, 80}, "ui/close")->onClick.Add([ui] {
     ui->ShowMenu(false);
   });
   menuPanel->SetActive(false);

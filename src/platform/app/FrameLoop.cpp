@@ -1,11 +1,18 @@
 #include "platform/app/FrameLoop.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/core/Context.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneManager.h"
 
 namespace platform {
 namespace {
@@ -20,15 +27,65 @@ void InstallStopSignals() {
 
 bool StopRequested() { return gStop.load(); }
 
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Frame statistics over windows of real time, logged at the end of each.
+class FrameStats {
+ public:
+  explicit FrameStats(double seconds) : seconds_(seconds) { Restart(); }
+  void Add(Context& ctx, SteadyClock::duration work) {
+    if (seconds_ <= 0) return;
+    workMs_.push_back(std::chrono::duration<double, std::milli>(work).count());
+    const double elapsed = std::chrono::duration<double>(SteadyClock::now() - start_).count();
+    if (elapsed < seconds_) return;
+    std::sort(workMs_.begin(), workMs_.end());
+    auto at = [this](double p) {
+      return workMs_[static_cast<std::size_t>(p * static_cast<double>(workMs_.size() - 1))];
+    };
+    const double cpu = (ProcessCpuSeconds() - cpuStart_) / elapsed * 100;
+    log::Info("frames: ", Fixed(static_cast<double>(workMs_.size()) / elapsed), " fps over ", Fixed(elapsed),
+              " s; work per frame median ", Fixed(at(0.5)), " ms, p95 ", Fixed(at(0.95)), " ms, max ",
+              Fixed(workMs_.back()), " ms; cpu ", Fixed(cpu), "% (scene ", ctx.scenes().activeScene(), ")");
+    Restart();
+  }
+
+ private:
+  static std::string Fixed(double v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.1f", v);
+    return b;
+  }
+  void Restart() {
+    workMs_.clear();
+    start_ = SteadyClock::now();
+    cpuStart_ = ProcessCpuSeconds();
+  }
+  double seconds_;
+  std::vector<double> workMs_;
+  SteadyClock::time_point start_;
+  double cpuStart_ = 0;
+};
+
+}  // namespace
+
 std::int64_t RunFrames(Context& ctx, const FrameLoopOptions& options) {
-  using Clock = std::chrono::steady_clock;
   auto budgetFor = [](int rate) {
     return rate > 0 ? std::chrono::nanoseconds(1'000'000'000LL / rate) : std::chrono::nanoseconds(0);
   };
   auto frameBudget = budgetFor(options.frameRate);
-  auto next = Clock::now();
+  auto next = SteadyClock::now();
   std::int64_t frames = 0;
+  FrameStats stats(options.statsSeconds);
   while (!ctx.quitRequested() && !StopRequested() && (options.maxFrames < 0 || frames < options.maxFrames)) {
+    const auto frameStart = SteadyClock::now();
     if (frameBudget.count() > 0) {
       ctx.TickFromClock();
     } else {
@@ -38,9 +95,10 @@ std::int64_t RunFrames(Context& ctx, const FrameLoopOptions& options) {
     if (options.afterFrame && !options.afterFrame()) break;
     if (options.frameRateSource && frameBudget.count() > 0)
       if (int rate = options.frameRateSource(); rate > 0) frameBudget = budgetFor(rate);
+    stats.Add(ctx, SteadyClock::now() - frameStart);
     if (frameBudget.count() > 0) {
       next += frameBudget;
-      auto now = Clock::now();
+      auto now = SteadyClock::now();
       if (next > now) {
         std::this_thread::sleep_until(next);
       } else if (now - next > frameBudget * 4) {

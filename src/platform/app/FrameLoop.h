@@ -20,6 +20,10 @@ struct FrameLoopOptions {
   // When set, asked every frame for the rate to pace to (values > 0 replace
   // frameRate; the menu's frame-rate choice changes it while running).
   std::function<int()> frameRateSource;
+  // > 0: every statsSeconds of real time, log the frame rate, the work time
+  // per frame (the frame without the wait for the next one) and the
+  // process's CPU use, with the scene that was showing.
+  double statsSeconds = 0;
 };
 
 // Installs SIGINT/SIGTERM handlers that ask running loops to stop.

@@ -1,5 +1,6 @@
 #pragma once
 // Small vector and colour types shared by the engine and the game.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -100,6 +101,13 @@ inline float Sign(float v) { return v >= 0 ? 1.0f : -1.0f; }
 inline Vec2 Rotate(Vec2 v, float degrees) {
   float r = degrees * kDeg2Rad, c = std::cos(r), s = std::sin(r);
   return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
+// The size a picture of shape `picture` (its width and height) takes to
+// cover `area` while keeping its shape; `area` itself when either has no size.
+inline Vec2 CoverSize(Vec2 picture, Vec2 area) {
+  if (picture.x <= 0 || picture.y <= 0 || area.x <= 0 || area.y <= 0) return area;
+  const float f = std::max(area.x / picture.x, area.y / picture.y);
+  return {picture.x * f, picture.y * f};
 }
 // Signed area of a polygon outline (shoelace formula): positive when its
 // points run counter-clockwise. Any point type with x and y members.

@@ -202,7 +202,7 @@ void InputScriptPlayer::Fail(const InputScriptLine& line, const std::string& wha
 
 std::optional<Vec2> InputScriptPlayer::Target(const InputScriptLine& line) {
   if (line.widget.empty()) return Vec2{line.point.x, static_cast<float>(ctx_.Get<Screen>().height) - line.point.y};
-  std::optional<Vec2> at = widgets_ ? widgets_(line.widget) : std::nullopt;
+  std::optional<Vec2> at = widgets_ ? widgets_(line.widget, false) : std::nullopt;
   if (!at) Fail(line, "no widget \"" + line.widget + "\" is shown");
   return at;
 }
@@ -249,14 +249,14 @@ bool InputScriptPlayer::Run(const InputScriptLine& line, double now) {
       return true;
     case Action::Type: held_.text += line.text; return true;
     case Action::Wait:
-      if (widgets_ && widgets_(line.widget)) {
+      if (widgets_ && widgets_(line.widget, true)) {
         waitStart_ = -1;
         return true;
       }
       if (waitStart_ < 0) waitStart_ = now;
       if (now - waitStart_ > line.timeout) {
         std::ostringstream what;
-        what << "\"" << line.widget << "\" was not shown within " << line.timeout << " s";
+        what << "\"" << line.widget << "\" was not shown (or did not take input) within " << line.timeout << " s";
         Fail(line, what.str());
       }
       return false;

@@ -14,8 +14,10 @@
 //                                     return, escape, leftarrow, alpha1, f11)
 //                                     or mouse-left, mouse-right, mouse-middle
 //   type TEXT                         text typed (the rest of the line, UTF-8)
-//   wait @WIDGET [SECONDS]            until the widget is shown (default 30 s;
-//                                     past that the run stops with an error)
+//   wait @WIDGET [SECONDS]            until the widget is shown and, when it is
+//                                     a button or other control, takes input
+//                                     (default 30 s; past that the run stops
+//                                     with an error)
 //   shot FILE                         writes the next drawn frame to a PNG file
 //   quit [CODE]                       ends the program (exit code, default 0)
 // A WIDGET is an object name, or names from an ancestor down ("Settings/Close"
@@ -58,8 +60,9 @@ std::optional<std::vector<InputScriptLine>> ParseInputScript(std::string_view te
 // stays until the real pointer moves. Times are the frame's unscaled time.
 class InputScriptPlayer final : public InputSource {
  public:
-  // Screen centre of a shown widget, or nullopt when none by that path is shown.
-  using WidgetFinder = std::function<std::optional<Vec2>(std::string_view path)>;
+  // Screen centre of a shown widget, or nullopt when none by that path is
+  // shown (with `ready`: shown and, when a control, taking input).
+  using WidgetFinder = std::function<std::optional<Vec2>(std::string_view path, bool ready)>;
   // Writes the next drawn frame to a file; false when it cannot.
   using Shooter = std::function<bool(const std::string& path)>;
 

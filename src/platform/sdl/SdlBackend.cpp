@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Log.h"
@@ -13,6 +14,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Screen.h"
 #include "platform/resources/Resources.h"
+#include "platform/sdl/FrameSignature.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlInputSource.h"
 #include "platform/sdl/SpriteDrawList.h"
@@ -67,6 +69,26 @@ bool StartAudio() {
   return false;
 }
 
+// The GL implementation behind an accelerated renderer, when it is GL.
+std::string GlRendererName(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::string_view(info.name).rfind("opengl", 0) != 0) return {};
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const unsigned char* name = get && SDL_GL_GetCurrentContext() ? get(kGlRenderer) : nullptr;
+  return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+// Whether GL draws on the CPU (Mesa's llvmpipe or softpipe, a virtual
+// display without a GPU): there SDL's own software renderer is several times
+// faster for 2D, since its copies of unscaled pictures are plain blits.
+bool RasterisesOnCpu(const std::string& glRenderer) {
+  for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+    if (glRenderer.find(soft) != std::string::npos) return true;
+  return false;
+}
+
 }  // namespace
 
 SdlBackend::SdlBackend(Context& ctx) : ctx_(ctx) {}
@@ -100,16 +122,32 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(Context& ctx, const SdlBackendOpt
     if (error) *error = std::string("cannot open the window: ") + SDL_GetError();
     return nullptr;
   }
-  if (!options.softwareRenderer) {
+  bool software = options.renderer == RendererChoice::Software;
+  if (!software) {
     Uint32 rf = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     b->renderer_ = SDL_CreateRenderer(b->window_, -1, rf);
+    // A renderer named in SDL_RENDER_DRIVER is kept as asked.
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (const std::string gl = b->renderer_ ? GlRendererName(b->renderer_) : "";
+        options.renderer == RendererChoice::Automatic && (!asked || !*asked) && RasterisesOnCpu(gl)) {
+      log::Info("sdl: GL draws on the CPU (", gl, "); using the software renderer");
+      SDL_DestroyRenderer(b->renderer_);
+      b->renderer_ = nullptr;
+      software = true;
+    }
   }
-  if (!b->renderer_) b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!b->renderer_) {
+    // The window's pixels go to the display as they are, not through a
+    // texture of another renderer.
+    if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_SOFTWARE);
+  }
   if (!b->renderer_) {
     if (error) *error = std::string("cannot draw into the window: ") + SDL_GetError();
     return nullptr;
   }
   SDL_RendererInfo info;
+  b->softwareRenderer_ = SDL_GetRendererInfo(b->renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
   if (SDL_GetRendererInfo(b->renderer_, &info) == 0)
     log::Info("sdl: video driver ", SDL_GetCurrentVideoDriver(), ", renderer ", info.name,
               (info.flags & SDL_RENDERER_PRESENTVSYNC) ? " with vsync" : "");
@@ -194,6 +232,7 @@ void SdlBackend::SetFullscreen(bool on) {
     SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
   }
   fullscreen_ = on;
+  redraw_ = true;
   SyncSize();
 }
 
@@ -204,10 +243,14 @@ void SdlBackend::PumpEvents() {
       case SDL_QUIT: ctx_.RequestQuit(0); break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) SyncSize();
+        // The window's pixels may be lost or stale (uncovered, shown, resized): draw again.
+        redraw_ = true;
         break;
+      case SDL_RENDER_TARGETS_RESET: redraw_ = true; break;
       case SDL_RENDER_DEVICE_RESET:
         // The renderer lost its textures (a graphics device reset): load again.
         log::Warn("sdl: the renderer was reset; reloading textures");
+        redraw_ = true;
         textures_->Clear();
         texts_->ClearTextures();
         break;
@@ -225,48 +268,75 @@ void SdlBackend::PumpEvents() {
   }
 }
 
-void SdlBackend::Render() {
+std::vector<CameraView> SdlBackend::CollectViews() {
   World& world = ctx_.world();
-  const Screen& screen = ctx_.Get<Screen>();
   std::vector<Camera*> cameras;
   for (Camera* c : world.FindObjectsOfType<Camera>())
     if (c->isActiveAndEnabled()) cameras.push_back(c);
   std::stable_sort(cameras.begin(), cameras.end(),
                    [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  auto pictureSize = [this](const std::string& path) { return textures_->Get(path).nominalSize; };
+  std::vector<CameraView> views;
+  for (Camera* cam : cameras)
+    views.push_back(
+        {cam->backgroundColor, cam->viewportOrigin, cam->viewportSize, BuildSpriteDrawList(world, *cam, pictureSize)});
+  return views;
+}
 
+void SdlBackend::Render() { Draw(CollectViews()); }
+
+void SdlBackend::Draw(const std::vector<CameraView>& views) {
+  World& world = ctx_.world();
+  const Screen& screen = ctx_.Get<Screen>();
   SDL_RenderSetClipRect(renderer_, nullptr);
-  Color bg = cameras.empty() ? Color{0, 0, 0, 1} : cameras.front()->backgroundColor;
+  Color bg = views.empty() ? Color{0, 0, 0, 1} : views.front().background;
   SDL_SetRenderDrawColor(renderer_, Byte(bg.r), Byte(bg.g), Byte(bg.b), 255);
   SDL_RenderClear(renderer_);
 
   spritesDrawn_ = 0;
-  auto pictureSize = [this](const std::string& path) { return textures_->Get(path).nominalSize; };
-  for (Camera* cam : cameras) {
+  for (const CameraView& cam : views) {
     // Each camera draws into its own part of the window.
     float sw = static_cast<float>(screen.width), sh = static_cast<float>(screen.height);
-    SDL_Rect view{static_cast<int>(std::lround(cam->viewportOrigin.x * sw)),
-                  static_cast<int>(std::lround(sh - (cam->viewportOrigin.y + cam->viewportSize.y) * sh)),
-                  static_cast<int>(std::lround(cam->viewportSize.x * sw)),
-                  static_cast<int>(std::lround(cam->viewportSize.y * sh))};
+    SDL_Rect view{static_cast<int>(std::lround(cam.viewportOrigin.x * sw)),
+                  static_cast<int>(std::lround(sh - (cam.viewportOrigin.y + cam.viewportSize.y) * sh)),
+                  static_cast<int>(std::lround(cam.viewportSize.x * sw)),
+                  static_cast<int>(std::lround(cam.viewportSize.y * sh))};
     SDL_RenderSetClipRect(renderer_, &view);
-    if (cam != cameras.front()) {
-      Color c = cam->backgroundColor;
+    if (&cam != &views.front()) {
+      Color c = cam.background;
       if (c.a > 0) {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(renderer_, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
         SDL_RenderFillRect(renderer_, &view);
       }
     }
-    for (const SpriteDrawCommand& d : BuildSpriteDrawList(world, *cam, pictureSize)) {
+    for (const SpriteDrawCommand& d : cam.sprites) {
+      SDL_FRect dst{d.x, d.y, d.w, d.h};
+      // The rectangle on whole pixels, edges rounded: pictures that meet
+      // (tiles) keep meeting without a gap or an overlap.
+      const float left = std::round(d.x), top = std::round(d.y);
+      const SDL_FRect snapped{left, top, std::round(d.x + d.w) - left, std::round(d.y + d.h) - top};
+      // Unrotated pictures are drawn from a raster of their drawn size.
+      const TextureCache::Entry* exact = std::fmod(d.angle, 360.0f) == 0
+                                             ? textures_->GetExact(d.path, d.pixelSize, static_cast<int>(snapped.w),
+                                                                   static_cast<int>(snapped.h), d.color)
+                                             : nullptr;
+      // SDL's software renderer cuts positions to whole pixels toward zero
+      // (a pixel off left of and above the window's corner): it gets them
+      // on whole pixels too.
+      if (exact) dst = {left, top, static_cast<float>(exact->width), static_cast<float>(exact->height)};
+      else if (softwareRenderer_) dst = snapped;
       const TextureCache::Entry& base = textures_->Get(d.path, d.pixelSize);
       float drawScale = base.nominalSize.x > 0 ? d.w / base.nominalSize.x : 1;
-      const TextureCache::Entry& tex = textures_->Get(d.path, d.pixelSize, drawScale);
+      const TextureCache::Entry& tex = exact ? *exact : textures_->Get(d.path, d.pixelSize, drawScale);
       if (!tex.texture) continue;
-      SDL_SetTextureColorMod(tex.texture, Byte(d.color.r), Byte(d.color.g), Byte(d.color.b));
-      SDL_SetTextureAlphaMod(tex.texture, Byte(d.color.a));
+      // An exact raster carries the tint already.
+      const Color mod = exact ? Color::White() : d.color;
+      SDL_SetTextureColorMod(tex.texture, Byte(mod.r), Byte(mod.g), Byte(mod.b));
+      SDL_SetTextureAlphaMod(tex.texture, Byte(mod.a));
       // Opaque pictures at full alpha are copied without blending (cheaper in software).
-      bool blend = !(tex.opaque && Byte(d.color.a) == 255);
+      bool blend = !(tex.opaque && Byte(mod.a) == 255);
       SDL_SetTextureBlendMode(tex.texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-      SDL_FRect dst{d.x, d.y, d.w, d.h};
       SDL_FPoint center{d.center.x, d.center.y};
       int flip = (d.flipX ? SDL_FLIP_HORIZONTAL : 0) | (d.flipY ? SDL_FLIP_VERTICAL : 0);
       SDL_RenderCopyExF(renderer_, tex.texture, nullptr, &dst, d.angle, &center, static_cast<SDL_RendererFlip>(flip));
@@ -290,14 +360,32 @@ bool SdlBackend::SaveScreenshot(const std::string& path) {
 }
 
 void SdlBackend::EndFrame() {
-  Render();
-  if (!screenshotPath_.empty()) {
-    screenshotWritten_ = SaveScreenshot(screenshotPath_);
-    if (screenshotWritten_) log::Info("sdl: screenshot written to ", screenshotPath_);
-    screenshotPath_.clear();
+  // A frame that would look like the one on screen is neither drawn nor
+  // presented (an idle menu costs next to nothing); one is drawn at least
+  // every kMaxFramesKept frames all the same.
+  std::vector<CameraView> views = CollectViews();
+  FrameHash hash;
+  const Screen& screen = ctx_.Get<Screen>();
+  hash.Add(screen.width), hash.Add(screen.height);
+  AddCameraViews(hash, views);
+  AddUi(hash, ctx_.world(), ctx_.time().unscaledTime);
+  if (!redraw_ && skipUnchanged_ && screenshotPath_.empty() && hash.value() == shownFrame_ &&
+      framesKept_ < kMaxFramesKept) {
+    ++framesKept_;
+  } else {
+    Draw(views);
+    if (!screenshotPath_.empty()) {
+      screenshotWritten_ = SaveScreenshot(screenshotPath_);
+      if (screenshotWritten_) log::Info("sdl: screenshot written to ", screenshotPath_);
+      screenshotPath_.clear();
+    }
+    SDL_RenderPresent(renderer_);
+    texts_->EndFrame();
+    shownFrame_ = hash.value();
+    framesKept_ = 0;
+    redraw_ = false;
+    ++framesPresented_;
   }
-  SDL_RenderPresent(renderer_);
-  texts_->EndFrame();
   audio_->Update(ctx_.world(), ctx_.Get<AudioListener>());
   PumpEvents();
 }

@@ -4,19 +4,25 @@
 // top, plays the audio sources, and feeds Input from the window's events.
 // It takes part in the frame as a subsystem: at the end of every frame it
 // draws and presents, updates the sound, then reads the events that arrived
-// (the next frame's Input samples them).
+// (the next frame's Input samples them). A frame that would look like the
+// one on screen is not drawn again (see FrameSignature.h).
 //
 // The window is resizable; F11 or Alt+Enter toggles fullscreen. Screen is
 // kept at the drawing surface's pixel size, so cameras and canvases scale
 // with the window. Without a display (no DISPLAY, or SDL_VIDEODRIVER=dummy)
 // the dummy video driver is used, and without a sound device the game stays
-// silent; both are logged.
+// silent; both are logged. Where GL draws on the CPU (Mesa's llvmpipe on a
+// display without a GPU), SDL's software renderer draws instead: it copies
+// unscaled pictures as plain blits, several times faster there.
 #include <SDL.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/Context.h"
+#include "platform/sdl/FrameSignature.h"
 
 namespace platform {
 
@@ -26,15 +32,21 @@ class TextRenderer;
 class TextureCache;
 class UiPainter;
 
+enum class RendererChoice {
+  Automatic,    // accelerated, unless its GL draws on the CPU: then software
+  Accelerated,  // accelerated whenever SDL has one
+  Software,     // SDL's software renderer
+};
+
 struct SdlBackendOptions {
   std::string title = "Arena";
   int width = 1280, height = 720;
   bool fullscreen = false;
   bool vsync = true;
   bool audio = true;
-  bool softwareRenderer = false;  // skip the accelerated renderer
-  std::string defaultFont;        // font file of texts without one; empty: DejaVu Sans
-  float svgRasterScale = 1;       // SVG pictures are rasterised at this multiple of their size
+  RendererChoice renderer = RendererChoice::Automatic;
+  std::string defaultFont;   // font file of texts without one; empty: DejaVu Sans
+  float svgRasterScale = 1;  // SVG pictures are rasterised at this multiple of their size
 };
 
 class SdlBackend final : public Subsystem {
@@ -50,6 +62,12 @@ class SdlBackend final : public Subsystem {
   void EndFrame() override;
   // Draws the world and the UI into the back buffer (no present).
   void Render();
+  // Whether EndFrame leaves a frame that looks like the one shown undrawn
+  // (on by default; every kMaxFramesKept-th frame is drawn regardless).
+  void SetSkipUnchangedFrames(bool on) { skipUnchanged_ = on; }
+  static constexpr int kMaxFramesKept = 60;
+  // Frames drawn and presented so far.
+  std::int64_t framesPresented() const { return framesPresented_; }
   // Takes the pending window events (quit, resize, fullscreen keys, input).
   void PumpEvents();
 
@@ -66,6 +84,8 @@ class SdlBackend final : public Subsystem {
   bool audioOpen() const;
   SDL_Window* window() const { return window_; }
   SDL_Renderer* renderer() const { return renderer_; }
+  // Whether SDL's software renderer draws (chosen, or the GL found draws on the CPU).
+  bool softwareRenderer() const { return softwareRenderer_; }
   TextureCache& textures() { return *textures_; }
   TextRenderer& texts() { return *texts_; }
   UiPainter& ui() { return *ui_; }
@@ -76,6 +96,8 @@ class SdlBackend final : public Subsystem {
  private:
   explicit SdlBackend(Context& ctx);
   void SyncSize();
+  std::vector<CameraView> CollectViews();
+  void Draw(const std::vector<CameraView>& views);
 
   Context& ctx_;
   SDL_Window* window_ = nullptr;
@@ -86,12 +108,18 @@ class SdlBackend final : public Subsystem {
   std::shared_ptr<SdlInputSource> input_;
   std::unique_ptr<SdlAudio> audio_;
   bool dummyVideo_ = false;
+  bool softwareRenderer_ = false;
   bool mixerOpen_ = false;
   bool fullscreen_ = false;
   SDL_Rect windowed_{};  // the window's place before fullscreen
   bool screenshotWritten_ = false;
   std::string screenshotPath_;
   int spritesDrawn_ = 0;
+  bool skipUnchanged_ = true;
+  bool redraw_ = true;            // the next frame is drawn whatever it shows
+  std::uint64_t shownFrame_ = 0;  // the fingerprint of the frame on screen
+  int framesKept_ = 0;            // frames in a row left undrawn
+  std::int64_t framesPresented_ = 0;
 };
 
 }  // namespace platform

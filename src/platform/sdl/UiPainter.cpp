@@ -204,7 +204,9 @@ void UiPainter::DrawSubtree(Transform& t, float scale, Clip clip, double seconds
     if (auto* s = o.GetComponent<Selectable>(); s && s->isActiveAndEnabled())
       state = WidgetStateTint(s->IsInteractable(), s->isPressed());
     SDL_FRect rect = ToSdl(rt->ScreenRect(), screenHeight_);
-    if (auto* image = o.GetComponent<Image>(); image && image->isActiveAndEnabled() && alpha > 0) {
+    // A fully transparent image (a hidden overlay) leaves nothing to blend.
+    if (auto* image = o.GetComponent<Image>();
+        image && image->isActiveAndEnabled() && alpha > 0 && Byte(image->color.a * state.a * alpha) > 0) {
       ApplyClip(clip);
       Color c = Multiply(image->color, state);
       c.a *= alpha;
@@ -228,21 +230,34 @@ void UiPainter::DrawSubtree(Transform& t, float scale, Clip clip, double seconds
       // Covering: the picture keeps its shape, fills the rectangle and is cut at its edges.
       bool cut = false;
       if (tex && tex->texture && image->coverAspect && !image->preserveAspect && tex->width > 0 && tex->height > 0) {
-        float aspect = static_cast<float>(tex->width) / static_cast<float>(tex->height);
-        float w = std::max(rect.w, rect.h * aspect), h = w / aspect;
-        dst = {rect.x + (rect.w - w) / 2, rect.y + (rect.h - h) / 2, w, h};
+        const Vec2 size =
+            math::CoverSize({static_cast<float>(tex->width), static_cast<float>(tex->height)}, {rect.w, rect.h});
+        dst = {rect.x + (rect.w - size.x) / 2, rect.y + (rect.h - size.y) / 2, size.x, size.y};
         SDL_Rect r{static_cast<int>(std::floor(rect.x)), static_cast<int>(std::floor(rect.y)),
                    static_cast<int>(std::ceil(rect.w)), static_cast<int>(std::ceil(rect.h))};
         if (clip.active) SDL_IntersectRect(&r, &clip.rect, &r);
         SDL_RenderSetClipRect(renderer_, &r);
         cut = true;
       }
+      // A picture drawn at its raster's size and tint is a plain copy (see
+      // TextureCache::GetExact); the radial fill tints its vertices instead.
+      const bool radial = image->type == ImageType::Filled && image->fillMethod == FillMethod::Radial360;
+      SDL_Color texTint = sc;
+      if (tex && tex->texture && !sliced)
+        if (const TextureCache::Entry* exact =
+                textures_.GetExact(image->sprite.path, image->sprite.pixelSize, static_cast<int>(std::lround(dst.w)),
+                                   static_cast<int>(std::lround(dst.h)), radial ? Color::White() : c)) {
+          tex = exact;
+          dst.w = static_cast<float>(exact->width);
+          dst.h = static_cast<float>(exact->height);
+          texTint = {255, 255, 255, 255};
+        }
       if (sliced && tex && tex->texture) {
         SDL_SetTextureColorMod(tex->texture, sc.r, sc.g, sc.b);
         SDL_SetTextureAlphaMod(tex->texture, sc.a);
         SDL_SetTextureBlendMode(tex->texture, tex->opaque && sc.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         DrawSliced(renderer_, *tex, image->sprite, dst, scale);
-      } else if (image->type == ImageType::Filled && image->fillMethod == FillMethod::Radial360) {
+      } else if (radial) {
         if (tex && tex->texture) {
           SDL_SetTextureColorMod(tex->texture, 255, 255, 255);
           SDL_SetTextureAlphaMod(tex->texture, 255);
@@ -260,15 +275,17 @@ void UiPainter::DrawSubtree(Transform& t, float scale, Clip clip, double seconds
                          static_cast<int>(std::lround((part.y - dst.y) / dst.h * static_cast<float>(tex->height))),
                          std::max(1, static_cast<int>(std::lround(part.w / dst.w * static_cast<float>(tex->width)))),
                          std::max(1, static_cast<int>(std::lround(part.h / dst.h * static_cast<float>(tex->height))))};
-            SDL_SetTextureColorMod(tex->texture, sc.r, sc.g, sc.b);
-            SDL_SetTextureAlphaMod(tex->texture, sc.a);
+            SDL_SetTextureColorMod(tex->texture, texTint.r, texTint.g, texTint.b);
+            SDL_SetTextureAlphaMod(tex->texture, texTint.a);
             SDL_SetTextureBlendMode(tex->texture,
-                                    tex->opaque && sc.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                                    tex->opaque && texTint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             SDL_RenderCopyF(renderer_, tex->texture, &src, &part);
           } else if (!tex) {
-            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+            // An opaque panel is filled without blending (cheaper on the CPU).
+            SDL_SetRenderDrawBlendMode(renderer_, sc.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             SDL_SetRenderDrawColor(renderer_, sc.r, sc.g, sc.b, sc.a);
             SDL_RenderFillRectF(renderer_, &part);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
           }
         }
       }

@@ -6,6 +6,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Selectable.h"
 
 namespace platform {
 namespace {
@@ -30,7 +31,7 @@ bool AncestorsMatch(const GameObject& o, const std::vector<std::string_view>& na
 
 }  // namespace
 
-RectTransform* FindShownWidget(const World& world, std::string_view path) {
+RectTransform* FindShownWidget(const World& world, std::string_view path, bool ready) {
   const std::vector<std::string_view> names = Split(path);
   if (names.empty()) return nullptr;
   RectTransform* best = nullptr;
@@ -40,6 +41,8 @@ RectTransform* FindShownWidget(const World& world, std::string_view path) {
     if (o.name != names.back() || !AncestorsMatch(o, names)) continue;
     const Rect rect = r->ScreenRect();
     if (rect.size.x <= 0 || rect.size.y <= 0 || GroupAlpha(o) <= 0.01f) continue;
+    if (const Selectable* control = o.GetComponent<Selectable>(); ready && control && !control->IsInteractable())
+      continue;
     const Canvas* canvas = r->canvas();
     const int order = canvas ? canvas->sortingOrder : 0;
     if (!best || order >= bestOrder) {
@@ -50,8 +53,8 @@ RectTransform* FindShownWidget(const World& world, std::string_view path) {
   return best;
 }
 
-std::optional<Vec2> ShownWidgetCentre(const World& world, std::string_view path) {
-  if (RectTransform* r = FindShownWidget(world, path)) return r->ScreenRect().center();
+std::optional<Vec2> ShownWidgetCentre(const World& world, std::string_view path, bool ready) {
+  if (RectTransform* r = FindShownWidget(world, path, ready)) return r->ScreenRect().center();
   return std::nullopt;
 }
 

@@ -13,9 +13,11 @@ namespace platform {
 class RectTransform;
 class World;
 
-// An active element with a non-empty rectangle and a visible group alpha.
-RectTransform* FindShownWidget(const World& world, std::string_view path);
+// An active element with a non-empty rectangle and a visible group alpha;
+// with `ready`, a button or other control among them must also take input
+// (a Find Match button waits for the connection).
+RectTransform* FindShownWidget(const World& world, std::string_view path, bool ready = false);
 // Its centre in screen pixels (y up).
-std::optional<Vec2> ShownWidgetCentre(const World& world, std::string_view path);
+std::optional<Vec2> ShownWidgetCentre(const World& world, std::string_view path, bool ready = false);
 
 }  // namespace platform

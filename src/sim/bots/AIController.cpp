@@ -34,6 +34,8 @@ namespace {
 constexpr float kProbeStep = 0.05f;
 // Horizontal distance at which a destination counts as reached.
 constexpr float kArrived = 0.3f;
+// The share of the horizontal speed a way must still land at to be taken.
+constexpr float kSureSpeed = 0.8f;
 constexpr float kUnlimited = platform::PhysicsWorld::kMaxCastDistance;
 // World probes ignore trigger areas (portals, jump pads, the dead zone).
 const platform::QueryFilter kSolidOnly{platform::kAllLayers, false};
@@ -371,19 +373,13 @@ void AIController::DoMove(Vec3 destination) {
     const platform::Collider* floor = FloorUnderFeet();
     if (doIdle_ && pc->curWeapon) {
       doMoveDir_ = 0;
-    } else if (doMoveDir_ != 0 && !GroundRightAhead(doMoveDir_) && !PredictLanding(p, walkOff, 0, floor)) {
+    } else if (doMoveDir_ != 0 && !GroundRightAhead(doMoveDir_) && !WalkOffLands(p, walkOff, floor)) {
       // The next steps walk off into the dead zone: jump when the jump
       // comes down on ground, else turn round.
-      if (PredictLanding(p, jump, 0, floor)) {
+      if (LandsSurely(p, jump, 0, floor)) {
         Jump();
       } else {
-        // Give up a destination past the edge for a while and walk the
-        // other way: heading for it again at once rocked the bot on the
-        // edge until it slipped off.
-        doMoveDir_ = -doMoveDir_;
-        wanderDelay_ = context().random().Range(1.0f, 2.0f);
-        const float x = p.x + static_cast<float>(doMoveDir_) * context().random().Range(3.0f, 10.0f);
-        wanderPos_ = {platform::math::Clamp(x, worldBoundXNeg_, worldBoundXPos_), p.y, 0};
+        TurnAway();
       }
     } else if (SideHasGround(doMoveDir_)) {
       const bool straightAboveOrBelow = std::fabs(destination.x - p.x) < 1 && (destination.y > p.y + colliderHeight_ ||
@@ -398,7 +394,10 @@ void AIController::DoMove(Vec3 destination) {
         if (CanJumpUpOntoAPlatform(doMoveDir_)) {
           Jump();
         } else {
-          doMoveDir_ = -doMoveDir_;
+          // A destination behind a wall (a random point can lie inside
+          // one): turning only and heading for it again next frame rocked
+          // bots at the wall for minutes.
+          TurnAway();
         }
       } else if (destination.y > p.y && CanJumpUpOntoAPlatform(doMoveDir_)) {
         Jump();
@@ -412,16 +411,23 @@ void AIController::DoMove(Vec3 destination) {
       }
     } else {
       // A gap is jumped only when the jump comes down on ground.
-      if (SideHasGap(doMoveDir_) && PredictLanding(p, jump, 0, floor)) {
+      if (SideHasGap(doMoveDir_) && LandsSurely(p, jump, 0, floor)) {
         Jump();
       } else if (CanJumpUpOntoAPlatform(doMoveDir_)) {
         doMoveDir_ = toward;
         Jump();
+      } else if (doMoveDir_ != 0 && destination.y < p.y - 1 && WalkOffLands(p, walkOff, floor)) {
+        // A drop deeper than a jump toward a destination below: walk off.
+        // Turning here and heading back at once rocked the bot on the edge.
       } else {
-        doMoveDir_ = -doMoveDir_;
+        TurnAway();
       }
     }
   } else if (!leftPlatform_) {
+    // Not grounded and not moving at all: resting on a sliver of a ledge
+    // that nothing under the box finds. Standing there for good is no
+    // choice: walk on.
+    if (doMoveDir_ == 0 && mc->velocity().SqrLength() < 1e-4f) doMoveDir_ = toward;
     if (mc->velocity().y > 0) {
       leftPlatform_ = false;
     } else if (SideHasGround(-doMoveDir_)) {
@@ -439,6 +445,35 @@ void AIController::DoMove(Vec3 destination) {
   xMovement = static_cast<float>(doMoveDir_);
 }
 
+void AIController::TurnAway() {
+  // Give up a destination past the edge for a while and walk the other way:
+  // heading for it again at once rocked the bot on the edge, until it
+  // slipped off or for minutes.
+  const Vec2 p = Position();
+  doMoveDir_ = doMoveDir_ != 0 ? -doMoveDir_ : (context().random().RangeInclusive(0, 1) == 0 ? -1 : 1);
+  wanderDelay_ = context().random().Range(1.0f, 2.0f);
+  const float x = p.x + static_cast<float>(doMoveDir_) * context().random().Range(3.0f, 10.0f);
+  wanderPos_ = {platform::math::Clamp(x, worldBoundXNeg_, worldBoundXPos_), p.y, 0};
+}
+
+bool AIController::LandsSurely(Vec2 from, Vec2 velocity, float fade, const platform::Collider* leaving) const {
+  // The real flight falls a little short of the ideal one: the input reaches
+  // the body a frame late and in the air it fades. A way that still lands at
+  // four fifths of the speed lands.
+  return PredictLanding(from, velocity, fade, leaving) &&
+         PredictLanding(from, {velocity.x * kSureSpeed, velocity.y}, fade, leaving);
+}
+
+bool AIController::WalkOffLands(Vec2 from, Vec2 velocity, const platform::Collider* leaving) const {
+  // The body walks on until its far side leaves the edge, up to its width
+  // further than where it decides: bots that judged the drop from here came
+  // down just past the roof below.
+  const auto* box = player ? player->GetComponent<platform::BoxCollider2D>() : nullptr;
+  const float width = box ? box->size().x : 0.7f;
+  const Vec2 later{from.x + (velocity.x > 0 ? width : -width), from.y};
+  return LandsSurely(from, velocity, 0, leaving) && LandsSurely(later, velocity, 0, leaving);
+}
+
 void AIController::SteerToLanding(int toward) {
   PlayerController* pc = player.Get();
   MovementController* mc = pc ? pc->movementController.Get() : nullptr;
@@ -448,17 +483,23 @@ void AIController::SteerToLanding(int toward) {
   const float speed = mc->moveSpeed / 10;
   // Straight down first once there is floor below: steering on past it slid
   // bots off small ledges they had reached.
+  // A sure landing first (see LandsSurely), else any. Keeping the course
+  // needs no margin: a change reaches the body a frame late, and bots that
+  // changed course every frame over a gap dropped into it.
   const int choices[] = {0, doMoveDir_, toward, -toward};
-  for (int dir : choices) {
-    // Without input the last one fades out at one unit per second.
-    const Vec2 start{dir != 0 ? static_cast<float>(dir) * speed : mc->movement().x * speed, v.y};
-    if (auto landing = PredictLanding(p, start, dir != 0 ? 0 : speed)) {
-      doMoveDir_ = dir;
-      lastLandHitPos_ = landing;
-      readyToLand_ = true;
-      return;
+  for (const bool sure : {true, false})
+    for (int dir : choices) {
+      // Without input the last one fades out at one unit per second.
+      const Vec2 start{dir != 0 ? static_cast<float>(dir) * speed : mc->movement().x * speed, v.y};
+      const float fade = dir != 0 ? 0 : speed;
+      if (auto landing = PredictLanding(p, start, fade)) {
+        if (sure && dir != doMoveDir_ && !PredictLanding(p, {start.x * kSureSpeed, start.y}, fade)) continue;
+        doMoveDir_ = dir;
+        lastLandHitPos_ = landing;
+        readyToLand_ = true;
+        return;
+      }
     }
-  }
   readyToLand_ = false;
   if (doMoveDir_ == 0) doMoveDir_ = toward;
 }
@@ -469,7 +510,8 @@ std::optional<Vec2> AIController::PredictLanding(Vec2 from, Vec2 velocity, float
   const MovementController* mc = pc ? pc->movementController.Get() : nullptr;
   const platform::Rigidbody2D* body = mc ? mc->body() : nullptr;
   auto& physics = context().Get<platform::PhysicsWorld>();
-  const float g = physics.gravity().y * (body ? body->gravityScale() : 1);
+  // The body's own gravity: held on a slope it is off for the moment.
+  const float g = physics.gravity().y * (mc ? mc->ownGravityScale() : body ? body->gravityScale() : 1);
   if (g >= 0) return std::nullopt;
   const GameManager* gm = GameManager::instance(context());
   const float bottom = gm && gm->deadZone ? gm->deadZoneOffset : worldBoundYNeg_;
@@ -575,7 +617,10 @@ bool AIController::GroundRightAhead(int s) {
 bool AIController::SideHasWall(int s) {
   if (colliderHeight_ <= 0 || s == 0) return false;
   const Vec2 p = Position();
-  const Vec2 dir = transform().right() * static_cast<float>(s);
+  // The world's side: the transform's right turns with the way the
+  // character looks, and probing that way against a wall behind it rocked
+  // bots at walls for minutes.
+  const Vec2 dir{static_cast<float>(s), 0};
   auto& physics = context().Get<platform::PhysicsWorld>();
   for (float h = 0; h < colliderHeight_; h += kProbeStep) {
     // The nearest hit that is not the bot's own body (the rays start inside it).

@@ -110,6 +110,14 @@ class AIController : public platform::Component {
   // stands on) does not count.
   std::optional<platform::Vec2> PredictLanding(platform::Vec2 from, platform::Vec2 velocity, float fade,
                                                const platform::Collider* leaving = nullptr) const;
+  // PredictLanding lands, also at a little less speed than planned.
+  bool LandsSurely(platform::Vec2 from, platform::Vec2 velocity, float fade,
+                   const platform::Collider* leaving = nullptr) const;
+  // Walking off here at `velocity` lands surely, also when the body leaves
+  // the edge up to its width further on.
+  bool WalkOffLands(platform::Vec2 from, platform::Vec2 velocity, const platform::Collider* leaving) const;
+  // Turns round at an edge or a wall and gives up the destination for a moment.
+  void TurnAway();
   // The floor collider right under the feet, if any.
   const platform::Collider* FloorUnderFeet();
   // Floor right under the next step in direction `s`.

@@ -1,6 +1,7 @@
 #include "sim/character/MovementController.h"
 
 #include <cmath>
+#include <optional>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
@@ -22,8 +23,17 @@ constexpr float kRemoteMass = 1000;
 constexpr float kSlopeReach = 0.5f;
 constexpr float kWalkableSlopeCos = 0.707f;
 constexpr float kFlat = 0.999f;  // a surface whose normal is at least this upright is level
-// A body whose lowest corner is at most this far above the slope stands on it.
-constexpr float kSlopeContact = 0.05f;
+// A body whose lowest corner is at most this far above the slope stands on
+// it (resting, the physics keeps about 0.01 between the two).
+constexpr float kSlopeContact = 0.025f;
+// The strip under the bottom of the box in which anything solid holds it up:
+// how far below it reaches, how far up into the box, and how far in from its
+// sides it stays (a wall it touches is not ground).
+constexpr float kBottomReach = 0.04f;
+constexpr float kBottomInside = 0.01f;
+constexpr float kBottomInset = 0.05f;
+// How far in from the box's sides the corner rays start.
+constexpr float kCornerInset = 0.02f;
 // Falling faster than this, a grounded body is still landing.
 constexpr float kLandingSpeed = 1.0f;
 }  // namespace
@@ -128,24 +138,54 @@ void MovementController::Update() {
     if (c->CompareTag("JumpPad")) allowJump_ = false;
     if (&c->gameObject() != &gameObject() && !c->isTrigger() && !c->CompareTag("Portal")) isGrounded_ = true;
   }
+  // Resting on a corner (a ledge's edge under one side of the box, another
+  // character's head) the box has nothing under its centre for the probe to
+  // find: whatever solid touches the bottom of the box holds it up as well.
+  // Taken for the air, a bot there never moved again.
+  const platform::Collider* shape = shape_.Get();
+  if (!isGrounded_ && rg_ && rg_->velocity().y <= 0.1f && shape && shape->hasShapes()) {
+    const platform::Bounds b = shape->bounds();
+    const Vec2 size{b.size().x - 2 * kBottomInset, kBottomReach + kBottomInside};
+    const Vec2 at{b.center().x, b.min.y + (kBottomInside - kBottomReach) / 2};
+    for (platform::Collider* c : physics.OverlapBoxAll(at, size)) {
+      if (c->transform().root() == transform().root() || c->isTrigger() || c->CompareTag("Portal")) continue;
+      if (c->CompareTag("JumpPad")) allowJump_ = false;
+      isGrounded_ = true;
+    }
+  }
   // On a slope the box rests on one corner, its feet above the probe's
-  // reach: a short ray finds the walkable slope under them, and the body is
-  // on it only while its corner touches it (above it, it is in the air).
+  // reach: short rays under the centre and under the bottom corners find the
+  // walkable slope, and the body is on it only while its corner touches it
+  // (above it, it is in the air). The corners' rays also find a slope whose
+  // end the centre has passed: there the box slid off.
   onSlope_ = false;
   if (rg_ && rg_->velocity().y <= 0.1f) {
+    // The first level surface under `origin` within `reach`: standing on
+    // another character is the probe's business.
+    auto level = [&](Vec2 origin, float reach) -> std::optional<platform::RaycastHit> {
+      for (const platform::RaycastHit& hit : physics.RaycastAll(origin, {0, -1}, reach)) {
+        if (!hit.collider || hit.collider->isTrigger() || hit.collider->CompareTag("Portal") ||
+            hit.collider->CompareTag("Player") || hit.collider->transform().root() == transform().root())
+          continue;
+        return hit;
+      }
+      return std::nullopt;
+    };
+    auto walkableSlope = [](const platform::RaycastHit& hit) {
+      return hit.normal.y >= kWalkableSlopeCos && hit.normal.y < kFlat;
+    };
     const Vec2 feet = transform().position().xy();
     const Vec2 origin{feet.x, feet.y + 0.05f};
-    for (const platform::RaycastHit& hit : physics.RaycastAll(origin, {0, -1}, kSlopeReach)) {
-      // Level geometry only: standing on another character is the probe's business.
-      if (!hit.collider || hit.collider->isTrigger() || hit.collider->CompareTag("Portal") ||
-          hit.collider->CompareTag("Player") || &hit.collider->gameObject() == &gameObject())
-        continue;
-      if (hit.normal.y >= kWalkableSlopeCos && hit.normal.y < kFlat && TouchesSlope(hit, origin)) {
-        isGrounded_ = true;
-        onSlope_ = true;
+    if (auto hit = level(origin, kSlopeReach); hit && walkableSlope(*hit) && TouchesSlope(*hit, origin))
+      onSlope_ = true;
+    if (const platform::Collider* c = shape_.Get(); !onSlope_ && c && c->hasShapes()) {
+      const platform::Bounds b = c->bounds();
+      for (const float x : {b.min.x + kCornerInset, b.max.x - kCornerInset}) {
+        const Vec2 corner{x, b.min.y + 0.05f};
+        if (auto hit = level(corner, 0.05f + kSlopeContact); hit && walkableSlope(*hit)) onSlope_ = true;
       }
-      break;
     }
+    if (onSlope_) isGrounded_ = true;
   }
 }
 

@@ -40,6 +40,8 @@ class MovementController : public platform::Component {
   platform::Vec2 position() const;
   void SetPosition(platform::Vec2 p);
   platform::Rigidbody2D* body() const;
+  // The body's own gravity scale, also while a hold or a copy's weightlessness has it off.
+  float ownGravityScale() const { return ownGravityScale_; }
 
   // Horizontal input for this frame, normally -1..1.
   void InputMovement(float x) { inputX_ = x; }

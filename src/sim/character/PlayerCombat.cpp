@@ -99,6 +99,11 @@ void PlayerController::ApplyDamage(int fromPlayer, int value, bool gun) {
   if (platform::NetworkView* v = view()) calls::Hurt.Send(*v, net::Target::AllBuffered, fromPlayer, value, gun);
 }
 
+void PlayerController::OwnerShareHealth() {
+  if (!isMine() || isDead) return;
+  if (platform::NetworkView* v = view()) calls::UpdateOthers.Send(*v, net::Target::Others, health, shield);
+}
+
 // ---- remote-call answers ----------------------------------------------------
 
 void PlayerController::Shoot(platform::Vec3 curMousePos, platform::Vec2 curPlayerPos, platform::Vec2 curVelocity) {
@@ -159,6 +164,12 @@ void PlayerController::Hurt(int fromPlayer, int value, bool gun) {
 }
 
 void PlayerController::UpdateOthers(int curHealth, int curShield) {
+  // Like a hit, a report that reaches a copy before it started (and filled
+  // its health) takes effect right after that.
+  if (!started()) {
+    Invoke("UpdateOthers", 0, [this, curHealth, curShield] { UpdateOthers(curHealth, curShield); });
+    return;
+  }
   health = curHealth;
   shield = curShield;
 }

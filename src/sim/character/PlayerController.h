@@ -137,6 +137,9 @@ class PlayerController : public platform::Component, public platform::StreamObse
   void OwnerMeleeAttack();
   void OwnerThrowGrenade();
   void ApplyDamage(int fromPlayer, int value, bool gun);
+  // The owner tells the other clients the character's health and shield (a
+  // client that joined late knows neither: its copies start full, unshielded).
+  void OwnerShareHealth();
   void Die();
   void DeadZoned();
   // Remote-call answers, on every client.

@@ -303,6 +303,10 @@ void GameManager::EnsureBotSpawners() {
 void GameManager::OnPlayerEntered(const net::Player&) {
   TakeParticipantList();
   players = GeneratePlayerInstances(false);
+  // The newcomer's copies of our characters start at full health without a
+  // shield: a hit the character survives here would kill the copy there.
+  for (auto& ref : playerControllers)
+    if (PlayerController* pc = ref.Get()) pc->OwnerShareHealth();
 }
 
 void GameManager::OnPlayerLeft(const net::Player& player) {

@@ -1,5 +1,9 @@
 #include "view/hud/FloatingBar.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Context.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
@@ -14,7 +18,40 @@
 
 namespace Morvet {
 
+namespace {
+
+// The bars of one client, in the order they were made.
+struct LiveBars {
+  std::vector<FloatingBar*> bars;
+};
+
+}  // namespace
+
+std::vector<platform::Vec2> KeepBarsApart(const std::vector<platform::Vec2>& wanted, platform::Vec2 size) {
+  std::vector<platform::Vec2> placed;
+  placed.reserve(wanted.size());
+  for (platform::Vec2 at : wanted) {
+    // A bar only ever moves up, onto the top of a placed bar it overlaps, so
+    // this ends after at most one move per placed bar. The small slack keeps
+    // a bar set exactly on another's top (in float) from counting as overlap.
+    const float slack = size.y * 1e-3f;
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (const platform::Vec2& other : placed) {
+        const float top = other.y + size.y;
+        if (std::abs(at.x - other.x) < size.x && std::abs(at.y - other.y) < size.y - slack && top > at.y) {
+          at.y = top;
+          moved = true;
+        }
+      }
+    }
+    placed.push_back(at);
+  }
+  return placed;
+}
+
 void FloatingBar::Start() {
+  context().Get<LiveBars>().bars.push_back(this);
   PlayerController* pc = owner.Get();
   if (!pc) return;
   const bool ours = pc->isPlayerOurs();
@@ -49,14 +86,41 @@ void FloatingBar::Update() {
     }
 }
 
+void FloatingBar::OnDestroy() { std::erase(context().Get<LiveBars>().bars, this); }
+
+bool FloatingBar::WantedScreenPoint(platform::Vec2& at) {
+  const PlayerController* pc = owner.Get();
+  const platform::Camera* cam = platform::Camera::main(world());
+  if (!pc || !cam) return false;
+  const platform::Vec3 screen = cam->WorldToScreenPoint(pc->transform().position() + platform::Vec3{0, yOffset, 0});
+  at = {screen.x, screen.y};
+  return true;
+}
+
 void FloatingBar::LateUpdate() {
-  PlayerController* pc = owner.Get();
-  platform::Camera* cam = platform::Camera::main(world());
   auto* rect = GetComponent<platform::RectTransform>();
-  if (!pc || !cam || !rect) return;
-  const platform::Vec3 at = pc->transform().position() + platform::Vec3{0, yOffset, 0};
-  const platform::Vec3 screen = cam->WorldToScreenPoint(at);
-  rect->SetScreenPosition({screen.x, screen.y});
+  platform::Vec2 own;
+  if (!rect || !WantedScreenPoint(own)) return;
+  // Every bar lays out all bars the same way and takes its own place.
+  struct Entry {
+    int id;
+    platform::Vec2 at;
+    bool self;
+  };
+  std::vector<Entry> entries;
+  for (FloatingBar* bar : context().Get<LiveBars>().bars) {
+    platform::Vec2 at;
+    const PlayerController* pc = bar->owner.Get();
+    if (bar == this) entries.push_back({pc->playerID(), own, true});
+    else if (pc && !pc->isDead && bar->gameObject().activeInHierarchy() && bar->WantedScreenPoint(at))
+      entries.push_back({pc->playerID(), at, false});
+  }
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.id < b.id; });
+  std::vector<platform::Vec2> wanted;
+  for (const Entry& e : entries) wanted.push_back(e.at);
+  const std::vector<platform::Vec2> placed = KeepBarsApart(wanted, rect->ScreenRect().size);
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (entries[i].self) rect->SetScreenPosition(placed[i]);
 }
 
 }  // namespace Morvet

@@ -2,7 +2,10 @@
 // The name and the health, shield and fire-rate bars over one character,
 // placed over it on screen after every other update. Opponents' health bars
 // show only when the match shows enemy health. The bar removes itself when
-// its character is gone or dead.
+// its character is gone or dead. Bars of characters standing close stack
+// upwards instead of running together.
+#include <vector>
+
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 
@@ -17,6 +20,11 @@ namespace Morvet {
 
 class GameManager;
 class PlayerController;
+
+// Screen places of bars `size` large that keep apart: `wanted` in a fixed
+// order (participant order), each moved up by `size.y` until it overlaps
+// none placed before it.
+std::vector<platform::Vec2> KeepBarsApart(const std::vector<platform::Vec2>& wanted, platform::Vec2 size);
 
 class FloatingBar : public platform::Component {
  public:
@@ -36,8 +44,12 @@ class FloatingBar : public platform::Component {
   void Start() override;
   void Update() override;
   void LateUpdate() override;
+  void OnDestroy() override;
 
  private:
+  // Where the bar stands over its character before bars are kept apart.
+  bool WantedScreenPoint(platform::Vec2& at);
+
   int lastHealth = 0;  // not driven
 };
 

@@ -229,10 +229,16 @@ void SampleMainMenu::ShowLanguageName() {
   const int language = DataCarrier::Of(context()).language;
   const auto name = Localization::OwnLanguageName(language);
   SetText(langName, name ? std::string(*name) : std::string());
-  if (platform::Text* t = langName.Get()) {
-    t->font = Localization::CurrentFont(context());
-    t->rightToLeft = language == Localization::kArabic;
-  }
+  // Texts this menu writes itself carry no localizing component: they take
+  // the language's font and direction here (a Chinese status line showed
+  // missing-glyph boxes in the default font).
+  const std::string font = Localization::CurrentFont(context());
+  for (const platform::Ref<platform::Text>* ref :
+       {&langName, &connectionStatusText, &matchmakingPlayerCountText, &messagePopupText})
+    if (platform::Text* t = ref->Get()) {
+      if (!font.empty()) t->font = font;
+      t->rightToLeft = language == Localization::kArabic;
+    }
 }
 
 }  // namespace Morvet

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 
 #include "platform/input/Input.h"
@@ -90,15 +91,17 @@ struct InputScriptPlayTest : ::testing::Test {
   ScriptedInputSource devices;
   Input& input = ctx.Get<Input>();
   std::map<std::string, Vec2, std::less<>> shown;  // widgets on screen (y up)
+  std::set<std::string> busy;                      // shown but not taking input
   std::vector<std::string> shots;
 
   void Play(const std::string& text) {
     std::vector<std::string> errors;
     auto lines = ParseInputScript(text, "s", &errors);
     ASSERT_TRUE(lines) << errors[0];
-    auto finder = [this](std::string_view path) -> std::optional<Vec2> {
+    auto finder = [this](std::string_view path, bool ready) -> std::optional<Vec2> {
       auto it = shown.find(path);
-      return it == shown.end() ? std::nullopt : std::optional<Vec2>(it->second);
+      if (it == shown.end() || (ready && busy.count(std::string(path)))) return std::nullopt;
+      return it->second;
     };
     auto shooter = [this](const std::string& path) {
       shots.push_back(path);
@@ -162,6 +165,10 @@ TEST_F(InputScriptPlayTest, WaitsForAWidgetThenClicksItsCentre) {
   Run(2);
   EXPECT_FALSE(input.GetMouseButton(MouseButton::Left));
   shown["Game/ReturnToMenu"] = {640, 40};
+  busy.insert("Game/ReturnToMenu");
+  Run(1);
+  EXPECT_FALSE(input.GetMouseButton(MouseButton::Left)) << "shown, but not taking input yet";
+  busy.clear();
   Run(0.2);
   EXPECT_TRUE(input.GetMouseButtonDown(MouseButton::Left));
   EXPECT_EQ(input.mousePosition(), Vec2(640, 40));
@@ -178,8 +185,8 @@ TEST_F(InputScriptPlayTest, AWidgetThatNeverShowsStopsTheRunWithAnError) {
     Input& in = fresh.Get<Input>();
     std::vector<std::string> errors;
     in.SetSource(std::make_shared<InputScriptPlayer>(
-        fresh, *ParseInputScript(script, "s", &errors), "s", nullptr, [](std::string_view) { return std::nullopt; },
-        nullptr));
+        fresh, *ParseInputScript(script, "s", &errors), "s", nullptr,
+        [](std::string_view, bool) { return std::nullopt; }, nullptr));
     for (int i = 0; i < 15 && !fresh.quitRequested(); ++i) fresh.Tick(0.1f);
     EXPECT_TRUE(fresh.quitRequested());
     EXPECT_EQ(fresh.exitCode(), 1);

@@ -48,3 +48,28 @@ TEST(SpriteRendererTest, DrawnSizeComesFromSpritePixelsUnlessSet) {
 }
 
 }  // namespace
+
+namespace {
+
+// A background picture covering a view keeps its shape (its sun stays round)
+// on a wide and an upright screen.
+TEST(CoverSizeTest, APictureCoversTheAreaKeepingItsShape) {
+  struct Case {
+    Vec2 picture, area, size;
+  } cases[] = {
+      {{16, 9}, {32, 18}, {32, 18}},       // same shape: exactly the area
+      {{16, 9}, {9, 16}, {28.4444f, 16}},  // upright view: as tall, wider than it
+      {{4, 3}, {16, 9}, {16, 12}},         // wide view: as wide, taller than it
+      {{0, 9}, {16, 9}, {16, 9}},          // no size known: the area
+  };
+  for (const Case& c : cases) {
+    const Vec2 s = math::CoverSize(c.picture, c.area);
+    EXPECT_NEAR(s.x, c.size.x, 1e-3f);
+    EXPECT_NEAR(s.y, c.size.y, 1e-3f);
+    if (c.picture.x > 0) {
+      EXPECT_NEAR(s.x / s.y, c.picture.x / c.picture.y, 1e-4f);
+    }
+  }
+}
+
+}  // namespace

@@ -91,6 +91,33 @@ TEST_F(SdlBackendTest, DrawsSpritesUnderTheUiAndWritesTheFrame) {
   std::filesystem::remove(file);
 }
 
+// Tiles at fractional pixel positions (here 1.03 units = 18.54 pixels wide,
+// from a fractional start) meet without a gap of background between them,
+// and the one running off the window's left edge is cut there.
+TEST_F(SdlBackendTest, TilesMeetingAtFractionalPixelsLeaveNoGap) {
+  auto* cam = ctx.world().CreateObject("cam")->AddComponent<Camera>();
+  cam->backgroundColor = {0, 0, 1, 1};
+  for (int i = 0; i < 12; ++i) {
+    GameObject* o = ctx.world().CreateObject("tile" + std::to_string(i));
+    o->transform().SetPosition({-9.2f + 1.03f * static_cast<float>(i), 0.37f, 0});
+    auto* sprite = o->AddComponent<SpriteRenderer>();
+    sprite->sprite = Sprite{"sprites/tiles/forest/ground.svg", 100, {0.5f, 0.5f}, {64, 64}};
+    sprite->size = {1.03f, 1.03f};
+  }
+  SDL_Renderer* r = backend->renderer();
+  for (int frame = 0; frame < 2; ++frame) {
+    backend->Render();
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 320, 180, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_EQ(SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch), 0);
+    const int row = 90 - static_cast<int>(0.37f * 18);
+    const auto* line = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + row * s->pitch);
+    int background = 0;
+    for (int x = 0; x < 200; ++x) background += (line[x] & 0xFFFFFF) == 0x0000FF ? 1 : 0;
+    EXPECT_EQ(background, 0) << "frame " << frame;
+    SDL_FreeSurface(s);
+  }
+}
+
 TEST_F(SdlBackendTest, MouseClicksAndTapsReachTheButtonUnderThem) {
   // A button in the window's top-left quarter; window y grows downwards.
   GameObject* canvas = CreateCanvas(ctx.world(), "ui", {320, 180});

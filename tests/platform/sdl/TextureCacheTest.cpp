@@ -1,5 +1,6 @@
 // Picture textures by path: one load per path, SVG rasterised at the
-// sprite's size, missing and broken files remembered and logged once.
+// sprite's size, missing and broken files remembered and logged once, exact
+// rasters at a drawn size and tint.
 #include "platform/sdl/TextureCache.h"
 
 #include <SDL_image.h>
@@ -104,6 +105,48 @@ TEST_F(TextureCacheTest, MissingBrokenAndEscapingPathsAreRememberedAndLoggedOnce
   EXPECT_EQ(logged.size(), 3u);
   EXPECT_EQ(cache.loads(), 1);  // only the broken file was read, once
   EXPECT_EQ(cache.size(), 3u);
+}
+
+TEST_F(TextureCacheTest, ExactRastersHaveTheDrawnSizeAndTintAndAreRemadeOnlyForSteadySizes) {
+  Resources res(root);
+  TextureCache cache(target.renderer, res);
+  const auto* e = cache.GetExact("sprites/tall.svg", {}, 30, 61, {1, 0.5f, 1, 1});
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->width, 30);  // the document is 10 x 20: a pixel off its shape is cut at the edges
+  EXPECT_EQ(e->height, 61);
+  EXPECT_TRUE(e->opaque);  // the raster covers the whole rectangle
+  SDL_SetTextureBlendMode(e->texture, SDL_BLENDMODE_NONE);
+  SDL_RenderCopy(target.renderer, e->texture, nullptr, nullptr);
+  EXPECT_NEAR(target.At(4, 4).g, 128, 2);  // the tint is in the pixels
+  EXPECT_EQ(target.At(4, 4).r, 0);
+  // Not of the picture's shape, not a vector picture, out of range: none.
+  EXPECT_EQ(cache.GetExact("sprites/tall.svg", {}, 30, 30), nullptr);
+  EXPECT_EQ(cache.GetExact("sprites/red.png", {}, 8, 4), nullptr);
+  EXPECT_EQ(cache.GetExact("sprites/tall.svg", {}, 0, 0), nullptr);
+  EXPECT_EQ(cache.GetExact("sprites/tall.svg", {}, 5000, 10000), nullptr);
+  // Half alpha is baked in too.
+  EXPECT_FALSE(cache.GetExact("sprites/tall.svg", {}, 10, 20, {1, 1, 1, 0.5f})->opaque);
+
+  // Up to four variants at once; asked again, each is the same raster.
+  const auto* big = cache.GetExact("sprites/tall.svg", {}, 20, 40);
+  ASSERT_NE(big, nullptr);
+  ASSERT_NE(cache.GetExact("sprites/tall.svg", {}, 40, 80), nullptr);
+  const int loads = cache.loads();
+  EXPECT_EQ(cache.GetExact("sprites/tall.svg", {}, 20, 40), big);
+  // A fifth that keeps changing (a zoom) or alternates with a kept one gets none...
+  for (int i = 0; i < 3 * TextureCache::kSteadyAsks; ++i) {
+    EXPECT_EQ(cache.GetExact("sprites/tall.svg", {}, 50 + i, 100 + 2 * i), nullptr);
+    EXPECT_EQ(cache.GetExact("sprites/tall.svg", {}, 2, 4), nullptr);
+    cache.GetExact("sprites/tall.svg", {}, 20, 40);
+  }
+  EXPECT_EQ(cache.loads(), loads);
+  // ...and one asked for steadily replaces the variant drawn longest ago.
+  for (int i = 1; i < TextureCache::kSteadyAsks; ++i) EXPECT_EQ(cache.GetExact("sprites/tall.svg", {}, 5, 10), nullptr);
+  const auto* small = cache.GetExact("sprites/tall.svg", {}, 5, 10);
+  ASSERT_NE(small, nullptr);
+  EXPECT_EQ(small->width, 5);
+  EXPECT_EQ(cache.loads(), loads + 1);
+  EXPECT_EQ(cache.GetExact("sprites/tall.svg", {}, 20, 40), big);  // drawn lately: kept
 }
 
 }  // namespace

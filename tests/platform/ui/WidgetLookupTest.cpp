@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "UiFixture.h"
+#include "platform/ui/Button.h"
 
 using namespace platform;
 
@@ -31,6 +32,14 @@ TEST(WidgetLookupTest, APathPicksTheShownWidgetUnderItsAncestors) {
   EXPECT_EQ(centre("Panel/Settings/Close"), std::nullopt) << "ancestors in order from the top";
   EXPECT_EQ(centre("Missing"), std::nullopt);
   EXPECT_EQ(centre("Flat"), std::nullopt) << "an empty rectangle is not shown";
+  // Waiting for a control means waiting until it takes input.
+  auto* button = ui.Element("Go", {0, 300}, {100, 40})->AddComponent<Button>();
+  button->interactable = false;
+  EXPECT_EQ(centre("Go"), Vec2(640, 660));
+  EXPECT_EQ(ShownWidgetCentre(ui.ctx.world(), "Go", true), std::nullopt);
+  button->interactable = true;
+  EXPECT_EQ(ShownWidgetCentre(ui.ctx.world(), "Go", true), Vec2(640, 660));
+  EXPECT_EQ(ShownWidgetCentre(ui.ctx.world(), "Settings/Close", true), Vec2(640, 210)) << "not a control";
   reward->SetActive(false);
   shop->SetActive(false);
   EXPECT_EQ(centre("Shop/Close"), std::nullopt);

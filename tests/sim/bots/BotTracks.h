@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <map>
 
 #include "sim/bots/AIController.h"
@@ -30,14 +31,21 @@ struct BotTrack {
   platform::Vec2 idleFrom{};
   double idleSince = -1;
   bool idleCounted = false;
-  int idle = 0;  // stretches of over 10 s alive without moving 1 unit
+  int idle = 0;          // stretches of over 10 s alive without moving 1 unit
+  int idleFighting = 0;  // of them, shooting or striking at their 10 s mark (a reason to stand)
   double longestIdle = 0;
   int deaths = 0;
   int falls = 0;               // deaths below the dead zone's top
   double firstFallAfter = -1;  // seconds into the match of the first fall
 };
 
-inline std::map<int, BotTrack> PlayMap(int map, double seconds, std::uint64_t seed) {
+// Called every frame for every live participant followed, after its track
+// was updated, and at every death (`fell`: into the dead zone).
+using TrackWatch = std::function<void(double t, Morvet::PlayerController&, const BotTrack&)>;
+using DeathWatch = std::function<void(double t, int id, const BotTrack&, bool fell)>;
+
+inline std::map<int, BotTrack> PlayMap(int map, double seconds, std::uint64_t seed, const TrackWatch& watch = {},
+                                       const DeathWatch& onDeath = {}) {
   test::HarnessOptions options = MatchRoom::Fast();
   options.link.seed = static_cast<std::uint32_t>(seed);
   MatchRoom room(4, static_cast<int>(std::min(3600.0, seconds + 30)), options);
@@ -85,9 +93,11 @@ inline std::map<int, BotTrack> PlayMap(int map, double seconds, std::uint64_t se
         tr.longestIdle = std::max(tr.longestIdle, t - tr.idleSince);
         if (t - tr.idleSince > 10 && !tr.idleCounted) {
           ++tr.idle;  // each stretch once, however long
+          if (pc->ai && (pc->ai->doShoot || pc->ai->doMeleeAttack)) ++tr.idleFighting;
           tr.idleCounted = true;
         }
       }
+      if (watch) watch(t, *pc, tr);
     }
     // A participant alive last frame and not now has died; below the dead
     // zone's top it fell.
@@ -95,10 +105,12 @@ inline std::map<int, BotTrack> PlayMap(int map, double seconds, std::uint64_t se
       const bool now = aliveNow.count(id) > 0;
       if (tr.alive && !now) {
         ++tr.deaths;
-        if (gm->deadZone && tr.last.y < gm->deadZoneOffset + 0.5f) {
+        const bool fell = gm->deadZone && tr.last.y < gm->deadZoneOffset + 0.5f;
+        if (fell) {
           ++tr.falls;
           if (tr.firstFallAfter < 0) tr.firstFallAfter = t;
         }
+        if (onDeath) onDeath(t, id, tr, fell);
         tr.idleSince = -1;
         tr.wantSince = -1;
       }

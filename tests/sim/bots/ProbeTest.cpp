@@ -50,14 +50,20 @@ TEST_F(ProbeTest, GroundGapAndWallAhead) {
     Vec2 at;
     int side;
     bool ground, gap, wall;
+    float facing = 1;  // the way the character looks (its mirrored scale)
   } cases[] = {
       {"on ground A facing the gap, edge still ahead", {-1, 0}, 1, true, true, false},
       {"at the lip of the gap", {-0.3f, 0}, 1, false, true, false},
       {"at the lip, looking back", {-0.3f, 0}, -1, true, true, false},
       {"on ground B before the wall", {8.3f, 0}, 1, true, true, true},
       {"on ground B, open field", {5, 0}, 1, true, true, false},
+      // The sides are the world's, whichever way the character looks.
+      {"before the wall, looking away from it", {8.3f, 0}, 1, true, true, true, -1},
+      {"before the wall, the open side, looking away", {8.3f, 0}, -1, true, true, false, -1},
+      {"before the wall, the open side, looking at the wall", {8.3f, 0}, -1, true, true, false, 1},
   };
   for (const auto& c : cases) {
+    ai->transform().localScale.x = c.facing;
     At(c.at.x, c.at.y);
     EXPECT_EQ(ai->SideHasGround(c.side), c.ground) << c.what;
     EXPECT_EQ(ai->SideHasGap(c.side), c.gap) << c.what;

@@ -21,7 +21,11 @@ TEST(TraverseTest, BotsMoveOverEveryShippedMap) {
         continue;
       }
       totalFalls += tr.falls;
-      std::printf("map %d bot %d: deaths %d, falls %d, idle %d\n", map, id, tr.deaths, tr.falls, tr.idle);
+      std::printf("map %d bot %d: deaths %d, falls %d, idle %d (fighting %d)\n", map, id, tr.deaths, tr.falls, tr.idle,
+                  tr.idleFighting);
+      // Standing over 10 s is for a fight only: at ledges, walls and on
+      // corners bots stood for minutes.
+      EXPECT_EQ(tr.idle - tr.idleFighting, 0) << "map " << map << " bot " << id << " stood idle";
       EXPECT_GT(tr.travelled, 15.0f) << "map " << map << " bot " << id;
       EXPECT_GT(tr.highest - tr.lowest, 2.0f) << "map " << map << " bot " << id << " never climbed";
       stuck += tr.stuck;
@@ -29,8 +33,8 @@ TEST(TraverseTest, BotsMoveOverEveryShippedMap) {
     EXPECT_EQ(stuck, 0) << "map " << map;
   }
   // Nine bots for 90 s: bots that walked or steered off ledges fell about a
-  // dozen times here; now a fall is rare (knocked off, or a jump cut short).
-  EXPECT_LE(totalFalls, 5) << "bots fell into the dead zone";
+  // dozen times here; now a fall is rare (knocked off, say).
+  EXPECT_LE(totalFalls, 1) << "bots fell into the dead zone";
 }
 
 }  // namespace

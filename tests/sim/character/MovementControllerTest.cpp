@@ -131,6 +131,29 @@ TEST_F(MovementTest, OnlyOtherSolidUntaggedOrPadCollidersGround) {
   EXPECT_FALSE(floating->isGrounded());
 }
 
+TEST_F(MovementTest, ABoxRestingOnACornerStandsThereButOneAgainstAWallDoesNot) {
+  // Centre 0.25 past a ledge's edge: the ledge holds only the box's corner.
+  Box("Ledge", {100, 9.5f}, {2, 1});  // x 99..101, top at 10
+  MovementController* onEdge = Character({101.25f, 10.01f});
+  // On another character's head, by the corner.
+  Character({10, 0.01f});
+  MovementController* onHead = Character({10.55f, 1.33f});
+  // Pressed against a wall, in the air.
+  Box("Wall", {120, 10}, {1, 20});  // left face at x 119.5
+  MovementController* atWall = Character({119.14f, 8});
+  atWall->GetComponent<Rigidbody2D>()->SetGravityScale(0);
+  Run(30, atWall, 1);
+  EXPECT_TRUE(onEdge->isGrounded());
+  EXPECT_NEAR(onEdge->position().y, 10, 0.03f) << "stays on the ledge";
+  EXPECT_TRUE(onHead->isGrounded());
+  EXPECT_NEAR(onHead->position().y, 1.3f, 0.05f) << "stays on the head";
+  EXPECT_FALSE(atWall->isGrounded());
+  // Standing there, it can jump.
+  onEdge->Jump();
+  Run(5);
+  EXPECT_GT(onEdge->position().y, 10.5f);
+}
+
 TEST_F(MovementTest, JumpReplacesTheVerticalVelocityAndRisesToTheExpectedHeight) {
   MovementController* mc = Character({0, 0.01f});
   Run(10);
@@ -167,6 +190,18 @@ TEST_F(MovementTest, OnASlopeABodyStandsStillAndAboveItFallsUntilItTouches) {
     EXPECT_NEAR(mc->position().x, rest.x, 0.01f) << "slid, started " << above << " above";
     EXPECT_NEAR(mc->position().y, rest.y, 0.01f) << "slid, started " << above << " above";
   }
+}
+
+TEST_F(MovementTest, AtTheLowerEndOfASlopeABodyOnItsCornerStaysOn) {
+  // A roof falling to the right, from (50, 4) to its eave at (58, 0), with
+  // nothing beyond; the body's centre is past the eave, its corner on the roof.
+  GameObject* roof = world.CreateObject("Roof");
+  roof->AddComponent<PolygonCollider2D>(std::vector<Vec2>{{50, 0}, {58, 0}, {50, 4}});
+  MovementController* mc = Character({58.1f, 0.135f});
+  Run(100, mc, 0);
+  EXPECT_TRUE(mc->isGrounded());
+  EXPECT_NEAR(mc->position().x, 58.1f, 0.05f) << "slid off the eave";
+  EXPECT_NEAR(mc->position().y, 0.135f, 0.05f) << "slid off the eave";
 }
 
 // Takes its character over in its own Update, after the movement's: the way

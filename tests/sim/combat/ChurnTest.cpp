@@ -120,6 +120,34 @@ TEST(ChurnTest, ANewMasterClientTakesThePickupsOverAsTheyAre) {
   }
 }
 
+TEST(ChurnTest, ALateJoinerKnowsHealthAndShieldAndAHitTheOwnerSurvivesKillsNoCopy) {
+  CombatRoom r(2, 1, 0, 4);
+  ASSERT_TRUE(r.ok);
+  auto* ann = r.room.peers[0];
+  auto* bob = r.room.peers[1];
+  const int bot = 4, bobId = r.Id(bob);
+  // A shield pack on the bot, a wound on bob: known to those present.
+  PlayerController* botHere = CombatRoom::Pc(ann, bot);
+  botHere->shield = 25;
+  PlayerController* bobHere = CombatRoom::Pc(bob, bobId);
+  bobHere->health -= 30;
+  auto& cat = r.Join("cclient");
+  ASSERT_TRUE(r.room.RunUntil([&] { return CombatRoom::Pc(&cat, bot) && CombatRoom::Pc(&cat, bobId); }, 15));
+  r.RunFor(1);
+  ASSERT_NE(CombatRoom::Pc(&cat, bot), nullptr);
+  EXPECT_EQ(CombatRoom::Pc(&cat, bot)->shield, 25);
+  EXPECT_EQ(CombatRoom::Pc(&cat, bot)->health, botHere->health);
+  EXPECT_EQ(CombatRoom::Pc(&cat, bobId)->health, bobHere->health);
+  // A hit of bob's the shield keeps the bot alive through, on every client.
+  const int full = botHere->health;
+  CombatRoom::Pc(bob, bot)->ApplyDamage(bobId, full + 10, false);
+  r.RunFor(1.5);
+  for (auto* p : r.room.peers) {
+    ASSERT_EQ(LiveCharacters(p, bot), 1) << p->name;
+    EXPECT_EQ(CombatRoom::Pc(p, bot)->health, 15) << p->name;
+  }
+}
+
 TEST(ChurnTest, ABotRespawnsWithItsIdAndANewMasterClientTakesTheRespawnOver) {
   CombatRoom r(3, 1);
   ASSERT_TRUE(r.ok);

@@ -1,6 +1,6 @@
 // The match HUD's layout on wide and tall windows: no touch control
-// overlaps another, the pause button or the HUD's boxes, and all stay on
-// the screen.
+// overlaps another, the pause button or the HUD's boxes, all stay on the
+// screen, and the in-match menu's parts do not touch.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -28,7 +28,7 @@ bool Overlap(const platform::Rect& a, const platform::Rect& b) {
   return a.min.x < b.max().x && b.min.x < a.max().x && a.min.y < b.max().y && b.min.y < a.max().y;
 }
 
-TEST(HudLayoutTest, TouchControlsOverlapNothingOnWideAndTallScreens) {
+TEST(HudLayoutTest, TouchControlsAndTheMenuOverlapNothingOnWideAndTallScreens) {
   platform::Context ctx{platform::ContextOptions{"test", 1, std::make_shared<platform::VirtualClock>()}};
   platform::ContextScope scope{ctx};
   Morvet::RegisterHudBlueprints(ctx.world());
@@ -38,7 +38,7 @@ TEST(HudLayoutTest, TouchControlsOverlapNothingOnWideAndTallScreens) {
   ASSERT_NE(hud, nullptr);
 
   const char* controls[] = {"MoveStick", "AimStick", "Jump", "Melee", "Grenade", "Emotes", "EmoteList", "Scoreboard"};
-  const char* others[] = {"Menu", "WeaponHud", "Grenades", "Leaderboard", "Timer"};
+  const char* others[] = {"Menu", "WeaponHud", "Grenades", "Leaderboard", "Timer", "Messages"};
   struct Shape {
     int w, h;
   } shapes[] = {{1280, 720}, {450, 800}, {2340, 1080}, {1080, 2340}, {1024, 768}, {768, 1024}};
@@ -68,6 +68,21 @@ TEST(HudLayoutTest, TouchControlsOverlapNothingOnWideAndTallScreens) {
           EXPECT_FALSE(Overlap(r, placed[j].second)) << placed[i].first << " overlaps " << placed[j].first;
         }
       }
+    }
+    // The in-match menu: its title and buttons inside it, none touching another.
+    platform::RectTransform* menu = Named(hud->transform(), "MenuPanel");
+    ASSERT_NE(menu, nullptr);
+    const platform::Rect box = menu->ScreenRect();
+    std::vector<std::pair<std::string, platform::Rect>> parts;
+    for (platform::Transform* child : menu->transform().children())
+      parts.emplace_back(child->gameObject().name,
+                         child->gameObject().GetComponent<platform::RectTransform>()->ScreenRect());
+    ASSERT_EQ(parts.size(), 5u);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      const platform::Rect& r = parts[i].second;
+      EXPECT_TRUE(box.Contains(r.min) && box.Contains(r.max())) << parts[i].first << " leaves the menu";
+      for (std::size_t j = i + 1; j < parts.size(); ++j)
+        EXPECT_FALSE(Overlap(r, parts[j].second)) << parts[i].first << " overlaps " << parts[j].first;
     }
   }
 }

@@ -12,10 +12,12 @@
 #include "platform/prefs/PrefStore.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "sim/character/PlayerController.h"
 #include "sim/match/MatchRoom.h"
 #include "view/effects/EmotePopup.h"
+#include "view/hud/FloatingBar.h"
 #include "view/hud/UIManager.h"
 
 namespace {
@@ -214,3 +216,27 @@ TEST_F(HudMatchTest, AnEmoteShowsOverTheCharacterOnEveryClientAndOthersBubblesOp
 }
 
 }  // namespace
+
+TEST_F(HudMatchTest, TheBarsOfTwoCharactersOnOneSpotDoNotRunTogether) {
+  ASSERT_TRUE(room.RunUntil([&] { return room.AllStarted(); }, 10));
+  Morvet::PlayerController* ann = MatchRoom::Gm(a)->ourPlayer.Get();
+  Morvet::PlayerController* bob = MatchRoom::Gm(b)->ourPlayer.Get();
+  ASSERT_TRUE(ann && bob);
+  auto bars = [&] {
+    std::vector<platform::Rect> rects;
+    for (auto* bar : a->context->world().FindObjectsOfType<Morvet::FloatingBar>())
+      rects.push_back(bar->GetComponent<platform::RectTransform>()->ScreenRect());
+    return rects;
+  };
+  // Ann steps onto the spot where she sees bob; on her screen their bars stack.
+  Morvet::PlayerController* bobSeen = nullptr;
+  for (auto& r : MatchRoom::Gm(a)->playerControllers)
+    if (r && r->playerID() == bob->playerID()) bobSeen = r.Get();
+  ASSERT_TRUE(bobSeen);
+  ann->Teleport(bobSeen->transform().position());
+  room.RunFor(0.1);
+  const auto rects = bars();
+  ASSERT_EQ(rects.size(), 2u);
+  EXPECT_NEAR(rects[0].min.x, rects[1].min.x, 40) << "both over the one spot";
+  EXPECT_GE(std::abs(rects[0].min.y - rects[1].min.y), rects[0].size.y - 0.5f) << "one above the other";
+}

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 #include "sim/match/KillData.h"
 #include "sim/match/PlayerInstance.h"
+#include "view/hud/FloatingBar.h"
 #include "view/hud/UIManager.h"
 
 namespace {
@@ -78,3 +80,27 @@ TEST(HudRulesTest, KillFeedSentencesDependOnWhoDiedAndWhoKilled) {
 }
 
 }  // namespace
+
+TEST(FloatingBars, BarsOfCharactersStandingCloseStackUpwardsAndOthersStayPut) {
+  using platform::Vec2;
+  const Vec2 size{110, 40};
+  struct Case {
+    const char* name;
+    std::vector<Vec2> wanted;
+    std::vector<Vec2> placed;
+  };
+  for (const Case& c : {
+           Case{"apart", {{100, 300}, {300, 300}}, {{100, 300}, {300, 300}}},
+           Case{"on one spot", {{100, 300}, {100, 300}, {100, 300}}, {{100, 300}, {100, 340}, {100, 380}}},
+           Case{"side by side", {{100, 300}, {150, 310}}, {{100, 300}, {150, 340}}},
+           Case{"a third clear of both", {{100, 300}, {100, 300}, {400, 300}}, {{100, 300}, {100, 340}, {400, 300}}},
+           Case{"moved into the next", {{100, 300}, {120, 340}, {100, 310}}, {{100, 300}, {120, 340}, {100, 380}}},
+       }) {
+    const std::vector<Vec2> placed = Morvet::KeepBarsApart(c.wanted, size);
+    ASSERT_EQ(placed.size(), c.placed.size()) << c.name;
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+      EXPECT_FLOAT_EQ(placed[i].x, c.placed[i].x) << c.name << " bar " << i;
+      EXPECT_FLOAT_EQ(placed[i].y, c.placed[i].y) << c.name << " bar " << i;
+    }
+  }
+}

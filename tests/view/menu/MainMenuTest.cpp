@@ -262,6 +262,21 @@ TEST_F(MainMenuTest, LanguageButtonsSwitchTheTablesAndKeepOneButtonOn) {
   menu.LanguageChange(11);  // no such button
   menu.LanguageChange(-1);
   EXPECT_EQ(DataCarrier::Of(*p.context).language, 14);
+
+  // Chinese: the texts the menu writes itself take the language's font too
+  // (font lists as the start-up finds them on a machine with the fonts).
+  DataCarrier::Of(*p.context).fontbase = {{"Latin", "latin.ttf"},
+                                          {"Japanese", "jp.otf"},
+                                          {"Arabic", "arabic.ttf"},
+                                          {"Chinese", "cjk.ttc", 2},
+                                          {"Korean", "kr.otf"}};
+  const std::string latinFont = findLabel.font;
+  menu.langBttn[7]->GetComponent<platform::Button>()->Click();
+  h.Step();
+  ASSERT_NE(findLabel.font, latinFont) << "Chinese has a font of its own";
+  for (const platform::Text* t : {menu.connectionStatusText.Get(), menu.matchmakingPlayerCountText.Get(),
+                                  menu.messagePopupText.Get(), menu.langName.Get()})
+    EXPECT_EQ(t->font, findLabel.font) << t->gameObject().name;
 }
 
 TEST_F(MainMenuTest, RegionButtonsSwitchTheServiceRegion) {
