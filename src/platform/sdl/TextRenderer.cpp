@@ -342,6 +342,67 @@ SDL_Texture* TextRenderer::PieceTexture(const TextPiece& piece, const std::strin
   return it->second.texture;
 }
 
+SDL_Texture* TextRenderer::OutlinedPieceTexture(const TextPiece& piece, const std::string& font, Color outline, int d,
+                                                int* w, int* h) {
+  auto byte = [](float v) { return static_cast<Uint8>(math::Clamp01(v) * 255); };
+  const Uint8 oc[4] = {byte(outline.r), byte(outline.g), byte(outline.b), byte(outline.a)};
+  const Uint8 fc[4] = {byte(piece.color.r), byte(piece.color.g), byte(piece.color.b), byte(piece.color.a)};
+  std::string key = "outlined|" + std::to_string(d) + '|' + std::string(reinterpret_cast<const char*>(oc), 4) +
+                    std::string(reinterpret_cast<const char*>(fc), 4) + '|' + font + '|' +
+                    std::to_string(piece.pixelSize) + (piece.bold ? "b" : "") + (piece.italic ? "i" : "") +
+                    (piece.rightToLeft ? "r" : "") + '|' + piece.text;
+  auto it = pieces_.find(key);
+  if (it == pieces_.end()) {
+    CachedPiece c;
+    TTF_Font* f = Font(font, piece.pixelSize, piece.bold, piece.italic, piece.rightToLeft);
+    std::string shown = piece.rightToLeft && !shaping_ ? ReverseCodePoints(piece.text) : piece.text;
+    SDL_Surface* glyphs = f ? TTF_RenderUTF8_Blended(f, shown.c_str(), SDL_Color{255, 255, 255, 255}) : nullptr;
+    SDL_Surface* argb = glyphs ? SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    if (glyphs) SDL_FreeSurface(glyphs);
+    SDL_Surface* out =
+        argb ? SDL_CreateRGBSurfaceWithFormat(0, argb->w + 2 * d, argb->h + 2 * d, 32, SDL_PIXELFORMAT_ARGB8888)
+             : nullptr;
+    if (out) {
+      auto coverage = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= argb->w || y >= argb->h) return 0.0f;
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
+        return static_cast<float>(row[x] >> 24) / 255;
+      };
+      // The ring in the order it was drawn, then the text: each laid over
+      // what is below ("over" is associative, so this is what the nine
+      // separate copies make on screen).
+      const int ring[8][2] = {{-d, 0}, {d, 0}, {0, -d}, {0, d}, {-d, -d}, {d, d}, {-d, d}, {d, -d}};
+      for (int y = 0; y < out->h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
+        for (int x = 0; x < out->w; ++x) {
+          float a = 0, rgb[3] = {0, 0, 0};
+          auto over = [&](float sa, const Uint8* col) {
+            const float na = sa + a * (1 - sa);
+            if (na <= 0) return;
+            for (int k = 0; k < 3; ++k) rgb[k] = (static_cast<float>(col[k]) * sa + rgb[k] * a * (1 - sa)) / na;
+            a = na;
+          };
+          for (const auto& o : ring) over(coverage(x - d - o[0], y - d - o[1]) * oc[3] / 255, oc);
+          over(coverage(x - d, y - d) * fc[3] / 255, fc);
+          auto b = [](float v) { return static_cast<Uint32>(std::lround(std::clamp(v, 0.0f, 255.0f))); };
+          row[x] = b(a * 255) << 24 | b(rgb[0]) << 16 | b(rgb[1]) << 8 | b(rgb[2]);
+        }
+      }
+      c.texture = renderer_ ? SDL_CreateTextureFromSurface(renderer_, out) : nullptr;
+      c.w = out->w;
+      c.h = out->h;
+      if (c.texture) SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
+      SDL_FreeSurface(out);
+    }
+    if (argb) SDL_FreeSurface(argb);
+    it = pieces_.emplace(std::move(key), c).first;
+  }
+  it->second.lastUsed = frame_;
+  if (w) *w = it->second.w;
+  if (h) *h = it->second.h;
+  return it->second.texture;
+}
+
 namespace {
 constexpr int kSmallestFitPixels = 8;
 // Half a pixel of slack: sizes are measured in whole pixels.
@@ -387,6 +448,19 @@ void TextRenderer::Draw(const Text& text, SDL_FRect rect, float scale, float alp
     float lw = layout.lineWidths[static_cast<std::size_t>(p.line)];
     float left = rect.x + (horizontal == 0 ? 0 : horizontal == 1 ? (rect.w - lw) / 2 : rect.w - lw);
     SDL_FRect dst{std::floor(left + p.x), std::floor(top + p.y), static_cast<float>(tw), static_cast<float>(th)};
+    if (text.outline.a > 0 && alpha >= 1) {
+      // Outline and text baked into one picture: one copy instead of nine.
+      const int d = static_cast<int>(std::max(1.0f, std::round(scale * 1.5f)));
+      int ow = 0, oh = 0;
+      if (SDL_Texture* o = OutlinedPieceTexture(p, text.font, text.outline, d, &ow, &oh)) {
+        SDL_SetTextureColorMod(o, 255, 255, 255);
+        SDL_SetTextureAlphaMod(o, 255);
+        const SDL_FRect at{dst.x - static_cast<float>(d), dst.y - static_cast<float>(d), static_cast<float>(ow),
+                           static_cast<float>(oh)};
+        SDL_RenderCopyF(renderer_, o, nullptr, &at);
+        continue;
+      }
+    }
     if (text.outline.a > 0) {
       const float d = std::max(1.0f, std::round(scale * 1.5f));
       SDL_SetTextureColorMod(t, static_cast<Uint8>(math::Clamp01(text.outline.r) * 255),

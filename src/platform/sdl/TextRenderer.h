@@ -66,6 +66,11 @@ class TextRenderer {
   // Texture of one piece (white, tinted at draw time); nullptr when it cannot
   // be rendered.
   SDL_Texture* PieceTexture(const TextPiece& piece, const std::string& font, int* w, int* h);
+  // The piece in its colour with an `outline` ring `d` pixels wide around it,
+  // in one texture (d pixels larger on every side); nullptr when it cannot
+  // be rendered.
+  SDL_Texture* OutlinedPieceTexture(const TextPiece& piece, const std::string& font, Color outline, int d, int* w,
+                                    int* h);
   // Frees piece textures not drawn for a while; call once per frame.
   void EndFrame();
   std::size_t cachedPieces() const { return pieces_.size(); }

@@ -81,7 +81,11 @@ TEST_F(FrameSignatureTest, EveryChangeThatShowsChangesTheUiFingerprint) {
       {"disabled", [&] { button->interactable = false; }, [&] { button->interactable = true; }},
       {"text", [&] { label->text = "Cancel"; }, [&] { label->text = "Find Match"; }},
       {"text colour", [&] { label->color.r = 0; }, [&] { label->color.r = 1; }},
-      {"outline", [&] { label->outline = Color{0, 0, 0, 1}; }, [&] { label->outline = Color::Clear(); }},
+      {"outline",
+       [&] {
+         label->outline = Color{0, 0, 0, 1};
+       },
+       [&] { label->outline = Color::Clear(); }},
       {"font size", [&] { label->fontSize = 30; }, [&] { label->fontSize = 24; }},
       {"alignment", [&] { label->alignment = TextAlignment::MiddleLeft; },
        [&] { label->alignment = TextAlignment::MiddleCenter; }},

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "SoftwareTarget.h"
 #include "platform/core/Context.h"
 #include "platform/ui/Text.h"
@@ -149,3 +152,40 @@ TEST_F(TextLayoutTest, DrawsInTheRunColoursAlignedInTheRectangle) {
 }
 
 }  // namespace
+
+// An outlined label at full opacity is drawn from one texture with the ring
+// baked in; it must look like the ring and the text copied one by one (the
+// way a fading label is drawn). Over a mid-grey ground, half-transparent
+// outline, a few pixel values apart at most.
+TEST(TextOutline, OneBakedCopyLooksLikeTheNineSeparateOnes) {
+  if (FindDefaultFont().empty()) GTEST_SKIP() << "no DejaVu Sans font installed";
+  test::SoftwareTarget baked{160, 50}, separate{160, 50};
+  Context ctx{ContextOptions{"test", 1, std::make_shared<VirtualClock>()}};
+  auto* text = ctx.world().CreateObject("label")->AddComponent<Text>();
+  text->text = "Nova 7";
+  text->fontSize = 22;
+  text->color = {1, 0.9f, 0.2f, 1};
+  text->outline = {0.05f, 0.1f, 0.3f, 0.6f};
+  auto draw = [&](test::SoftwareTarget& t, float alpha) {
+    SDL_SetRenderDrawColor(t.renderer, 120, 120, 120, 255);
+    SDL_RenderClear(t.renderer);
+    TextRenderer r(t.renderer, "");
+    r.Draw(*text, SDL_FRect{0, 0, 160, 50}, 2, alpha);
+    SDL_RenderFlush(t.renderer);
+  };
+  draw(baked, 1);
+  draw(separate, 0.9999f);  // below full opacity: the copies one by one
+  int worst = 0;
+  for (int y = 0; y < 50; ++y)
+    for (int x = 0; x < 160; ++x) {
+      SDL_Color a = baked.At(x, y), b = separate.At(x, y);
+      const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+      worst = std::max(worst, d);
+    }
+  EXPECT_LE(worst, 6);
+  // The ring is there: darker-than-ground pixels around the yellow text.
+  int ring = 0;
+  for (int y = 0; y < 50; ++y)
+    for (int x = 0; x < 160; ++x) ring += baked.At(x, y).r < 80;
+  EXPECT_GT(ring, 50);
+}
