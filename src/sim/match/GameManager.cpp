@@ -19,6 +19,7 @@
 #include "sim/match/PlayerSorter.h"
 #include "sim/match/RemoteCalls.h"
 #include "sim/match/RoomKeys.h"
+#include "sim/match/ShownNames.h"
 
 namespace Morvet {
 
@@ -310,9 +311,12 @@ void GameManager::OnPlayerEntered(const net::Player&) {
 }
 
 void GameManager::OnPlayerLeft(const net::Player& player) {
+  std::string shown = player.nickname;
+  for (auto& record : players)
+    if (record->peerPlayer == player.number) shown = record->playerName;
   TakeParticipantList();
   players = GeneratePlayerInstances(false);
-  if (hud_) hud_->ShowMessage(player.nickname + " left the match", MessageType::PlayerLeft);
+  if (hud_) hud_->ShowMessage(shown + " left the match", MessageType::PlayerLeft);
   if (hasBots_) bots = GenerateBotPlayerInstances();
   if (hud_) hud_->UpdateBoards();
   CheckPlayersLeft();
@@ -428,6 +432,13 @@ void GameManager::SetPlayerInstance(const net::Player& forPlayer) {
                    ReadInt(forPlayer.props, PlayerKeys::otherScore), false);
 }
 
+std::map<int, std::string> GameManager::ShownNamesInRoom() const {
+  std::vector<NamedParticipant> people;
+  if (net::Client* c = client(); c && c->InRoom())
+    for (const net::Player* p : c->Players()) people.push_back({p->number, p->nickname});
+  return ShownNames(std::move(people), hasBots_ ? bNames_ : std::vector<std::string>{});
+}
+
 std::vector<PlayerInstancePtr> GameManager::GeneratePlayerInstances(bool fresh) {
   net::Client* c = client();
   if (!c || !c->InRoom()) return {};
@@ -446,13 +457,22 @@ std::vector<PlayerInstancePtr> GameManager::GeneratePlayerInstances(bool fresh) 
                        [number](const PlayerInstancePtr& r) { return r->peerPlayer == number; });
   };
   const DataCarrier& carrier = DataCarrier::Of(context());
+  // Shown names follow the room as it is now (a namesake who left frees the
+  // plain name), so kept records take theirs anew.
+  const std::map<int, std::string> shown = ShownNamesInRoom();
+  auto nameOf = [&shown](const net::Player& p) {
+    auto it = shown.find(p.number);
+    return it == shown.end() ? p.nickname : it->second;
+  };
+  for (auto& record : kept)
+    if (const net::Player* p = c->FindPlayer(record->peerPlayer)) record->playerName = nameOf(*p);
   std::vector<PlayerInstancePtr> out = kept;
   for (int number : peerPlayersAll_) {
     const net::Player* p = c->FindPlayer(number);
     if (!p || listed(number)) continue;
     const Cosmetics look = HumanLook(p->props, carrier);
     auto record = std::make_shared<PlayerInstance>(
-        HumanId(p->number), p->nickname, p->number == c->LocalNumber(), false, ReadInt(p->props, PlayerKeys::character),
+        HumanId(p->number), nameOf(*p), p->number == c->LocalNumber(), false, ReadInt(p->props, PlayerKeys::character),
         look, ReadInt(p->props, PlayerKeys::kills), ReadInt(p->props, PlayerKeys::deaths),
         ReadInt(p->props, PlayerKeys::otherScore), p->number, ReadInt(p->props, PlayerKeys::chosenWeapon));
     record->gm = this;

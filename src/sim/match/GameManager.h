@@ -4,6 +4,7 @@
 // the countdown and play to the rankings, spawning and respawning, and the
 // reactions to the room service. The master client alone moves the match from
 // one state to the next; every client acts on the published room properties.
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,6 +112,8 @@ class GameManager : public platform::Component, public net::ClientListener {
   void UpdateBotStats();
   void SetPlayerInstance(const net::Player& forPlayer);
   std::vector<PlayerInstancePtr> GeneratePlayerInstances(bool fresh);
+  // The people's shown names by participant number (see ShownNames).
+  std::map<int, std::string> ShownNamesInRoom() const;
   std::vector<PlayerInstancePtr> GenerateBotPlayerInstances();
   PlayerController* GetPlayerControllerOfPlayer(const std::string& name) const;
   PlayerController* GetPlayerControllerOfPlayer(const PlayerInstance* player) const;

@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "MatchRoom.h"
 #include "persistence/DataCarrier.h"
 #include "sim/character/PlayerController.h"
 #include "sim/match/PlayerSorter.h"
+#include "sim/match/ShownNames.h"
 
 using Morvet::GameManager;
 using test::MatchRoom;
@@ -234,3 +239,46 @@ TEST(RoomKeysTest, ReadersGiveZeroForMissingOrMistypedValues) {
 }
 
 }  // namespace
+
+TEST(ShownNames, PeopleShowNamesNoBotOrLowerNumberedPersonShows) {
+  using Morvet::NamedParticipant;
+  struct Case {
+    const char* name;
+    std::vector<NamedParticipant> people;
+    std::vector<std::string> bots;
+    std::map<int, std::string> shown;
+  };
+  for (const Case& c : {
+           Case{"all apart", {{1, "ann"}, {2, "bob"}}, {"Ace"}, {{1, "ann"}, {2, "bob"}}},
+           Case{"namesakes by number", {{5, "Tester"}, {2, "Tester"}}, {}, {{2, "Tester"}, {5, "Tester 2"}}},
+           Case{"a bot's name", {{1, "Ace"}}, {"Ace"}, {{1, "Ace 2"}}},
+           Case{"the numbered name taken too",
+                {{1, "Tester"}, {2, "Tester 2"}, {3, "Tester"}},
+                {},
+                {{1, "Tester"}, {2, "Tester 2"}, {3, "Tester 3"}}},
+       })
+    EXPECT_EQ(Morvet::ShownNames(c.people, c.bots), c.shown) << c.name;
+}
+
+TEST(MatchFlowTest, NamesakesShowDistinctNamesAlikeOnEveryClientAndTheLeaversNameIsFreed) {
+  MatchRoom room(4, 60);
+  room.onClientMade = [](MatchRoom::Peer& p) { p.client->SetNickname(p.name == "cat" ? "Bot1" : "Tester"); };
+  auto& a = room.Join("ann");
+  auto& b = room.Join("bob");
+  auto& c = room.Join("cat");
+  room.AddBots(1);
+  room.Start();
+  ASSERT_TRUE(room.RunUntil([&] { return room.AllStarted(); }, 10));
+  auto names = [](MatchRoom::Peer& p) {
+    std::set<std::string> out;
+    for (const auto& r : Gm(&p)->GetPlayerList()) out.insert(r->playerName);
+    return out;
+  };
+  const std::set<std::string> expected{"Tester", "Tester 2", "Bot1 2", "Bot1"};
+  for (auto* p : {&a, &b, &c}) EXPECT_EQ(names(*p), expected) << p->name;
+  EXPECT_EQ(Gm(&b)->ourPlayer->playerInstance->playerName, "Tester 2");
+  a.client->LeaveRoom();
+  room.RunFor(3);
+  const std::set<std::string> after{"Tester", "Bot1 2", "Bot1"};
+  for (auto* p : {&b, &c}) EXPECT_EQ(names(*p), after) << p->name;
+}
