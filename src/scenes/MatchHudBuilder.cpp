@@ -361,11 +361,8 @@ UIManager* BuildMatchHud(platform::World& world, GameManager& gm) {
 
   // ---- full scoreboard ----
   GameObject* scoreboard = Panel(world, "Scoreboard", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -10}, {620, 400});
-  // Opaque: the death panel and the kill feed showed through it. The panel
-  // picture is translucent (88%), so it is drawn twice (over 98%), which
-  // keeps its rounded corners, where a square backing stuck out.
-  for (const char* layer : {"Backing", "Frame"})
-    Picture(Full(world, layer, &scoreboard->transform()), "ui/panel_dark")->type = platform::ImageType::Sliced;
+  // Opaque: the death panel, the kill feed and the characters showed through it.
+  Picture(scoreboard, "ui/panel_dark_solid")->type = platform::ImageType::Sliced;
   LocalizedLabel(Panel(world, "Title", &scoreboard->transform(), {0.5f, 1}, {0.5f, 1}, {0, -30}, {500, 40}),
                  "hud_scoreboard", 30)
       ->color = Color{1, 0.85f, 0.3f, 1};

@@ -751,6 +751,9 @@ def build_ui(S, man):
     ui["panel"] = S.add("ui/panel", 256, 192, s, nine_slice=[28, 28, 28, 28])
     s = rect(3, 3, 250, 186, fill="#1f2233", fill_opacity=0.88, rx=22, stroke="#4a4e69", stroke_width=4)
     ui["panel_dark"] = S.add("ui/panel_dark", 256, 192, s, nine_slice=[28, 28, 28, 28])
+    # The same, opaque: for boards nothing may show through (the scoreboard).
+    s = rect(3, 3, 250, 186, fill="#1f2233", rx=22, stroke="#4a4e69", stroke_width=4)
+    ui["panel_dark_solid"] = S.add("ui/panel_dark_solid", 256, 192, s, nine_slice=[28, 28, 28, 28])
     d = lin_grad("go", 0, 0, 0, 320, [(0, "#3a0ca3"), (1, "#7209b7")])
     s = rect(4, 4, 472, 312, fill="url(#go)", rx=28, stroke=OL, stroke_width=5)
     s += rect(20, 20, 440, 60, fill="#ffffff", fill_opacity=0.12, rx=18)
@@ -878,7 +881,8 @@ def build_ui(S, man):
                                      rect(0, 0, 128, 128, fill="url(#by)"), defs=d)
     ui["colour_selector"] = S.add("ui/colour_selector", 32, 32, circle(16, 16, 12, stroke="#ffffff", stroke_width=4) +
                                   circle(16, 16, 14, stroke=OL, stroke_width=2))
-    # daily reward and misc
+    # daily reward and misc: the reward's radial fill draws on its own ring
+    ui["reward_ring"] = S.add("ui/reward_ring", 128, 128, circle(64, 64, 54, stroke="#ffffff", stroke_width=16))
     s = rect(8, 26, 48, 32, fill="#ef476f", rx=4, **ST) + rect(4, 18, 56, 12, fill="#ff5c8a", rx=3, **ST)
     s += rect(28, 18, 8, 40, fill="#ffd166") + path("M32,18 Q18,2 14,12 Q14,18 32,18 Q46,2 50,12 Q50,18 32,18 Z", fill="#ffd166", **ST)
     ui["gift"] = S.add("ui/gift", 64, 64, s)

@@ -152,6 +152,7 @@ void UIManager::GameOverFrame() {
     rewardGiven_ = true;
     SetShown(mainPanel, false);
     SetShown(gameOverPanel, true);
+    SetShown(floatingUIPanel, false);  // name tags stood over the scoreboard's edge
     if (platform::Text* winner = winningPlayerText.Get())
       winner->text = g->isDraw ? "Draw!" : g->playerRankings.front();
     SetShown(subTextObject, !g->isDraw);
@@ -240,16 +241,20 @@ void UIManager::PlayingFrame(float dt) {
   if (platform::Text* grenades = grenadeCountText.Get();
       grenades && grenades->gameObject().activeSelf() != (g->gameStarted && ours && !g->dead))
     grenades->gameObject().SetActive(g->gameStarted && ours && !g->dead);
-  if (g->gameStarted && ours) {
-    const Weapon* weapon = ours->curWeapon.Get();
-    SetShown(weaponHudPanel, weapon != nullptr);
-    if (weapon) {
-      if (platform::Image* icon = weaponIconImage.Get())
-        icon->sprite = HudSprite(ContentSprites::Of(context()), weapon->stats.hudIcon);
-      if (platform::Text* ammo = weaponAmmoText.Get()) ammo->text = std::to_string(weapon->curAmmo);
+  // The weapon box likewise: shown only over a living character holding a
+  // weapon (before the start and while dead it showed a blank icon and "0").
+  const Weapon* weapon = g->gameStarted && ours && !g->dead ? ours->curWeapon.Get() : nullptr;
+  SetShown(weaponHudPanel, weapon != nullptr);
+  if (weapon) {
+    if (platform::Image* icon = weaponIconImage.Get()) {
+      icon->sprite = HudSprite(ContentSprites::Of(context()), weapon->stats.hudIcon);
+      // A weapon without an icon leaves the slot empty rather than a white box.
+      if (icon->enabled() == icon->sprite.empty()) icon->SetEnabled(!icon->sprite.empty());
     }
-    if (platform::Text* grenades = grenadeCountText.Get()) grenades->text = std::to_string(ours->curGrenadeCount);
+    if (platform::Text* ammo = weaponAmmoText.Get()) ammo->text = std::to_string(weapon->curAmmo);
   }
+  if (g->gameStarted && ours)
+    if (platform::Text* grenades = grenadeCountText.Get()) grenades->text = std::to_string(ours->curGrenadeCount);
 }
 
 // ---- boards and messages ----------------------------------------------------
@@ -271,15 +276,14 @@ void UIManager::UpdateBoards() {
         if (platform::Text* t = row->scoreText.Get()) t->text = std::to_string(p->kills + p->otherScore);
       }
   }
-  std::string nickname;
-  if (net::Client* c = g->client()) nickname = c->Nickname();
   for (std::size_t i = 0; i < leaderboardItems.size(); ++i) {
     platform::Text* name = leaderboardItems[i].playerName.Get();
     if (i < ranked.size()) {
       const PlayerInstance& p = *ranked[i];
       if (name) {
         name->text = p.playerName;
-        name->color = p.playerName == nickname ? Color{0, 1, 1, 1} : Color::White();
+        // By the record, not the name: a namesake's shown name differs from the nickname.
+        name->color = p.isMine && !p.isBot ? Color{0, 1, 1, 1} : Color::White();
       }
       if (platform::Text* score = leaderboardItems[i].score.Get()) score->text = std::to_string(p.kills + p.otherScore);
     } else if (name) {

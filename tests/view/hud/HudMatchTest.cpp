@@ -4,6 +4,8 @@
 
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "persistence/DataCarrier.h"
 #include "persistence/PreferenceKeys.h"
@@ -12,6 +14,7 @@
 #include "platform/prefs/PrefStore.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "sim/character/PlayerController.h"
@@ -93,6 +96,46 @@ TEST_F(HudMatchTest, BoardsColourTheLocalPlayerAndGreyTheRowsWithoutParticipants
   EXPECT_EQ(TextsUnder(hud->scoreboardContent).size(), 2u) << "one scoreboard row per participant";
 }
 
+TEST(HudBoardsTest, ANamesakeSeesTheirOwnShownNameColouredNotTheirNickname) {
+  MatchRoom room{2, 12};
+  room.onClientMade = [](MatchRoom::Peer& p) { p.client->SetNickname("Tester"); };
+  Peer* a = &room.Join("ann");
+  Peer* b = &room.Join("bob");
+  room.Start();
+  ASSERT_TRUE(room.RunUntil([&] { return room.AllStarted(); }, 10));
+  for (auto [peer, own] : {std::pair{a, "Tester"}, std::pair{b, "Tester 2"}}) {
+    Morvet::UIManager* hud = Hud(peer);
+    ASSERT_TRUE(hud);
+    hud->UpdateBoards();
+    std::vector<std::string> cyan;
+    for (int i = 0; i < 2; ++i)
+      if (platform::Text* name = hud->leaderboardItems[i].playerName.Get();
+          name->color == platform::Color{0, 1, 1, 1})
+        cyan.push_back(name->text);
+    EXPECT_EQ(cyan, std::vector<std::string>{own}) << peer->name;
+  }
+}
+
+TEST_F(HudMatchTest, TheWeaponBoxAndGrenadeCountShowOnlyOverALivingCharacter) {
+  Morvet::UIManager* hud = Hud(a);
+  room.h.Step(1);
+  EXPECT_FALSE(hud->weaponHudPanel->activeSelf()) << "no weapon box before the start";
+  ASSERT_TRUE(room.RunUntil([&] { return room.AllStarted(); }, 10));
+  room.RunFor(0.2);
+  EXPECT_TRUE(hud->weaponHudPanel->activeSelf());
+  EXPECT_TRUE(hud->grenadeCountText->gameObject().activeSelf());
+  EXPECT_FALSE(hud->weaponIconImage->sprite.empty());
+  Morvet::GameManager* gm = MatchRoom::Gm(a);
+  gm->ourPlayer->isDead = true;
+  gm->dead = true;
+  room.RunFor(0.2);
+  EXPECT_FALSE(hud->weaponHudPanel->activeSelf()) << "the box of a dead character showed a blank icon";
+  EXPECT_FALSE(hud->grenadeCountText->gameObject().activeSelf());
+  ASSERT_TRUE(room.RunUntil([&] { return !gm->dead; }, 6));
+  room.RunFor(0.2);
+  EXPECT_TRUE(hud->weaponHudPanel->activeSelf()) << "shown again after the respawn";
+}
+
 TEST_F(HudMatchTest, KillFeedLinesAreColouredByType) {
   ASSERT_TRUE(room.RunUntil([&] { return room.AllStarted(); }, 10));
   Morvet::GameManager* gm = MatchRoom::Gm(a);
@@ -132,6 +175,7 @@ TEST_F(HudMatchTest, GameOverAddsTwelveCoinsPerPublishedKillOnceAndShowsTheWinne
   EXPECT_EQ(hud->winningPlayerText->text, MatchRoom::Gm(a)->playerRankings.front());
   EXPECT_TRUE(hud->subTextObject->activeSelf()) << "not a draw";
   EXPECT_TRUE(hud->scoreboardObj->activeSelf()) << "the scoreboard shows with the return button";
+  EXPECT_FALSE(hud->floatingUIPanel->activeSelf()) << "no name tag stands over the scoreboard";
   EXPECT_EQ(b->context->Get<platform::PrefStore>().GetInt(Morvet::PreferenceKeys::Coins), 0) << "bob killed no one";
 }
 
