@@ -259,23 +259,46 @@ void UIManager::PlayingFrame(float dt) {
 
 // ---- boards and messages ----------------------------------------------------
 
+std::vector<PlayerInstancePtr> UIManager::InRankingOrder(std::vector<PlayerInstancePtr> records,
+                                                         const std::vector<std::string>& rankings) {
+  auto place = [&](const PlayerInstancePtr& p) {
+    const auto at = std::find(rankings.begin(), rankings.end(), p->playerName);
+    return at - rankings.begin();  // unnamed: past the end
+  };
+  std::stable_sort(records.begin(), records.end(),
+                   [&](const PlayerInstancePtr& a, const PlayerInstancePtr& b) { return place(a) < place(b); });
+  return records;
+}
+
+// The rows of the full scoreboard, one per record in the given order.
+void UIManager::FillScoreboard(const std::vector<PlayerInstancePtr>& ranked) {
+  GameObject* content = scoreboardContent.Get();
+  if (!content) return;
+  for (platform::Transform* row : content->transform().children()) world().Destroy(&row->gameObject());
+  if (scoreboardItem.empty()) return;
+  for (const PlayerInstancePtr& p : ranked) {
+    GameObject* object = world().Instantiate(scoreboardItem, {}, 0, &content->transform());
+    ScoreboardItem* row = object ? object->GetComponent<ScoreboardItem>() : nullptr;
+    if (!row) continue;
+    row->represented = p;
+    if (platform::Text* t = row->killsText.Get()) t->text = std::to_string(p->kills);
+    if (platform::Text* t = row->deathsText.Get()) t->text = std::to_string(p->deaths);
+    if (platform::Text* t = row->scoreText.Get()) t->text = std::to_string(p->kills + p->otherScore);
+  }
+}
+
 void UIManager::UpdateBoards() {
   GameManager* g = gm.Get();
-  if (!g || g->isGameOver) return;
-  const std::vector<PlayerInstancePtr> ranked = g->SortPlayersByScore();
-  if (GameObject* content = scoreboardContent.Get()) {
-    for (platform::Transform* row : content->transform().children()) world().Destroy(&row->gameObject());
-    if (!scoreboardItem.empty())
-      for (const PlayerInstancePtr& p : ranked) {
-        GameObject* object = world().Instantiate(scoreboardItem, {}, 0, &content->transform());
-        ScoreboardItem* row = object ? object->GetComponent<ScoreboardItem>() : nullptr;
-        if (!row) continue;
-        row->represented = p;
-        if (platform::Text* t = row->killsText.Get()) t->text = std::to_string(p->kills);
-        if (platform::Text* t = row->deathsText.Get()) t->text = std::to_string(p->deaths);
-        if (platform::Text* t = row->scoreText.Get()) t->text = std::to_string(p->kills + p->otherScore);
-      }
+  if (!g) return;
+  if (g->isGameOver) {
+    // The game-over scoreboard follows the final rankings, and stats that
+    // arrive with them still reach it: frozen at the last frame of play, it
+    // showed one kill less than the rankings counted ("Draw!" over 8 and 7).
+    FillScoreboard(InRankingOrder(g->GetPlayerList(), g->playerRankings));
+    return;
   }
+  const std::vector<PlayerInstancePtr> ranked = g->SortPlayersByScore();
+  FillScoreboard(ranked);
   for (std::size_t i = 0; i < leaderboardItems.size(); ++i) {
     platform::Text* name = leaderboardItems[i].playerName.Get();
     if (i < ranked.size()) {

@@ -19,6 +19,7 @@
 #include "platform/core/Math.h"
 #include "platform/render/Sprite.h"
 #include "sim/match/MatchHud.h"
+#include "sim/match/PlayerInstance.h"
 
 namespace platform {
 class AudioSource;
@@ -137,6 +138,10 @@ class UIManager : public platform::Component, public MatchHud {
   };
   static FeedLine KillFeedLine(const PlayerInstance& dying, const PlayerInstance& killer,
                                const std::function<std::string(const std::string&)>& L);
+  // The records in the order of the final rankings (by shown name); records
+  // the rankings do not name follow in their given order.
+  static std::vector<PlayerInstancePtr> InRankingOrder(std::vector<PlayerInstancePtr> records,
+                                                       const std::vector<std::string>& rankings);
 
   // ---- engine hooks ----
   void Awake() override;
@@ -146,6 +151,7 @@ class UIManager : public platform::Component, public MatchHud {
 
  private:
   void FirstEnable();
+  void FillScoreboard(const std::vector<PlayerInstancePtr>& ranked);
   // The effects volume and the HUD's mute on every sound source of `object`.
   void ApplySoundSetting(platform::GameObject& object);
   void GameOverFrame();

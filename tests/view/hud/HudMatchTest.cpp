@@ -21,6 +21,7 @@
 #include "sim/match/MatchRoom.h"
 #include "view/effects/EmotePopup.h"
 #include "view/hud/FloatingBar.h"
+#include "view/hud/ScoreboardItem.h"
 #include "view/hud/UIManager.h"
 
 namespace {
@@ -177,6 +178,36 @@ TEST_F(HudMatchTest, GameOverAddsTwelveCoinsPerPublishedKillOnceAndShowsTheWinne
   EXPECT_TRUE(hud->scoreboardObj->activeSelf()) << "the scoreboard shows with the return button";
   EXPECT_FALSE(hud->floatingUIPanel->activeSelf()) << "no name tag stands over the scoreboard";
   EXPECT_EQ(b->context->Get<platform::PrefStore>().GetInt(Morvet::PreferenceKeys::Coins), 0) << "bob killed no one";
+}
+
+TEST_F(HudMatchTest, TheGameOverScoreboardFollowsTheRankingsAndStatsThatArriveAfterThem) {
+  ASSERT_TRUE(room.RunUntil([&] { return room.AllStarted(); }, 10));
+  Morvet::GameManager* gmA = MatchRoom::Gm(a);
+  gmA->GetPlayerInstance(b->client->LocalNumber())->AddStats(2, 0, 0, true);
+  ASSERT_TRUE(room.RunUntil([&] { return room.AllOver(); }, 20));
+  // The last kill of the match lands as the screen opens.
+  gmA->GetPlayerInstance(a->client->LocalNumber())->AddStats(1, 0, 0, true);
+  room.RunFor(0.5);
+  Morvet::UIManager* hud = Hud(b);
+  std::vector<std::pair<std::string, std::string>> rows;
+  for (platform::Transform* t : hud->scoreboardContent->transform().children())
+    if (auto* row = t->gameObject().GetComponent<Morvet::ScoreboardItem>())
+      rows.emplace_back(row->represented->playerName, row->killsText->text);
+  const std::vector<std::string>& rankings = MatchRoom::Gm(b)->playerRankings;
+  ASSERT_EQ(rankings.size(), 2u);
+  EXPECT_EQ(rankings.front(), "bob");
+  EXPECT_EQ(rows, (std::vector<std::pair<std::string, std::string>>{{"bob", "2"}, {"ann", "1"}}));
+}
+
+TEST(HudRanking, RecordsTakeTheRankingsOrderAndUnnamedOnesFollow) {
+  auto record = [](int id, const char* name) {
+    return std::make_shared<Morvet::PlayerInstance>(id, name, false, false, 0, Morvet::Cosmetics{}, 0);
+  };
+  const std::vector<Morvet::PlayerInstancePtr> records{record(1, "ann"), record(2, "bob"), record(3, "cat"),
+                                                       record(4, "dan")};
+  std::vector<std::string> names;
+  for (const auto& p : Morvet::UIManager::InRankingOrder(records, {"cat", "ann"})) names.push_back(p->playerName);
+  EXPECT_EQ(names, (std::vector<std::string>{"cat", "ann", "bob", "dan"}));
 }
 
 TEST_F(HudMatchTest, ACharacterMadeAfterTheHudStartedTakesItsSoundSetting) {
