@@ -229,7 +229,13 @@ void Client::SendPing(double now) {
   if (now < nextPing_) return;
   // Probe quickly until a few samples exist, then at the configured interval.
   nextPing_ = now + (samples_.size() < 4 ? 0.1 : settings_.pingInterval);
-  Send(Ping{.clientTime = now});
+  // Unreliably: a probe held back for a resend would only skew its sample,
+  // and a reliable one costs an acknowledgement each way. The service reads
+  // messages alike on either channel.
+  if (!transport_) return;
+  const Bytes b = Encode(Ping{.clientTime = now});
+  counters_.reliableBytesOut += b.size();
+  transport_->Send(Channel::Unreliable, b);
 }
 
 void Client::On(Pong& m) {

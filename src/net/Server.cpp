@@ -382,7 +382,13 @@ class Server::Impl {
     p.version = m.appId + "/" + m.appVersion;
     Send(p, ChatWelcome{});
   }
-  void Dispatch(Peer& p, const Ping& m) { Send(p, Pong{.clientTime = m.clientTime, .serverTime = Now()}); }
+  // The clock probe's answer goes unreliably, as the probe comes: a lost one is
+  // only a missing sample, and neither side then sends an acknowledgement.
+  void Dispatch(Peer& p, const Ping& m) {
+    const Bytes b = Encode(Pong{.clientTime = m.clientTime, .serverTime = Now()});
+    stats_.bytesOut += b.size();
+    transport_.Send(p.id, Channel::Unreliable, b);
+  }
 
   void Dispatch(Peer& p, const JoinLobby&) {
     if (!GamePeer(p, Op::JoinLobby)) return;

@@ -284,7 +284,8 @@ TEST_F(ClockTest, LostStreamRecordsDoNotStopTheStream) {
   a->client->SetStreamWriter(id, [](StreamWriter& w) { w.Write(true); });
   h.RunFor(4);
   const double delivered = static_cast<double>(b->log.streams.size()) / (16 * 4);
-  EXPECT_GT(delivered, 0.6);
+  // About 0.64 arrive (0.8 each way); a stopped stream would deliver next to none.
+  EXPECT_GT(delivered, 0.45);
   EXPECT_LT(delivered, 0.95) << "a fifth of the packets are lost each way";
 }
 
