@@ -224,7 +224,8 @@ UIManager* BuildMatchHud(platform::World& world, GameManager& gm) {
   platform::Transform* r = &root->transform();
 
   GameObject* overlay = Full(world, "HurtOverlay", r);
-  ui->hurtOverlay = Picture(overlay, "", Color::Clear());
+  // The red frame of the hurt flash (a blank picture flashed the whole screen white).
+  ui->hurtOverlay = Picture(overlay, "effects/hurt_overlay", Color::Clear());
 
   GameObject* waiting = Panel(world, "WaitingForPlayers", r, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 120}, {700, 60});
   LocalizedLabel(waiting, "hud_waiting_for_players", 36);

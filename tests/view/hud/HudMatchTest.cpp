@@ -137,6 +137,19 @@ TEST_F(HudMatchTest, TheWeaponBoxAndGrenadeCountShowOnlyOverALivingCharacter) {
   EXPECT_TRUE(hud->weaponHudPanel->activeSelf()) << "shown again after the respawn";
 }
 
+TEST_F(HudMatchTest, AHurtFlashesTheRedFrameAndFadesWithin) {
+  ASSERT_TRUE(room.RunUntil([&] { return room.AllStarted(); }, 10));
+  Morvet::UIManager* hud = Hud(a);
+  platform::Image* overlay = hud->hurtOverlay.Get();
+  EXPECT_EQ(overlay->color.a, 0.0f) << "clear until hurt";
+  hud->Hurt();
+  EXPECT_EQ(overlay->color, platform::Color::White());
+  // White over the frame picture shows the frame; over no picture it whitened the screen.
+  EXPECT_FALSE(overlay->sprite.empty());
+  room.RunFor(2);
+  EXPECT_LT(overlay->color.a, 0.2f) << "the flash fades";
+}
+
 TEST_F(HudMatchTest, KillFeedLinesAreColouredByType) {
   ASSERT_TRUE(room.RunUntil([&] { return room.AllStarted(); }, 10));
   Morvet::GameManager* gm = MatchRoom::Gm(a);
