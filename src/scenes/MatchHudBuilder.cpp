@@ -326,6 +326,8 @@ UIManager* BuildMatchHud(platform::World& world, GameManager& gm) {
       {timer, {{0.5f, 1}, {0, -160}, {200, 60}, true}},
   };
   for (const auto& [o, place] : upright) shapes->Upright(o->GetComponent<platform::RectTransform>(), place);
+  for (GameObject* o : {&moveStick->gameObject(), &aimStick->gameObject(), &jump->gameObject(), &melee->gameObject()})
+    ui->touchCover.push_back(o->GetComponent<platform::RectTransform>());
 
   platform::Button* pause = ButtonAt(world, "Menu", m, {0, 1}, {60, -50}, {70, 70}, "ui/button_grey_normal");
   pause->GetComponent<platform::Image>()->type = platform::ImageType::Sliced;

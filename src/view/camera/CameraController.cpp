@@ -1,5 +1,6 @@
 #include "view/camera/CameraController.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/Context.h"
@@ -18,10 +19,17 @@ namespace Morvet {
 using platform::Vec2;
 using platform::Vec3;
 
-Vec2 ClampToMapBounds(Vec2 p, Vec2 view, Vec2 bounds, Vec2 offset) {
+Vec2 ClampToMapBounds(Vec2 p, Vec2 view, Vec2 bounds, Vec2 offset, float sink) {
   auto clamp = [](float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); };
   const float halfW = bounds.x - view.x / 2, halfH = bounds.y - view.y / 2;
-  return {clamp(p.x, offset.x - halfW, offset.x + halfW), clamp(p.y, offset.y - halfH, offset.y + halfH)};
+  return {clamp(p.x, offset.x - halfW, offset.x + halfW), clamp(p.y, offset.y - halfH - sink, offset.y + halfH)};
+}
+
+float KeepAboveCover(float goalY, float targetY, float viewHeight, float bottomInset) {
+  if (bottomInset <= 0) return goalY;
+  // The character's centre stays a little over the covered strip (its feet too).
+  constexpr float kMargin = 0.08f;
+  return std::min(goalY, targetY + (0.5f - bottomInset - kMargin) * viewHeight);
 }
 
 namespace {
@@ -103,7 +111,8 @@ void CameraController::LateUpdate() {
     const Weapon* w = HeldWeapon(t);
     const float look = w ? w->stats.sightRange : 1.0f;
     const Vec2 d = Vec2{a.x - p.x, a.y - p.y}.Normalized();
-    const Vec2 goal{p.x + followOffset.x + d.x * look, p.y + followOffset.y + d.y * look};
+    const Vec2 goal{p.x + followOffset.x + d.x * look,
+                    KeepAboveCover(p.y + followOffset.y + d.y * look, p.y, camHeight, bottomInset)};
     curPos.x = platform::math::Lerp(curPos.x, goal.x, dt * xFollowSpeed);
     curPos.y = platform::math::Lerp(curPos.y, goal.y, dt * yFollowSpeed);
     curPos.z = zPos;
@@ -112,7 +121,8 @@ void CameraController::LateUpdate() {
 
   if (const GameMap* map = g ? g->getActiveMap() : nullptr) {
     const Vec3 at = transform().position();
-    const Vec2 c = ClampToMapBounds({at.x, at.y}, {camWidth, camHeight}, map->bounds, map->boundOffset);
+    const Vec2 c =
+        ClampToMapBounds({at.x, at.y}, {camWidth, camHeight}, map->bounds, map->boundOffset, bottomInset * camHeight);
     transform().SetPosition({c.x, c.y, zPos});
   }
 }

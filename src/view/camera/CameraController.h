@@ -18,9 +18,15 @@ class PlayerController;
 
 // The rig position clamped so that a view of `viewSize` stays inside the
 // area centred on `boundOffset` with half extents `bounds`. When the view is
-// larger than the area the lower bound wins.
+// larger than the area the lower bound wins. `sink` lets the view go that
+// far below the area's floor (the part of the view the touch controls hide).
 platform::Vec2 ClampToMapBounds(platform::Vec2 position, platform::Vec2 viewSize, platform::Vec2 bounds,
-                                platform::Vec2 boundOffset);
+                                platform::Vec2 boundOffset, float sink = 0);
+
+// The follow goal's height lowered, where needed, so that the followed
+// character stands above the bottom `bottomInset` of a view `viewHeight` tall
+// (looking ahead toward an aim above put it behind the touch controls).
+float KeepAboveCover(float goalY, float targetY, float viewHeight, float bottomInset);
 
 class CameraController : public platform::Component {
  public:
@@ -32,6 +38,10 @@ class CameraController : public platform::Component {
   float zoomChangeFactor = 0.05f;
   float zoomSpeed = 2;
   float shakeDamping = 1;
+  // Fraction of the view's height hidden at the bottom (touch controls on a
+  // tall screen): the view may sink that far below the map's floor, so a
+  // character on the lowest ground stands above the controls, not behind them.
+  float bottomInset = 0;
   platform::Ref<platform::Camera> theCamera;
   // The character followed. With none, the rig takes the local player's
   // current character from the match manager once it is alive.

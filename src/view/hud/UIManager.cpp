@@ -21,6 +21,7 @@
 #include "platform/prefs/PrefStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "sim/character/CharacterEvents.h"
 #include "sim/character/PlayerController.h"
@@ -169,8 +170,22 @@ void UIManager::GameOverFrame() {
   SetShown(scoreboardObj, back && back->gameObject().activeInHierarchy());
 }
 
+float UIManager::TouchCoverFraction() const {
+  const GameObject* panel = mobileControlsPanel.Get();
+  const auto* area = panel ? panel->GetComponent<platform::RectTransform>() : nullptr;
+  if (!area || !panel->activeInHierarchy()) return 0;
+  const platform::Rect whole = area->CanvasRect();
+  if (whole.size.y <= whole.size.x) return 0;  // wide: the controls keep to the corners
+  float top = 0;
+  for (const auto& ref : touchCover)
+    if (const platform::RectTransform* rt = ref.Get(); rt && rt->gameObject().activeInHierarchy())
+      top = std::max(top, rt->CanvasRect().max().y - whole.min.y);
+  return std::clamp(top / whole.size.y, 0.0f, 0.5f);
+}
+
 void UIManager::PlayingFrame(float dt) {
   GameManager* g = gm.Get();
+  if (CameraController* cam = gameCam.Get()) cam->bottomInset = TouchCoverFraction();
   SetShown(waitingForPlayersPanel, !g->countdownStarted());
 
   if (platform::Text* timer = gameTimerText.Get())

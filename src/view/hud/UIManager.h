@@ -22,6 +22,7 @@
 #include "sim/match/PlayerInstance.h"
 
 namespace platform {
+class RectTransform;
 class AudioSource;
 class Button;
 class Image;
@@ -69,6 +70,9 @@ class UIManager : public platform::Component, public MatchHud {
   platform::Ref<platform::GameObject> rootPanel;
   platform::Ref<platform::GameObject> mainPanel;
   platform::Ref<platform::GameObject> mobileControlsPanel;
+  // The touch controls along the bottom (sticks, jump, strike): on a tall
+  // screen the camera keeps the view's floor above the highest of them.
+  std::vector<platform::Ref<platform::RectTransform>> touchCover;
   std::string countdownTextPrefab;  // blueprint of one countdown number (a Text)
   platform::Ref<platform::GameObject> messagePanel;
   std::string messageTextPrefab;  // blueprint of one message line (a Text)
@@ -121,6 +125,10 @@ class UIManager : public platform::Component, public MatchHud {
   int coinsAwarded() const { return coinsAwarded_; }
   // The game-over screen has paid its reward.
   bool rewardGiven() const { return rewardGiven_; }
+
+  // The fraction of a tall canvas's height the touch controls cover at the
+  // bottom (0 on a wide canvas or without them).
+  float TouchCoverFraction() const;
 
   // ---- rules (pure, shared with the tests) ----
   // "m:ss" of `remaining` seconds while elapsed < gameLength, else "0:00".

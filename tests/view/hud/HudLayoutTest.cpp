@@ -3,6 +3,7 @@
 // screen, and the in-match menu's parts do not touch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "platform/ui/RectTransform.h"
 #include "scenes/MatchHudBuilder.h"
 #include "sim/match/GameManager.h"
+#include "view/camera/CameraController.h"
+#include "view/hud/UIManager.h"
 
 namespace {
 
@@ -85,6 +88,55 @@ TEST(HudLayoutTest, TouchControlsAndTheMenuOverlapNothingOnWideAndTallScreens) {
         EXPECT_FALSE(Overlap(r, parts[j].second)) << parts[i].first << " overlaps " << parts[j].first;
     }
   }
+}
+
+TEST(HudLayoutTest, OnATallScreenTheCameraKeepsTheFloorAboveTheTouchControls) {
+  platform::Context ctx{platform::ContextOptions{"test", 1, std::make_shared<platform::VirtualClock>()}};
+  platform::ContextScope scope{ctx};
+  Morvet::RegisterHudBlueprints(ctx.world());
+  auto* gm = ctx.world().CreateObject("GameManager")->AddComponent<Morvet::GameManager>();
+  Morvet::UIManager* ui = Morvet::BuildMatchHud(ctx.world(), *gm);
+  ASSERT_NE(ui, nullptr);
+  ui->mobileControlsPanel->SetActive(true);
+  platform::GameObject* hud = ctx.world().Find("HUD");
+  ASSERT_NE(hud, nullptr);
+  struct Shape {
+    int w, h;
+    float lo, hi;
+  } shapes[] = {{450, 800, 0.2f, 0.45f}, {1080, 2340, 0.1f, 0.45f}, {1280, 720, 0, 0}, {2340, 1080, 0, 0}};
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h));
+    ctx.Get<platform::Screen>().Resize(shape.w, shape.h);
+    ctx.Tick(0.02f);
+    const float cover = ui->TouchCoverFraction();
+    EXPECT_GE(cover, shape.lo);
+    EXPECT_LE(cover, shape.hi);
+    // The highest control's top lies inside the covered part.
+    float top = 0;
+    for (const char* name : {"MoveStick", "AimStick", "Jump", "Melee"})
+      top = std::max(top, Named(hud->transform(), name)->ScreenRect().max().y);
+    if (shape.lo > 0) {
+      EXPECT_NEAR(cover, top / static_cast<float>(shape.h), 0.01f);
+    }
+  }
+  ui->mobileControlsPanel->SetActive(false);
+  ctx.Tick(0.02f);
+  EXPECT_EQ(ui->TouchCoverFraction(), 0.0f) << "without touch controls nothing is covered";
+}
+
+TEST(CameraClampTest, TheFollowGoalKeepsTheCharacterAboveTheCover) {
+  // View 20 tall, the bottom 30 % covered: the centre at most (0.5 - 0.3 - 0.08) x 20 = 2.4 above.
+  EXPECT_FLOAT_EQ(Morvet::KeepAboveCover(15, 10, 20, 0.3f), 12.4f) << "an aim above pulled it up";
+  EXPECT_FLOAT_EQ(Morvet::KeepAboveCover(11, 10, 20, 0.3f), 11) << "close enough stays";
+  EXPECT_FLOAT_EQ(Morvet::KeepAboveCover(5, 10, 20, 0.3f), 5) << "looking down stays";
+  EXPECT_FLOAT_EQ(Morvet::KeepAboveCover(15, 10, 20, 0), 15) << "nothing covered";
+}
+
+TEST(CameraClampTest, ASinkLowersOnlyTheFloor) {
+  const platform::Vec2 bounds{20, 10}, offset{10, 0}, view{16, 9};
+  EXPECT_FLOAT_EQ(Morvet::ClampToMapBounds({10, -40}, view, bounds, offset, 2).y, -7.5f);
+  EXPECT_FLOAT_EQ(Morvet::ClampToMapBounds({10, 40}, view, bounds, offset, 2).y, 5.5f);
+  EXPECT_FLOAT_EQ(Morvet::ClampToMapBounds({10, -6}, view, bounds, offset, 2).y, -6);
 }
 
 }  // namespace

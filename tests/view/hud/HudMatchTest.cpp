@@ -110,8 +110,7 @@ TEST(HudBoardsTest, ANamesakeSeesTheirOwnShownNameColouredNotTheirNickname) {
     hud->UpdateBoards();
     std::vector<std::string> cyan;
     for (int i = 0; i < 2; ++i)
-      if (platform::Text* name = hud->leaderboardItems[i].playerName.Get();
-          name->color == platform::Color{0, 1, 1, 1})
+      if (platform::Text* name = hud->leaderboardItems[i].playerName.Get(); name->color == platform::Color{0, 1, 1, 1})
         cyan.push_back(name->text);
     EXPECT_EQ(cyan, std::vector<std::string>{own}) << peer->name;
   }
