@@ -24,15 +24,10 @@ std::vector<std::string> Names(const nlohmann::json& v) {
 
 const ContentSounds& ContentSounds::Of(platform::Context& ctx) {
   struct Slot {
-    bool loaded = false;
+    explicit Slot(platform::Context& c) : sounds(Load(c.Get<platform::Resources>())) {}
     ContentSounds sounds;
   };
-  Slot& slot = ctx.Get<Slot>();
-  if (!slot.loaded) {
-    slot.sounds = Load(ctx.Get<platform::Resources>());
-    slot.loaded = true;
-  }
-  return slot.sounds;
+  return ctx.Get<Slot>().sounds;  // made on the client's first use
 }
 
 ContentSounds ContentSounds::Load(const platform::Resources& resources) {

@@ -25,15 +25,10 @@ std::vector<std::string> Names(const nlohmann::json& list) {
 
 const ContentSprites& ContentSprites::Of(platform::Context& ctx) {
   struct Slot {
-    bool loaded = false;
+    explicit Slot(platform::Context& c) : sprites(Load(c.Get<platform::Resources>())) {}
     ContentSprites sprites;
   };
-  Slot& slot = ctx.Get<Slot>();
-  if (!slot.loaded) {
-    slot.sprites = Load(ctx.Get<platform::Resources>());
-    slot.loaded = true;
-  }
-  return slot.sprites;
+  return ctx.Get<Slot>().sprites;  // made on the client's first use
 }
 
 ContentSprites ContentSprites::Load(const platform::Resources& resources) {

@@ -119,21 +119,15 @@ std::optional<json> ReadDocument(const platform::Resources& resources, const std
   }
 }
 
+// Read on the client's first use.
 struct CatalogSlot {
+  explicit CatalogSlot(platform::Context& ctx) { catalog.Load(ctx.Get<platform::Resources>()); }
   CombatCatalog catalog;
-  bool loaded = false;
 };
 
 }  // namespace
 
-CombatCatalog& CombatCatalog::Of(platform::Context& ctx) {
-  auto& slot = ctx.Get<CatalogSlot>();
-  if (!slot.loaded) {
-    slot.loaded = true;
-    slot.catalog.Load(ctx.Get<platform::Resources>());
-  }
-  return slot.catalog;
-}
+CombatCatalog& CombatCatalog::Of(platform::Context& ctx) { return ctx.Get<CatalogSlot>().catalog; }
 
 void CombatCatalog::Load(const platform::Resources& resources) {
   *this = CombatCatalog{};

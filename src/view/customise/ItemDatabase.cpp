@@ -11,8 +11,9 @@ namespace Morvet {
 
 namespace {
 
+// Read on the client's first use.
 struct DatabaseSlot {
-  bool loaded = false;
+  explicit DatabaseSlot(platform::Context& ctx) : db(ItemDatabase::Read(ContentSprites::Of(ctx))) {}
   ItemDatabase db;
 };
 
@@ -42,14 +43,7 @@ const CosmeticList& CosmeticLists::List(CosmeticType type) const {
   return hats;
 }
 
-const ItemDatabase& ItemDatabase::Of(platform::Context& ctx) {
-  auto& slot = ctx.Get<DatabaseSlot>();
-  if (!slot.loaded) {
-    slot.loaded = true;
-    slot.db = Read(ContentSprites::Of(ctx));
-  }
-  return slot.db;
-}
+const ItemDatabase& ItemDatabase::Of(platform::Context& ctx) { return ctx.Get<DatabaseSlot>().db; }
 
 ItemDatabase ItemDatabase::Read(const ContentSprites& sprites) {
   ItemDatabase db;
