@@ -55,11 +55,11 @@ void Client::Emit(F&& f) {
 }
 
 template <class M>
-void Client::Send(const M& m) {
+void Client::Send(const M& m, Channel channel) {
   if (!transport_) return;
   const Bytes b = Encode(m);
   counters_.reliableBytesOut += b.size();
-  transport_->Send(Channel::Reliable, b);
+  transport_->Send(channel, b);
 }
 
 bool Client::Require(bool ok, const char* op, const char* why) const {
@@ -232,10 +232,7 @@ void Client::SendPing(double now) {
   // Unreliably: a probe held back for a resend would only skew its sample,
   // and a reliable one costs an acknowledgement each way. The service reads
   // messages alike on either channel.
-  if (!transport_) return;
-  const Bytes b = Encode(Ping{.clientTime = now});
-  counters_.reliableBytesOut += b.size();
-  transport_->Send(Channel::Unreliable, b);
+  Send(Ping{.clientTime = now}, Channel::Unreliable);
 }
 
 void Client::On(Pong& m) {

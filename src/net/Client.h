@@ -208,7 +208,7 @@ class Client {
   void Closed(DisconnectCause cause, const std::string& message);
   void ResetRoom();
   template <class M>
-  void Send(const M& m);
+  void Send(const M& m, Channel channel = Channel::Reliable);
   bool Require(bool ok, const char* op, const char* why) const;
   void StartJoin(Op op);
   bool AbandonedAnswer();

@@ -211,13 +211,13 @@ class Server::Impl {
 
  private:
   // ---- sending ----
-  void SendBytes(PeerId p, std::span<const std::uint8_t> b) {
+  void SendBytes(PeerId p, std::span<const std::uint8_t> b, Channel channel = Channel::Reliable) {
     stats_.bytesOut += b.size();
-    transport_.Send(p, Channel::Reliable, b);
+    transport_.Send(p, channel, b);
   }
   template <class M>
-  void Send(const Peer& p, const M& m) {
-    SendBytes(p.id, Encode(m));
+  void Send(const Peer& p, const M& m, Channel channel = Channel::Reliable) {
+    SendBytes(p.id, Encode(m), channel);
   }
   template <class M>
   void Broadcast(Room& room, const M& m, std::int32_t except = -1) {
@@ -385,9 +385,7 @@ class Server::Impl {
   // The clock probe's answer goes unreliably, as the probe comes: a lost one is
   // only a missing sample, and neither side then sends an acknowledgement.
   void Dispatch(Peer& p, const Ping& m) {
-    const Bytes b = Encode(Pong{.clientTime = m.clientTime, .serverTime = Now()});
-    stats_.bytesOut += b.size();
-    transport_.Send(p.id, Channel::Unreliable, b);
+    Send(p, Pong{.clientTime = m.clientTime, .serverTime = Now()}, Channel::Unreliable);
   }
 
   void Dispatch(Peer& p, const JoinLobby&) {
