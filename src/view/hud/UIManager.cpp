@@ -261,10 +261,9 @@ void UIManager::PlayingFrame(float dt) {
   const Weapon* weapon = g->gameStarted && ours && !g->dead ? ours->curWeapon.Get() : nullptr;
   SetShown(weaponHudPanel, weapon != nullptr);
   if (weapon) {
-    if (platform::Image* icon = weaponIconImage.Get()) {
-      icon->sprite = HudSprite(ContentSprites::Of(context()), weapon->stats.hudIcon);
-      // A weapon without an icon leaves the slot empty rather than a white box.
-      if (icon->enabled() == icon->sprite.empty()) icon->SetEnabled(!icon->sprite.empty());
+    if (platform::Image* icon = weaponIconImage.Get(); icon && shownIcon_ != weapon->stats.hudIcon) {
+      shownIcon_ = weapon->stats.hudIcon;
+      icon->sprite = HudSprite(ContentSprites::Of(context()), shownIcon_);
     }
     if (platform::Text* ammo = weaponAmmoText.Get()) ammo->text = std::to_string(weapon->curAmmo);
   }
@@ -321,7 +320,7 @@ void UIManager::UpdateBoards() {
       if (name) {
         name->text = p.playerName;
         // By the record, not the name: a namesake's shown name differs from the nickname.
-        name->color = p.isMine && !p.isBot ? Color{0, 1, 1, 1} : Color::White();
+        name->color = p.isMine ? Color{0, 1, 1, 1} : Color::White();
       }
       if (platform::Text* score = leaderboardItems[i].score.Get()) score->text = std::to_string(p.kills + p.otherScore);
     } else if (name) {

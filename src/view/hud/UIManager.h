@@ -177,6 +177,7 @@ class UIManager : public platform::Component, public MatchHud {
   bool firstEnableDone_ = false;
   bool rewardGiven_ = false;
   int coinsAwarded_ = 0;
+  std::string shownIcon_;  // the weapon icon the box shows
   bool soundsMuted_ = false;
   platform::ListenerId characterStarted_ = 0;
 };
