@@ -186,6 +186,29 @@ TEST_F(LifecycleTest, BlueprintWakesAfterTheWholeTreeIsBuilt) {
   EXPECT_EQ(w.Instantiate("missing"), nullptr);
 }
 
+TEST_F(LifecycleTest, DressersAddToACopyBeforeItWakes) {
+  w.RegisterBlueprint("body", [&](World& world) {
+    GameObject* root = world.CreateObject("root");
+    root->AddComponent<Probe>(j, "sim");
+    return root;
+  });
+  w.AddDresser("body", [&](GameObject& root) {
+    j.Add("dress1");
+    root.AddComponent<Probe>(j, "view");
+  });
+  w.AddDresser("body", [&](GameObject&) { j.Add("dress2"); });
+  GameObject* copy = w.Instantiate("body", Vec3{1, 2, 0});
+  ASSERT_NE(copy, nullptr);
+  // Both dressers ran in order before any component woke, so the view's part
+  // wakes with the simulation's.
+  EXPECT_EQ(j.Joined(), "dress1 dress2 sim.Awake sim.OnEnable view.Awake view.OnEnable");
+  EXPECT_EQ(copy->GetComponents<Probe>().size(), 2u);
+  // A copy made from the function itself, not by name, is not dressed.
+  j.lines.clear();
+  w.Instantiate(Blueprint([&](World& world) { return world.CreateObject("plain"); }));
+  EXPECT_EQ(j.Joined(), "");
+}
+
 TEST_F(LifecycleTest, FixedStepsFollowTheAccumulator) {
   GameObject* o = w.CreateObject("a");
   Probe* p = o->AddComponent<Probe>(j, "a");

@@ -13,6 +13,7 @@ Context::Context(ContextOptions options)
     : name_(std::move(options.name)),
       clock_(options.clock ? std::move(options.clock) : std::make_shared<SystemClock>()),
       random_(options.seed),
+      presentationRandom_(options.seed ^ 0xA5A5F00DCAFEBEEFull),
       scheduler_(time_),
       world_(*this),
       scenes_(world_),

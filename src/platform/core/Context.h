@@ -51,7 +51,11 @@ class Context {
   Time& time() { return time_; }
   const Time& time() const { return time_; }
   Clock& clock() const { return *clock_; }
+  // The simulation's random source: what a seeded match draws from.
   Random& random() { return random_; }
+  // The presentation's own source (effects, sound picks, shakes, menu
+  // defaults), so what is shown never changes what the simulation draws.
+  Random& presentationRandom() { return presentationRandom_; }
   World& world() { return world_; }
   SceneManager& scenes() { return scenes_; }
   Scheduler& scheduler() { return scheduler_; }
@@ -123,6 +127,7 @@ class Context {
   std::shared_ptr<Clock> clock_;
   Time time_;
   Random random_;
+  Random presentationRandom_;
   Scheduler scheduler_;
   World world_;
   SceneManager scenes_;

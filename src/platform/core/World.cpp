@@ -40,7 +40,14 @@ GameObject* World::Instantiate(std::string_view blueprintName, Vec3 position, fl
     return nullptr;
   }
   Blueprint copy = it->second;  // the builder may register more blueprints
-  return Instantiate(copy, position, rotation, parent);
+  ConstructionScope scope(*this);
+  GameObject* root = Instantiate(copy, position, rotation, parent);
+  if (!root) return nullptr;
+  if (auto d = dressers_.find(blueprintName); d != dressers_.end()) {
+    const std::vector<Dresser> dressers = d->second;  // a dresser may add more
+    for (const Dresser& dress : dressers) dress(*root);
+  }
+  return root;
 }
 
 void World::RegisterBlueprint(std::string name, Blueprint blueprint) {
@@ -48,6 +55,8 @@ void World::RegisterBlueprint(std::string name, Blueprint blueprint) {
 }
 
 bool World::HasBlueprint(std::string_view name) const { return blueprints_.find(name) != blueprints_.end(); }
+
+void World::AddDresser(std::string name, Dresser dresser) { dressers_[std::move(name)].push_back(std::move(dresser)); }
 
 void World::Destroy(Object* target, float delay) {
   if (!target || target->IsDestroyed()) return;

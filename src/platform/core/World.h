@@ -18,6 +18,10 @@ class Context;
 // Builds an object tree and returns its root. Registered by name so the game
 // and the room service can create copies ("blueprints").
 using Blueprint = std::function<GameObject*(World&)>;
+// Adds to a freshly built copy of a named blueprint, before any of its
+// components wake: how the presentation dresses the simulation's objects
+// (sprites, sounds, effects) without the simulation knowing of it.
+using Dresser = std::function<void(GameObject& root)>;
 
 class World {
  public:
@@ -38,6 +42,9 @@ class World {
                           Transform* parent = nullptr);
   void RegisterBlueprint(std::string name, Blueprint blueprint);
   bool HasBlueprint(std::string_view name) const;
+  // Runs `dresser` on every copy of the blueprint `name` made by name from
+  // now on, after the blueprint itself and the dressers added before it.
+  void AddDresser(std::string name, Dresser dresser);
 
   // Destroys an object (with its children) or a component, now or after
   // `delay` game seconds. Safe at any time, also inside callbacks.
@@ -115,6 +122,7 @@ class World {
   std::vector<Ref<Component>> pendingStart_;
   std::vector<std::weak_ptr<Object>> pendingSweep_;
   std::map<std::string, Blueprint, std::less<>> blueprints_;
+  std::map<std::string, std::vector<Dresser>, std::less<>> dressers_;
   int constructionDepth_ = 0;
 };
 
