@@ -3,7 +3,7 @@
 #include <cmath>
 #include <memory>
 
-#include "MapArt.h"
+#include "view/map/MapArt.h"
 #include "content/ContentSprites.h"
 #include "persistence/DataCarrier.h"
 #include "platform/core/Context.h"
@@ -194,12 +194,12 @@ void RegisterShowcaseScene(platform::Context& ctx) {
     cameraObject->tag = "MainCamera";
     auto* camera = cameraObject->AddComponent<platform::Camera>();
     std::string mapName = load.ok() ? load.map.displayName : "no map";
-    std::string theme = ThemeForMap(mapName);
+    std::string theme = Morvet::ThemeForMap(mapName);
 
     if (load.ok()) {
       const Morvet::GameMapData& map = load.map;
       Morvet::BuildGameMap(world, map);
-      int tiles = BuildMapArt(world, map, sprites, theme);
+      int tiles = Morvet::BuildMapArt(world, map, sprites, theme);
       platform::log::Info("showcase: map \"", map.displayName, "\" with ", tiles, " tiles (", theme, ")");
       // Frame the playing area, a little inside its edges.
       Vec2 half = map.bounds;
@@ -227,7 +227,7 @@ void RegisterShowcaseScene(platform::Context& ctx) {
       platform::log::Error("showcase: cannot load map ", index);
     }
 
-    BuildMapBackgrounds(world, sprites, theme);
+    Morvet::BuildMapBackgrounds(world, sprites, theme);
     BuildHud(world, sprites, mapName, options.characters);
   });
 }

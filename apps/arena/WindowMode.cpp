@@ -1,7 +1,7 @@
 #include "WindowMode.h"
 
 #include "InputScriptRun.h"
-#include "MatchView.h"
+#include "view/map/MatchView.h"
 
 #include <SDL.h>
 
@@ -27,7 +27,7 @@ int RunWindowed(platform::Context& ctx, const WindowOptions& options) {
   if (!fonts.empty() && fonts[0].found())
     bo.defaultFont = fonts[0].file.string() + (fonts[0].faceIndex ? "#" + std::to_string(fonts[0].faceIndex) : "");
   // Registered before the backend, so maps are dressed before the frame is drawn.
-  MatchView view(ctx);
+  Morvet::MatchView view(ctx);
   std::string error;
   auto backend = platform::SdlBackend::Create(ctx, bo, &error);
   if (!backend) {

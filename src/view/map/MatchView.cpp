@@ -1,8 +1,8 @@
-#include "MatchView.h"
+#include "view/map/MatchView.h"
 
 #include <algorithm>
 
-#include "MapArt.h"
+#include "view/map/MapArt.h"
 #include "content/ContentSprites.h"
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
@@ -10,7 +10,7 @@
 #include "sim/match/GameMap.h"
 #include "sim/match/MapCatalog.h"
 
-namespace arena {
+namespace Morvet {
 
 MatchView::MatchView(platform::Context& ctx) : ctx_(ctx), sprites_(&Morvet::ContentSprites::Of(ctx)) {
   ctx_.AddSubsystem(this);
@@ -69,4 +69,4 @@ void MatchView::FrameWithStandIn() {
   own->orthographicSize = std::max(4.0f, std::min(active->bounds.y, active->bounds.x / own->aspect()));
 }
 
-}  // namespace arena
+}  // namespace Morvet

@@ -15,10 +15,9 @@ class Camera;
 }
 
 namespace Morvet {
-class ContentSprites;
-}
 
-namespace arena {
+class ContentSprites;
+
 
 class MatchView final : public platform::Subsystem {
  public:
@@ -39,4 +38,4 @@ class MatchView final : public platform::Subsystem {
   platform::Ref<platform::Camera> standIn_;
 };
 
-}  // namespace arena
+}  // namespace Morvet

@@ -15,10 +15,9 @@ class World;
 }  // namespace platform
 
 namespace Morvet {
-class ContentSprites;
-}
 
-namespace arena {
+class ContentSprites;
+
 
 // Theme of a map by its name ("Foundry" -> "industrial"); unknown names
 // take the first theme.
@@ -36,4 +35,4 @@ int BuildMapArt(platform::World& world, const Morvet::GameMapData& map, const Mo
 void BuildMapBackgrounds(platform::World& world, const Morvet::ContentSprites& sprites, const std::string& theme,
                          platform::Transform* parent = nullptr);
 
-}  // namespace arena
+}  // namespace Morvet

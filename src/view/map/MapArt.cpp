@@ -1,4 +1,4 @@
-#include "MapArt.h"
+#include "view/map/MapArt.h"
 
 #include <cmath>
 
@@ -7,7 +7,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
 
-namespace arena {
+namespace Morvet {
 namespace {
 
 using platform::Vec2;
@@ -160,4 +160,4 @@ void BuildMapBackgrounds(platform::World& world, const Morvet::ContentSprites& s
   }
 }
 
-}  // namespace arena
+}  // namespace Morvet
