@@ -18,7 +18,6 @@ namespace Morvet {
 
 class ContentSprites;
 
-
 // Theme of a map by its name ("Foundry" -> "industrial"); unknown names
 // take the first theme.
 std::string ThemeForMap(const std::string& displayName);

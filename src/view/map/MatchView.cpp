@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "view/map/MapArt.h"
 #include "content/ContentSprites.h"
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/resources/Resources.h"
 #include "sim/match/GameMap.h"
 #include "sim/match/MapCatalog.h"
+#include "view/map/MapArt.h"
 
 namespace Morvet {
 

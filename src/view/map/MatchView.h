@@ -18,7 +18,6 @@ namespace Morvet {
 
 class ContentSprites;
 
-
 class MatchView final : public platform::Subsystem {
  public:
   explicit MatchView(platform::Context& ctx);
