@@ -1,8 +1,9 @@
 #pragma once
 // arena-server's options: where it listens, what it serves, how it logs, and
-// the settings behind them. Every option is a setting of one of three tables
-// ("arena-server", the service's "server" and the cluster's), bound to the
-// field it fills; the flags are shorthands of some of them.
+// the settings behind them. Each is a setting of one of three tables
+// ("arena-server", the service's "server" and the cluster's) bound to the
+// field it fills; most flags are shorthands of settings, the cluster's three
+// flags stand alone.
 #include <string>
 #include <vector>
 
