@@ -44,7 +44,7 @@ struct SandboxOptions {
 
 const platform::SettingsTable<SandboxOptions> kSandboxSettings{
     "sandbox",
-    {{"sandbox.boxes", &SandboxOptions::boxes, 3, 1, 100, "boxes dropped onto the platform in the Sandbox scene"}}};
+    {{"sandbox.boxes", &SandboxOptions::boxes, 1, 100, "boxes dropped onto the platform in the Sandbox scene"}}};
 
 }  // namespace
 

@@ -49,7 +49,7 @@ struct ServiceFiles {
 
 const platform::SettingsTable<ServiceFiles> kServiceSettings{
     "online",
-    {{"online.regionsFile", &ServiceFiles::regionsFile, std::string(),
+    {{"online.regionsFile", &ServiceFiles::regionsFile,
       "region table (JSON; default: regions.json beside the user settings file when present)"}}};
 
 }  // namespace

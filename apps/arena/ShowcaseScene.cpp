@@ -168,9 +168,8 @@ struct ShowcaseOptions {
 
 const platform::SettingsTable<ShowcaseOptions> kShowcaseSettings{
     "showcase",
-    {{"showcase.map", &ShowcaseOptions::map, 0, 0, 15, "catalogue index of the map the Showcase scene shows"},
-     {"showcase.characters", &ShowcaseOptions::characters, 8, 0, 32,
-      "characters running about in the Showcase scene"}}};
+    {{"showcase.map", &ShowcaseOptions::map, 0, 15, "catalogue index of the map the Showcase scene shows"},
+     {"showcase.characters", &ShowcaseOptions::characters, 0, 32, "characters running about in the Showcase scene"}}};
 
 }  // namespace
 

@@ -9,19 +9,35 @@
 #include "platform/core/Log.h"
 #include "platform/prefs/ClientStorage.h"
 #include "platform/prefs/PrefStore.h"
-#include "platform/settings/Settings.h"
+#include "platform/settings/SettingsTable.h"
 
 namespace Morvet {
 namespace log = platform::log;
 
-void DeclareStartupSettings() {
-  std::vector<platform::SettingDef> table;
-  const char* groups[kFontGroupCount] = {"Latin, Greek and Cyrillic", "Japanese", "Arabic", "Chinese", "Korean"};
-  for (std::size_t g = 0; g < kFontGroupCount; ++g)
-    table.push_back({kFontSettingNames[g], std::string(), -1e30, 1e30,
-                     std::string("font file for ") + groups[g] + " texts (path or path#face); empty: system font"});
-  platform::SettingsRegistry::Declare("fonts", table);
+namespace {
+
+// The "font.*" settings, one file per font group.
+struct FontFiles {
+  std::string latin, japanese, arabic, chinese, korean;
+};
+constexpr std::string FontFiles::*kFontFields[kFontGroupCount] = {
+    &FontFiles::latin, &FontFiles::japanese, &FontFiles::arabic, &FontFiles::chinese, &FontFiles::korean};
+
+const platform::SettingsTable<FontFiles>& FontSettings() {
+  static const platform::SettingsTable<FontFiles> table = [] {
+    const char* groups[kFontGroupCount] = {"Latin, Greek and Cyrillic", "Japanese", "Arabic", "Chinese", "Korean"};
+    std::vector<platform::SettingsTable<FontFiles>::Row> rows;
+    for (std::size_t g = 0; g < kFontGroupCount; ++g)
+      rows.emplace_back(kFontSettingNames[g], kFontFields[g],
+                        std::string("font file for ") + groups[g] + " texts (path or path#face); empty: system font");
+    return platform::SettingsTable<FontFiles>{"fonts", std::move(rows)};
+  }();
+  return table;
 }
+
+}  // namespace
+
+void DeclareStartupSettings() { FontSettings().Declare(); }
 
 namespace {
 // A first opening that the start-up took and no menu has seen yet.
@@ -37,8 +53,10 @@ StartPath StartClient(platform::Context& ctx, const StartupOptions& options) {
 
   FontOverrides fonts = options.fonts;
   if (const auto* settings = ctx.Find<platform::Settings>()) {
+    FontFiles given;
+    FontSettings().Apply(*settings, given);
     for (std::size_t g = 0; g < kFontGroupCount; ++g)
-      if (fonts[g].empty()) fonts[g] = settings->String(kFontSettingNames[g]);
+      if (fonts[g].empty()) fonts[g] = given.*kFontFields[g];
   }
   carrier.fontbase = DiscoverFonts(fonts);
   carrier.tmpFontbase = carrier.fontbase;

@@ -34,8 +34,7 @@ const platform::SettingsTable<ChatSystem>& ChatSettings() {
   static const platform::SettingsTable<ChatSystem> table{
       "online",
       {
-          {"online.chatAppId", &ChatSystem::appId, std::string("arena-chat"),
-           "application id the lobby chat connects with (empty: no chat)"},
+          {"online.chatAppId", &ChatSystem::appId, "application id the lobby chat connects with (empty: no chat)"},
       }};
   return table;
 }

@@ -73,9 +73,8 @@ const platform::SettingsTable<SampleMainMenu>& MenuSettings() {
       "frontend",
       {
           {"frontend.privacyPolicyUrl", &SampleMainMenu::privacyPolicyUrl,
-           std::string("https://arena-game.example.org/privacy"),
            "address of the privacy-policy page the menu opens in the browser (http or https)"},
-          {"frontend.rotspeed", &SampleMainMenu::rotspeed, 5.0f, -3600, 3600,
+          {"frontend.rotspeed", &SampleMainMenu::rotspeed, -3600, 3600,
            "turning speed of the menu's decoration (degrees x10 per step)"},
       }};
   return table;
@@ -85,9 +84,9 @@ const platform::SettingsTable<AudioController>& MenuAudioSettings() {
   static const platform::SettingsTable<AudioController> table{
       "frontend",
       {
-          {"frontend.musicVolume", &AudioController::musicVolume, 0.3f, 0, 1,
+          {"frontend.musicVolume", &AudioController::musicVolume, 0, 1,
            "menu music volume when random music starts or audio is re-enabled"},
-          {"frontend.sfxVolume", &AudioController::sfxVolume, 1.0f, 0, 1, "volume of the menu's one-shot sounds"},
+          {"frontend.sfxVolume", &AudioController::sfxVolume, 0, 1, "volume of the menu's one-shot sounds"},
       }};
   return table;
 }

@@ -234,9 +234,9 @@ const platform::SettingsTable<MenuScreenSettings>& ScreenSettings() {
   static const platform::SettingsTable<MenuScreenSettings> table{
       "frontend",
       {
-          {"frontend.dailyReward", &MenuScreenSettings::dailyReward, 60, 0, 1000000,
+          {"frontend.dailyReward", &MenuScreenSettings::dailyReward, 0, 1000000,
            "coins one claim of the daily reward gives"},
-          {"frontend.openScreen", &MenuScreenSettings::openScreen, std::string(),
+          {"frontend.openScreen", &MenuScreenSettings::openScreen,
            "screen shown when the menu opens: characters, shop, shop-buy (with the purchase popup), customise or "
            "reward (empty: none)"},
       }};

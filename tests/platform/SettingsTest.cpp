@@ -11,11 +11,11 @@
 namespace {
 
 struct Tuned {
-  int count = -1;
-  float speed = -1;
-  bool on = false;
-  std::string name;
-  std::vector<std::string> stems;
+  int count = 3;
+  float speed = 1.5f;
+  bool on = true;
+  std::string name = "ann";
+  std::vector<std::string> stems{"a", "b"};
 };
 
 using Row = platform::SettingsTable<Tuned>::Row;
@@ -23,25 +23,21 @@ using Row = platform::SettingsTable<Tuned>::Row;
 const platform::SettingsTable<Tuned>& Table() {
   static const platform::SettingsTable<Tuned> table{"test",
                                                     {
-                                                        Row{"test.count", &Tuned::count, 3, 0, 10, "a count"},
-                                                        Row{"test.speed", &Tuned::speed, 1.5f, 0, 5, "a speed"},
-                                                        Row{"test.on", &Tuned::on, true, "a switch"},
-                                                        Row{"test.name", &Tuned::name, std::string("ann"), "a name"},
-                                                        Row{"test.stems",
-                                                            [](Tuned& t, const platform::SettingValue& v) {
-                                                              t.stems = platform::SplitList(std::get<std::string>(v));
-                                                            },
-                                                            std::string("a, b"), "a list"},
+                                                        Row{"test.count", &Tuned::count, 0, 10, "a count"},
+                                                        Row{"test.speed", &Tuned::speed, 0, 5, "a speed"},
+                                                        Row{"test.on", &Tuned::on, "a switch"},
+                                                        Row{"test.name", &Tuned::name, "a name"},
+                                                        Row{"test.stems", &Tuned::stems, "a list"},
                                                     }};
   return table;
 }
 
 }  // namespace
 
-TEST(SettingsTable, DefaultsGivenValuesAndSettersReachTheBoundFields) {
+TEST(SettingsTable, DefaultsAndGivenValuesReachTheBoundFields) {
   Table().Declare();
   platform::Settings settings;
-  Tuned t;
+  Tuned t{-1, -1, false, "", {}};
   Table().Apply(settings, t);
   EXPECT_EQ(t.count, 3);
   EXPECT_FLOAT_EQ(t.speed, 1.5f);
@@ -95,6 +91,44 @@ TEST(Settings, AFileAppliesItsGoodLinesAndReportsEachBadOneByLine) {
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("3"), std::string::npos) << errors[0];
   EXPECT_TRUE(settings.LoadFile("/nonexistent/arena.cfg")) << "a missing file is not an error";
+}
+
+// Defaults that --help would state wrongly: each row of this table but the
+// first is at fault, and the table's check names each one.
+struct Faulty {
+  int fine = 4;
+  int taken = 2;                            // "test.taken" is declared by another table first, with 1
+  int outOfRange = 50;                      // range 0..10
+  float precise = 0.123456789f;             // --help shows six digits
+  std::vector<std::string> items{"a,b"};    // reads back as two items
+  std::size_t huge = std::size_t{1} << 40;  // no int holds it
+};
+struct Earlier {
+  int taken = 1;
+};
+
+TEST(SettingsTable, TheDefaultsCheckNamesEveryDefaultThatDoesNotReadBackAsTheFieldsValue) {
+  const platform::SettingsTable<Earlier> earlier{"test", {{"test.taken", &Earlier::taken, 0, 10, "taken"}}};
+  earlier.Declare();
+  using R = platform::SettingsTable<Faulty>::Row;
+  const platform::SettingsTable<Faulty> faulty{"test",
+                                               {
+                                                   R{"test.fine", &Faulty::fine, 0, 10, "fine"},
+                                                   R{"test.taken", &Faulty::taken, 0, 10, "taken"},
+                                                   R{"test.outOfRange", &Faulty::outOfRange, 0, 10, "too big"},
+                                                   R{"test.precise", &Faulty::precise, 0, 1, "precise"},
+                                                   R{"test.items", &Faulty::items, "items"},
+                                                   R{"test.huge", &Faulty::huge, 0, 1e12, "huge"},
+                                               }};
+  faulty.Declare();
+  const std::vector<std::string> problems = faulty.CheckDefaults();
+  std::string all;
+  for (const std::string& p : problems) all += p + "\n";
+  EXPECT_EQ(problems.size(), 5u) << all;
+  for (const char* name : {"test.taken", "test.outOfRange", "test.precise", "test.items", "test.huge"})
+    EXPECT_NE(all.find(name), std::string::npos) << name << "\n" << all;
+  EXPECT_EQ(all.find("test.fine"), std::string::npos) << all;
+  EXPECT_TRUE(earlier.CheckDefaults().empty());
 }
 
 TEST(Strings, TrimAndSplitList) {

@@ -22,16 +22,16 @@ using Row = platform::SettingsTable<ClusterOptions>::Row;
 const platform::SettingsTable<ClusterOptions> kClusterSettings{
     "cluster",
     {
-        Row{"cluster.keyFile", &ClusterOptions::keyFile, std::string(),
+        Row{"cluster.keyFile", &ClusterOptions::keyFile,
             "file holding the cluster's shared secret (at least 32 bytes); required with --cluster"},
-        Row{"cluster.heartbeat", &ClusterOptions::heartbeat, 1.0f, 0.05, 60, "seconds between a node's registrations"},
-        Row{"cluster.nodeTtl", &ClusterOptions::nodeTtl, 5.0f, 0.2, 600,
+        Row{"cluster.heartbeat", &ClusterOptions::heartbeat, 0.05, 60, "seconds between a node's registrations"},
+        Row{"cluster.nodeTtl", &ClusterOptions::nodeTtl, 0.2, 600,
             "seconds a node and its rooms stay listed after its last heartbeat (more than the heartbeat)"},
-        Row{"cluster.ticketLife", &ClusterOptions::ticketLife, 10.0f, 0.5, 600,
+        Row{"cluster.ticketLife", &ClusterOptions::ticketLife, 0.5, 600,
             "seconds a redirect's ticket and its reserved slot stay valid"},
-        Row{"cluster.redisTimeoutMs", &ClusterOptions::redisTimeoutMs, 250, 10, 10000,
+        Row{"cluster.redisTimeoutMs", &ClusterOptions::redisTimeoutMs, 10, 10000,
             "milliseconds one directory request may take"},
-        Row{"cluster.redisPasswordFile", &ClusterOptions::redisPasswordFile, std::string(),
+        Row{"cluster.redisPasswordFile", &ClusterOptions::redisPasswordFile,
             "file holding the Redis password (first line); empty: Redis asks for none"},
     }};
 

@@ -13,11 +13,16 @@ namespace {
 struct Entry {
   std::string group;
   SettingDef def;
+  bool checked;  // declared by a table with a check of its defaults
 };
 std::mutex gMutex;
 std::vector<Entry>& Table() {
   static std::vector<Entry> table;
   return table;
+}
+std::vector<std::pair<const void*, DefaultsCheck>>& Checks() {
+  static std::vector<std::pair<const void*, DefaultsCheck>> checks;
+  return checks;
 }
 
 const char* TypeName(const SettingValue& v) {
@@ -29,7 +34,9 @@ const char* TypeName(const SettingValue& v) {
   }
 }
 
-std::string Show(const SettingValue& v) {
+}  // namespace
+
+std::string SettingText(const SettingValue& v) {
   if (auto* b = std::get_if<bool>(&v)) return *b ? "true" : "false";
   if (auto* i = std::get_if<int>(&v)) return std::to_string(*i);
   if (auto* f = std::get_if<float>(&v)) {
@@ -39,15 +46,33 @@ std::string Show(const SettingValue& v) {
   }
   return "\"" + std::get<std::string>(v) + "\"";
 }
-}  // namespace
 
-void SettingsRegistry::Declare(std::string_view group, const std::vector<SettingDef>& table) {
+void SettingsRegistry::Declare(std::string_view group, const std::vector<SettingDef>& table, const void* owner,
+                               DefaultsCheck check) {
   std::lock_guard lock(gMutex);
   for (auto& def : table) {
     bool known = false;
     for (auto& e : Table()) known = known || e.def.name == def.name;
-    if (!known) Table().push_back(Entry{std::string(group), def});
+    if (!known) Table().push_back(Entry{std::string(group), def, static_cast<bool>(check)});
   }
+  if (!check) return;
+  for (auto& [known, _] : Checks())
+    if (known == owner) return;
+  Checks().emplace_back(owner, std::move(check));
+}
+
+std::vector<std::string> SettingsRegistry::CheckDefaults() {
+  std::vector<std::pair<const void*, DefaultsCheck>> checks;
+  std::vector<std::string> problems;
+  {
+    std::lock_guard lock(gMutex);
+    checks = Checks();
+    for (const Entry& e : Table())
+      if (!e.checked) problems.push_back(e.def.name + ": declared outside a table, so its default is not checked");
+  }
+  for (const auto& [owner, check] : checks)
+    for (std::string& p : check()) problems.push_back(std::move(p));
+  return problems;
 }
 
 const SettingDef* SettingsRegistry::Find(std::string_view name) {
@@ -66,7 +91,8 @@ std::string SettingsRegistry::HelpText() {
       group = e.group;
       out << "\n  [" << group << "]\n";
     }
-    out << "    " << e.def.name << " (" << TypeName(e.def.defaultValue) << ", default " << Show(e.def.defaultValue);
+    out << "    " << e.def.name << " (" << TypeName(e.def.defaultValue) << ", default "
+        << SettingText(e.def.defaultValue);
     if (e.def.defaultValue.index() == 1 || e.def.defaultValue.index() == 2) {
       if (e.def.min > -1e29) out << ", min " << e.def.min;
       if (e.def.max < 1e29) out << ", max " << e.def.max;

@@ -3,6 +3,7 @@
 // one line of help) in one table per subsystem. Values come, in rising
 // priority, from the defaults, settings files ("name = value" lines, '#'
 // comments) and `--set name=value` on the command line; `HelpText` lists them.
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -20,14 +21,28 @@ struct SettingDef {
   std::string help;
 };
 
+// A value as `--help` shows it and a settings file may give it back: true,
+// 3, 0.5, "text".
+std::string SettingText(const SettingValue& value);
+
+// A table's check of its declared defaults against the fields they come from:
+// a line per disagreement (see SettingsTable::CheckDefaults).
+using DefaultsCheck = std::function<std::vector<std::string>()>;
+
 // Process-wide list of declared settings (declarations are code, values are
 // per client).
 class SettingsRegistry {
  public:
   // Declares a subsystem's table; a name declared twice keeps the first.
-  static void Declare(std::string_view group, const std::vector<SettingDef>& table);
+  // `check` is kept once per `owner` (the table declaring itself again).
+  static void Declare(std::string_view group, const std::vector<SettingDef>& table, const void* owner = nullptr,
+                      DefaultsCheck check = {});
   static const SettingDef* Find(std::string_view name);
   static std::string HelpText();
+  // The problems the checks of all tables declared so far find (and every
+  // setting declared without a check); empty when every declared default is
+  // what its default-made object carries.
+  static std::vector<std::string> CheckDefaults();
 };
 
 class Settings {

@@ -49,18 +49,18 @@ const platform::SettingsTable<AIController>& BotSettings() {
   static const platform::SettingsTable<AIController> table{
       "bot",
       {
-          Row{"bot.aggressiveness", &AIController::aggressiveness, 2, 2, 10,
+          Row{"bot.aggressiveness", &AIController::aggressiveness, 2, 10,
               "bot tempo (aim, reaction, steps); changed by -1..+1 per bot, never below 1"},
-          Row{"bot.sightRange", &AIController::sightRange, 9.0f, 0, 100,
+          Row{"bot.sightRange", &AIController::sightRange, 0, 100,
               "base sight range; the held weapon's range is added"},
-          Row{"bot.maxJumpHeight", &AIController::maxJumpHeight, 3.5f, 0, 20,
+          Row{"bot.maxJumpHeight", &AIController::maxJumpHeight, 0, 20,
               "highest step a bot jumps onto; depth of its ground probes"},
-          Row{"bot.maxJumpDistance", &AIController::maxJumpDistance, 4.5f, 0, 20, "widest gap a bot jumps across"},
-          Row{"bot.sideGroundCheckerOffset", &AIController::sideGroundCheckerOffset, 0.6f, 0, 5,
+          Row{"bot.maxJumpDistance", &AIController::maxJumpDistance, 0, 20, "widest gap a bot jumps across"},
+          Row{"bot.sideGroundCheckerOffset", &AIController::sideGroundCheckerOffset, 0, 5,
               "distance from the body to the side ground probe"},
-          Row{"bot.maxFloorAngle", &AIController::maxFloorAngle, 40.0f, 0, 90,
+          Row{"bot.maxFloorAngle", &AIController::maxFloorAngle, 0, 90,
               "steepest surface in degrees that counts as floor"},
-          Row{"bot.wallCheckerDistance", &AIController::wallCheckerDistance, 0.8f, 0.05, 10,
+          Row{"bot.wallCheckerDistance", &AIController::wallCheckerDistance, 0.05, 10,
               "length of the wall and ledge probes"},
       }};
   return table;

@@ -34,7 +34,8 @@ class GameManager : public platform::Component, public net::ClientListener {
   static GameManager* instance(platform::Context& ctx);
   static GameManager* instance();  // of the client whose frame is running
 
-  // ---- settings (editor values; the match scene sets them from the settings table) ----
+  // ---- settings (editor values; the match scene sets them from the settings table,
+  // whose defaults are these initialisers) ----
   std::string playerPrefab = "Player";
   std::vector<platform::Ref<GameMap>> maps;
   int chosenMap = -1;
@@ -52,9 +53,9 @@ class GameManager : public platform::Component, public net::ClientListener {
   std::vector<KillData> multiKillMessages;
   float multikillDuration = 3.0f;
   bool allowHurtingSelf = false;
-  bool deadZone = false;
+  bool deadZone = true;  // the shipped maps have dead zones: a fall into one kills
   float deadZoneOffset = 0;
-  bool doCamShakesOnDamage = false;
+  bool doCamShakesOnDamage = true;
   float camShakeAmount = 0.3f;
   float camShakeDuration = 0.1f;
   // True where the game runs with touch controls (set by the scene from the device).

@@ -67,7 +67,7 @@ class Connector : public platform::Component, public net::ClientListener {
 
   // ---- editor values (the menu scene sets them from the settings table) ----
   std::string gameVersion = "0.1";
-  std::string gameSceneName;
+  std::string gameSceneName = "Game";
   int requiredPlayers = 6;
   std::vector<std::string> maps;
   std::string serverName;  // empty: none chosen
@@ -75,11 +75,11 @@ class Connector : public platform::Component, public net::ClientListener {
   float startCreatingBotsAfter = 3;
   float minBotCreationTime = 1;
   float maxBotCreationTime = 4;
-  std::vector<std::string> botPrefixes{"Bot"};
+  std::vector<std::string> botPrefixes{"Ace", "Blaze", "Dash", "Echo", "Flint", "Jinx", "Nova", "Pixel", "Rook", "Vex"};
   // Null: bots draw from the carried playable characters and from
   // fallbackHatCount hats, and the local player starts with weapon 0.
   CharacterChoices* characterSelector = nullptr;
-  int fallbackHatCount = 0;
+  int fallbackHatCount = 11;
 
   // ---- state ----
   bool tryingToJoinCustom = false;

@@ -4,7 +4,6 @@
 
 #include "platform/core/Context.h"
 #include "platform/core/Log.h"
-#include "platform/core/Strings.h"
 #include "platform/resources/Resources.h"
 #include "platform/settings/SettingsTable.h"
 #include "sim/match/MapCatalog.h"
@@ -22,25 +21,19 @@ const platform::SettingsTable<Connector>& ConnectorSettings() {
   static const platform::SettingsTable<Connector> table{
       "online",
       {
-          Row{"online.requiredPlayers", &Connector::requiredPlayers, 6, 1, 64,
+          Row{"online.requiredPlayers", &Connector::requiredPlayers, 1, 64,
               "participants (people and bots) of a public room this client creates"},
-          Row{"online.createBots", &Connector::createBots, true,
-              "the master client of a waiting public room adds bots"},
-          Row{"online.startCreatingBotsAfter", &Connector::startCreatingBotsAfter, 3.0f, 0, 600,
+          Row{"online.createBots", &Connector::createBots, "the master client of a waiting public room adds bots"},
+          Row{"online.startCreatingBotsAfter", &Connector::startCreatingBotsAfter, 0, 600,
               "seconds in a new public room before bots start coming"},
-          Row{"online.minBotCreationTime", &Connector::minBotCreationTime, 1.0f, 0, 600,
+          Row{"online.minBotCreationTime", &Connector::minBotCreationTime, 0, 600,
               "shortest gap in seconds between two bots"},
-          Row{"online.maxBotCreationTime", &Connector::maxBotCreationTime, 4.0f, 0, 600,
+          Row{"online.maxBotCreationTime", &Connector::maxBotCreationTime, 0, 600,
               "longest gap in seconds between two bots"},
-          Row{"online.botPrefixes",
-              [](Connector& c, const platform::SettingValue& v) {
-                c.botPrefixes = platform::SplitList(std::get<std::string>(v));
-              },
-              std::string("Ace,Blaze,Dash,Echo,Flint,Jinx,Nova,Pixel,Rook,Vex"),
-              "bot name stems, comma-separated (at least one)"},
-          Row{"online.botHatCount", &Connector::fallbackHatCount, 11, 0, 1000,
+          Row{"online.botPrefixes", &Connector::botPrefixes, "bot name stems, comma-separated (at least one)"},
+          Row{"online.botHatCount", &Connector::fallbackHatCount, 0, 1000,
               "hats a bot draws from when the menu has no item catalogue"},
-          Row{kGameSceneSetting, &Connector::gameSceneName, std::string("Game"), "scene loaded for a complete room"},
+          Row{kGameSceneSetting, &Connector::gameSceneName, "scene loaded for a complete room"},
       }};
   return table;
 }
@@ -49,8 +42,7 @@ const platform::SettingsTable<ConnectionSettings>& ConnectionSettingsTable() {
   static const platform::SettingsTable<ConnectionSettings> table{
       "online",
       {
-          {"online.region", &ConnectionSettings::fixedRegion, std::string("eu"),
-           "region asked for at connection (eu, us, asia, ru, za)"},
+          {"online.region", &ConnectionSettings::fixedRegion, "region asked for at connection (eu, us, asia, ru, za)"},
       }};
   return table;
 }

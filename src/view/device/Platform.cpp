@@ -14,8 +14,7 @@ struct ControlOptions {
 
 const platform::SettingsTable<ControlOptions> kControlSettings{
     "controls",
-    {{"controls.touch", &ControlOptions::touch, false,
-      "use the on-screen touch controls even without a touch screen"}}};
+    {{"controls.touch", &ControlOptions::touch, "use the on-screen touch controls even without a touch screen"}}};
 
 }  // namespace
 

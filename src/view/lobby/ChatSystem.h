@@ -52,7 +52,7 @@ class ChatSystem : public platform::Component, public net::ChatListener {
   std::unique_ptr<net::ChatClient> chatClient;
   platform::LayoutGroup* vlg = nullptr;  // found on the parent when not set
   // The chat application id; empty: no chat.
-  std::string appId;
+  std::string appId = "arena-chat";
 
   // The lines shown since the room was joined, in order.
   const std::vector<Line>& lines() const { return lines_; }

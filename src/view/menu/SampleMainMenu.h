@@ -74,7 +74,7 @@ class SampleMainMenu : public platform::Component {
   Ref<platform::Text> langName;
   std::vector<Ref<ToggleImageButtonSing>> serverBttn;
   // The maker's privacy-policy page.
-  std::string privacyPolicyUrl;
+  std::string privacyPolicyUrl = "https://arena-game.example.org/privacy";
 
   // ---- handlers of the menu's controls ----
   // Stores the name and makes it the nickname on the room service.

@@ -1,0 +1,38 @@
+#pragma once
+// arena-server's options: where it listens, what it serves, how it logs, and
+// the settings behind them. Each is a setting of one of three tables
+// ("arena-server", the service's "server" and the cluster's) bound to the
+// field it fills; most flags are shorthands of settings, the cluster's three
+// flags stand alone.
+#include <string>
+#include <vector>
+
+#include "net/EnetTransport.h"
+#include "net/ServerConfig.h"
+#include "net/cluster/ClusterSettings.h"
+#include "platform/settings/Settings.h"
+
+namespace arena_server {
+
+// The transport's options and the service's config in one place, so the
+// host's settings bind to their fields and take their defaults.
+struct ServerOptions : net::EnetServerOptions, net::ServerConfig {
+  float statsInterval = 60;       // seconds between traffic figures in the log; 0: never
+  std::string logLevel = "info";  // debug, info, warning or error
+  net::cluster::ClusterFlags cluster;
+  platform::Settings settings;  // as given, for the cluster's own table
+};
+
+// Declares the program's settings tables (idempotent).
+void DeclareServerProgramSettings();
+
+struct ParseResult {
+  enum class Status { Run, Help, Bad } status = Status::Run;
+  std::string help;                 // with Help: the options and the settings
+  std::vector<std::string> errors;  // with Bad: what is wrong, the reason last
+};
+
+// Settings files apply first, then the shorthand flags, then every --set.
+ParseResult ParseServerArgs(int argc, const char* const* argv, ServerOptions& options);
+
+}  // namespace arena_server
