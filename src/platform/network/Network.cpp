@@ -115,6 +115,13 @@ bool Network::LoadLevel(const std::string& scene) {
   return client_->LoadScene(scene);
 }
 
+void Network::RefuseCall(const std::string& method, std::int32_t sender, std::string_view why) {
+  ++refusals_;
+  if (refusedCalls_.emplace(method, sender).second)
+    log::Warn("Network: \"", method, "\" from participant ", sender, " refused: ", why,
+              " (further refusals of it from this sender are counted, not logged)");
+}
+
 void Network::OnObjectCreated(const net::NetworkObject& object) {
   if (Find(object.info.id)) return;  // made here by Instantiate
   Spawn(object.info);

@@ -8,6 +8,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "net/Client.h"
@@ -46,6 +48,14 @@ class Network final : public Subsystem, public net::ClientListener {
   // Master client: loads `scene` on every member of the room.
   bool LoadLevel(const std::string& scene);
 
+  // Counts a remote call this client refused (a sender that may not send it,
+  // or a value out of range) as bad input from `sender`. The first refusal of
+  // each call name and sender is logged; a flood of the same adds to the
+  // count only.
+  void RefuseCall(const std::string& method, std::int32_t sender, std::string_view why);
+  // Remote calls refused on this client so far.
+  std::uint64_t refusals() const { return refusals_; }
+
   // Subsystem
   void BeginFrame() override;
 
@@ -67,6 +77,8 @@ class Network final : public Subsystem, public net::ClientListener {
   std::unique_ptr<net::Client> client_;
   std::map<std::uint32_t, Ref<NetworkView>> views_;
   std::set<std::string> missingBlueprints_;
+  std::set<std::pair<std::string, std::int32_t>> refusedCalls_;  // call names and senders already logged
+  std::uint64_t refusals_ = 0;
   ListenerId sceneLoadedListener_ = 0;
 };
 

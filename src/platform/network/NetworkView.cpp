@@ -10,6 +10,12 @@ bool NetworkView::isMine() const {
   return network_->client()->IsMine(id_);
 }
 
+std::int32_t NetworkView::masterNumber() const {
+  const net::Client* c = network_ ? network_->client() : nullptr;
+  const net::Player* master = c ? c->MasterClient() : nullptr;
+  return master ? master->number : 0;
+}
+
 void NetworkView::RegisterRpc(Component& owner, std::string method, RpcHandler handler) {
   handlers_.push_back(Handler{Ref<Component>(&owner), std::move(method), std::move(handler)});
 }
@@ -20,6 +26,11 @@ bool NetworkView::Rpc(const std::string& method, net::Target target, const net::
     return false;
   }
   return network_->client()->Call(id_, method, target, args);
+}
+
+void NetworkView::RefuseCall(const std::string& method, const RpcInfo& info, std::string_view why) {
+  if (network_) network_->RefuseCall(method, info.sender, why);
+  else log::Warn("NetworkView: \"", method, "\" from participant ", info.sender, " refused: ", why);
 }
 
 void NetworkView::Dispatch(const std::string& method, const net::Values& args, const RpcInfo& info) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "net/StreamFrame.h"
@@ -45,6 +46,12 @@ class NetworkView final : public Component {
   std::int32_t ownerNumber() const { return owner_; }
   std::int32_t creatorNumber() const { return creator_; }
   bool isRoomObject() const { return owner_ == 0; }
+  // Participant number of the room's master client as this client knows it;
+  // 0 for a view not linked to the service.
+  std::int32_t masterNumber() const;
+  // Participant number of the client that drives the object: its owner, or
+  // the master client for a room object.
+  std::int32_t driverNumber() const { return isRoomObject() ? masterNumber() : owner_; }
   // True on the client that drives the object (its owner, or the master client
   // for room objects). A view not linked to the service counts as driven here.
   bool isMine() const;
@@ -56,6 +63,8 @@ class NetworkView final : public Component {
   void RegisterRpc(Component& owner, std::string method, RpcHandler handler);
   // Sends a remote call on this object; false when it cannot be sent.
   bool Rpc(const std::string& method, net::Target target, const net::Values& args = {});
+  // Reports a call on this object that its answer refused (see Network::RefuseCall).
+  void RefuseCall(const std::string& method, const RpcInfo& info, std::string_view why);
 
   template <class T>
   void Observe(T* component) {

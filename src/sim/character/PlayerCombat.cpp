@@ -23,7 +23,6 @@
 #include "sim/combat/WeaponCode.h"
 #include "sim/match/GameManager.h"
 #include "sim/match/KillData.h"
-#include "sim/match/ParticipantIds.h"
 #include "sim/match/RemoteCalls.h"
 
 namespace Morvet {
@@ -38,40 +37,6 @@ platform::Vec2 BodyPosition(const PlayerController& pc) {
 platform::Vec2 BodyVelocity(const PlayerController& pc) {
   const MovementController* mc = pc.movementController.Get();
   return mc ? mc->velocity() : platform::Vec2{};
-}
-
-// Participant number of the room's master client, 0 when unknown.
-int MasterNumber(const GameManager* gm) {
-  net::Client* c = gm ? gm->client() : nullptr;
-  const net::Player* m = c ? c->MasterClient() : nullptr;
-  return m ? m->number : 0;
-}
-
-// Whether the sender of `info` may send `call` to the character `pc`: its
-// driver (owner, or the master client for a bot) or the master client, as
-// the call declares. A refused call is logged.
-template <class Call>
-bool SenderMay(const PlayerController& pc, const Call& call, const platform::RpcInfo& info) {
-  const int master = MasterNumber(pc.gm.Get());
-  int allowed = 0;
-  const char* role = "";
-  switch (call.sender()) {
-    case CallSender::Driver: {
-      const platform::NetworkView* nv = pc.view();
-      allowed = nv && !nv->isRoomObject() ? nv->ownerNumber() : master;
-      role = "who does not drive this character";
-      break;
-    }
-    case CallSender::Master:
-      allowed = master;
-      role = "who is not the master client";
-      break;
-    default: return true;
-  }
-  if (info.sender == allowed || allowed == 0) return true;
-  platform::log::Warn("PlayerController: \"", call.name(), "\" from participant ", info.sender, ", ", role,
-                      "; ignored");
-  return false;
 }
 
 }  // namespace
@@ -190,23 +155,15 @@ void PlayerController::DeadZoned() {
     world().Instantiate(map->deadZoneVFX, {transform().position().x, g->deadZoneOffset, 0});
 }
 
+// The dispatch admits only an item of the map's list and -1 or a spawn point
+// that holds an item of its own, both with data in the combat catalogue.
 void PlayerController::GrabWeapon(int id, int getFromSpawnPoint) {
   GameManager* g = gm.Get();
   GameMap* map = g ? g->getActiveMap() : nullptr;
   if (!map) return;
-  const int count = static_cast<int>(map->spawnableWeapons.size());
-  int index = id;
-  if (getFromSpawnPoint != -1) {
-    if (getFromSpawnPoint < 0 || getFromSpawnPoint >= static_cast<int>(map->weaponSpawnPoints.size())) {
-      platform::log::Warn("GrabWeapon: no weapon spawn point ", getFromSpawnPoint, "; ignored");
-      return;
-    }
-    index = map->weaponSpawnPoints[static_cast<std::size_t>(getFromSpawnPoint)].onlySpawnThisHere;
-  }
-  if (index < 0 || index >= count) {
-    platform::log::Warn("GrabWeapon: weapon ", id, " / spawn point ", getFromSpawnPoint, " names no weapon; ignored");
-    return;
-  }
+  const int index = getFromSpawnPoint == -1
+                        ? id
+                        : map->weaponSpawnPoints[static_cast<std::size_t>(getFromSpawnPoint)].onlySpawnThisHere;
   const std::string& weaponId = map->spawnableWeapons[static_cast<std::size_t>(index)];
   DisarmItem();
   if (!ArmCharacter(*this, weaponId)) return;
@@ -218,31 +175,18 @@ void PlayerController::ReceivePowerUp(int id, int getFromSpawnPoint) {
   GameManager* g = gm.Get();
   GameMap* map = g ? g->getActiveMap() : nullptr;
   if (!map) return;
-  int index = id;
-  if (getFromSpawnPoint != -1) {
-    if (getFromSpawnPoint < 0 || getFromSpawnPoint >= static_cast<int>(map->powerUpSpawnPoints.size())) {
-      platform::log::Warn("ReceivePowerUp: no power-up spawn point ", getFromSpawnPoint, "; ignored");
-      return;
-    }
-    index = map->powerUpSpawnPoints[static_cast<std::size_t>(getFromSpawnPoint)].onlySpawnThisHere;
-  }
-  if (index < 0 || index >= static_cast<int>(map->spawnablePowerUps.size())) {
-    platform::log::Warn("ReceivePowerUp: power-up ", id, " / spawn point ", getFromSpawnPoint,
-                        " names nothing; ignored");
-    return;
-  }
+  const int index = getFromSpawnPoint == -1
+                        ? id
+                        : map->powerUpSpawnPoints[static_cast<std::size_t>(getFromSpawnPoint)].onlySpawnThisHere;
   const PowerUp* p = CombatCatalog::Of(context()).FindPowerUp(map->spawnablePowerUps[static_cast<std::size_t>(index)]);
-  if (!p) {
-    platform::log::Warn("ReceivePowerUp: no data for power-up \"",
-                        map->spawnablePowerUps[static_cast<std::size_t>(index)], "\"");
-    return;
-  }
   const int maxHealth = characterData() ? characterData()->maxHealth : health;
   health = p->fullRefillHealth ? maxHealth : std::clamp(health + p->addedHealth, 0, maxHealth);
   shield = p->fullRefillShield ? maxShield : std::clamp(shield + p->addedShield, 0, maxShield);
   curGrenadeCount += p->addedGrenade;
   if (Weapon* w = curWeapon.Get(); w && p->fullRefillAmmo) w->curAmmo = w->stats.ammo;
-  if (platform::NetworkView* v = view()) calls::UpdateOthers.Send(*v, net::Target::Others, health, shield);
+  // Every client applied it; the driving client's result is the one shared.
+  if (platform::NetworkView* v = view(); v && isMine())
+    calls::UpdateOthers.Send(*v, net::Target::Others, health, shield);
 }
 
 void PlayerController::Die() {
@@ -277,49 +221,25 @@ void PlayerController::Emote(int emote) {
 void PlayerController::RegisterCombatRpcs() {
   platform::NetworkView* v = view();
   if (!v) return;
-  // The owner's client (the master client for a bot) announces the
-  // character's own acts; a call from anyone else is refused.
-  calls::Shoot.Handle(*v, *this, [this](const platform::RpcInfo& info, net::Vec3 aim, net::Vec2 pos, net::Vec2 vel) {
-    if (SenderMay(*this, calls::Shoot, info)) Shoot(ToVec3(aim), ToVec2(pos), ToVec2(vel));
+  // Who may send each call and the range of its values are checked where it
+  // arrives (RemoteCalls.h).
+  calls::Shoot.Handle(*v, *this, [this](const platform::RpcInfo&, net::Vec3 aim, net::Vec2 pos, net::Vec2 vel) {
+    Shoot(ToVec3(aim), ToVec2(pos), ToVec2(vel));
   });
-  calls::MeleeAttack.Handle(*v, *this, [this](const platform::RpcInfo& info) {
-    if (SenderMay(*this, calls::MeleeAttack, info)) MeleeAttack();
-  });
-  calls::ThrowGrenade.Handle(*v, *this, [this](const platform::RpcInfo& info) {
-    if (SenderMay(*this, calls::ThrowGrenade, info)) ThrowGrenade();
-  });
-  calls::Hurt.Handle(*v, *this, [this](const platform::RpcInfo& info, std::int32_t from, std::int32_t value, bool gun) {
-    // A hit is sent by the attacker's own client (the master client for a bot).
-    GameManager* g = gm.Get();
-    const int expected = g && g->IsBotId(from) ? MasterNumber(g) : HumanNumberOf(from);
-    if (info.sender != expected && expected != 0) {
-      platform::log::Warn("PlayerController: \"Hurt\" in the name of participant ", from, " sent by ", info.sender,
-                          "; ignored");
-      return;
-    }
+  calls::MeleeAttack.Handle(*v, *this, [this](const platform::RpcInfo&) { MeleeAttack(); });
+  calls::ThrowGrenade.Handle(*v, *this, [this](const platform::RpcInfo&) { ThrowGrenade(); });
+  calls::Hurt.Handle(*v, *this, [this](const platform::RpcInfo&, std::int32_t from, std::int32_t value, bool gun) {
     Hurt(from, value, gun);
   });
-  calls::UpdateOthers.Handle(*v, *this, [this](const platform::RpcInfo& info, std::int32_t h, std::int32_t s) {
-    // Every client that applied a power-up reports the result; the owner's
-    // and the master client's reports are taken, the others are redundant.
-    const platform::NetworkView* nv = view();
-    const int master = MasterNumber(gm.Get());
-    const bool trusted =
-        info.sender == master || master == 0 || (nv && !nv->isRoomObject() && info.sender == nv->ownerNumber());
-    if (trusted) UpdateOthers(h, s);
-  });
-  calls::TriggerDeadZone.Handle(*v, *this, [this](const platform::RpcInfo& info, net::Vec2 pos) {
-    if (SenderMay(*this, calls::TriggerDeadZone, info)) TriggerDeadZone(ToVec2(pos));
-  });
-  calls::GrabWeapon.Handle(*v, *this, [this](const platform::RpcInfo& info, std::int32_t id, std::int32_t point) {
-    if (SenderMay(*this, calls::GrabWeapon, info)) GrabWeapon(id, point);
-  });
-  calls::ReceivePowerUp.Handle(*v, *this, [this](const platform::RpcInfo& info, std::int32_t id, std::int32_t point) {
-    if (SenderMay(*this, calls::ReceivePowerUp, info)) ReceivePowerUp(id, point);
-  });
-  calls::Emote.Handle(*v, *this, [this](const platform::RpcInfo& info, std::int32_t e) {
-    if (SenderMay(*this, calls::Emote, info)) Emote(e);
-  });
+  calls::UpdateOthers.Handle(*v, *this,
+                             [this](const platform::RpcInfo&, std::int32_t h, std::int32_t s) { UpdateOthers(h, s); });
+  calls::TriggerDeadZone.Handle(*v, *this,
+                                [this](const platform::RpcInfo&, net::Vec2 pos) { TriggerDeadZone(ToVec2(pos)); });
+  calls::GrabWeapon.Handle(
+      *v, *this, [this](const platform::RpcInfo&, std::int32_t id, std::int32_t point) { GrabWeapon(id, point); });
+  calls::ReceivePowerUp.Handle(
+      *v, *this, [this](const platform::RpcInfo&, std::int32_t id, std::int32_t point) { ReceivePowerUp(id, point); });
+  calls::Emote.Handle(*v, *this, [this](const platform::RpcInfo&, std::int32_t e) { Emote(e); });
 }
 
 }  // namespace Morvet

@@ -38,17 +38,6 @@ PlayerController* CharacterWithId(platform::Context& ctx, int id) {
   return nullptr;
 }
 
-// Only the client that drives a character (its owner, or the master client
-// for a bot) may send it through a portal.
-bool SentByDriver(platform::Context& ctx, const PlayerController& player, int sender) {
-  const platform::NetworkView* v = player.view();
-  GameManager* gm = GameManager::instance(ctx);
-  net::Client* c = gm ? gm->client() : nullptr;
-  const net::Player* master = c ? c->MasterClient() : nullptr;
-  const int driver = v && !v->isRoomObject() ? v->ownerNumber() : (master ? master->number : 0);
-  return driver == 0 || sender == driver;
-}
-
 }  // namespace
 
 void Portal::Awake() {
@@ -64,12 +53,6 @@ void Portal::RefreshGraphics() {
 void Portal::Link(platform::NetworkView& view) {
   view_ = &view;
   calls::TriggerPortal.Handle(view, *this, [this](const platform::RpcInfo& info, std::int32_t id) {
-    if (PlayerController* player = CharacterWithId(context(), id);
-        player && !SentByDriver(context(), *player, info.sender)) {
-      platform::log::Warn("Portal: \"TriggerPortal\" for participant ", id, " from participant ", info.sender,
-                          ", who does not drive that character; ignored");
-      return;
-    }
     // The server's time of the call is the same on every client.
     const auto ms = static_cast<std::uint64_t>(std::llround(info.sentTime * 1000.0));
     TriggerPortal(id, ms * 1000003u + static_cast<std::uint32_t>(id));

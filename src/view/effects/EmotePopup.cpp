@@ -11,6 +11,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Screen.h"
 #include "platform/render/SpriteRenderer.h"
+#include "sim/character/Emotes.h"
 #include "sim/character/PlayerController.h"
 
 namespace Morvet {
@@ -92,8 +93,7 @@ void RegisterEmotePopupBlueprint(platform::World& world) {
     rend->sortingOrder = 51;
     popup->rootFlipper = root;
     popup->emoteRend = rend;
-    for (const char* name : {"laugh", "angry", "love", "cry", "cool"})
-      popup->emotes.push_back(HudSprite(sprites, std::string("emotes/") + name));
+    for (const char* name : kEmoteNames) popup->emotes.push_back(HudSprite(sprites, std::string("emotes/") + name));
     return object;
   });
 }

@@ -67,7 +67,7 @@ TEST(ChurnTest, APersonWhoseNumberIsABotsIdKeepsTheirOwnRecordCharacterAndStats)
   }
   EXPECT_EQ(CombatRoom::Gm(bob)->ourPlayer.Get(), CombatRoom::Pc(bob, bobId));
   // ann kills the bot: the death is the bot's, on every client.
-  CombatRoom::Pc(ann, bot1)->ApplyDamage(annId, 999, false);
+  CombatRoom::Kill(ann, bot1, annId);
   r.RunFor(1);
   for (auto* p : r.room.peers) {
     Morvet::GameManager* gm = CombatRoom::Gm(p);
@@ -156,7 +156,7 @@ TEST(ChurnTest, ABotRespawnsWithItsIdAndANewMasterClientTakesTheRespawnOver) {
   const double respawn = CombatRoom::Gm(ann)->respawnTime;
   // A death with the master client staying: back the respawn time after
   // the body went (a second after the death).
-  CombatRoom::Pc(ann, bot)->ApplyDamage(r.Id(ann), 999, false);
+  CombatRoom::Kill(ann, bot, r.Id(ann));
   r.RunFor(1.5);
   for (auto* p : r.room.peers) EXPECT_EQ(LiveCharacters(p, bot), 0) << p->name;
   r.RunFor(respawn - 0.7);
@@ -168,7 +168,7 @@ TEST(ChurnTest, ABotRespawnsWithItsIdAndANewMasterClientTakesTheRespawnOver) {
 
   // A second death; the master client leaves before it removed the body.
   r.RunFor(0.5);
-  CombatRoom::Pc(ann, bot)->ApplyDamage(r.Id(ann), 999, false);
+  CombatRoom::Kill(ann, bot, r.Id(ann));
   r.RunFor(0.3);
   r.room.Leave(*ann);
   auto* bob = r.room.peers[0];

@@ -10,9 +10,11 @@
 #include "sim/character/MovementController.h"
 #include "sim/character/PlayerController.h"
 #include "sim/character/PlayerControls.h"
+#include "sim/combat/CombatData.h"
 #include "sim/combat/ObjectPooler.h"
 #include "sim/combat/Projectile.h"
 #include "sim/combat/Weapon.h"
+#include "sim/match/CallChecks.h"
 #include "sim/match/MatchRoom.h"
 
 namespace test {
@@ -99,6 +101,16 @@ class CombatRoom {
         },
         3);
     room.h.Step(3);  // facing and aim follow
+  }
+
+  // From `from`'s client, hits participant `id`'s character in the name of
+  // participant `by` with the largest damage a hit can deal, as often as it
+  // takes to kill it (as `from` sees its health and shield).
+  static void Kill(Peer* from, int id, int by) {
+    Morvet::PlayerController* victim = Pc(from, id);
+    ASSERT_NE(victim, nullptr) << "no character of participant " << id << " on " << from->name;
+    const int most = Morvet::LargestDamage(Morvet::CombatCatalog::Of(*from->context));
+    for (int left = victim->health + victim->shield; left > 0; left -= most) victim->ApplyDamage(by, most, false);
   }
 
   // Health of participant `id` on every client, in client order.

@@ -40,7 +40,7 @@ TEST(DamageTest, TheShieldAbsorbsFirstAndThePopupShowsTheWholeHit) {
       {30, 50, 100, 0, 80},   // the rest goes through
       {50, 50, 100, 0, 100},  // exactly absorbed
       {80, 50, 100, 30, 100},
-      {0, 130, 100, 0, -30},  // not clamped at 0 (the death follows)
+      {0, 120, 100, 0, -20},  // not clamped at 0 (the death follows)
   };
   for (const Case& c : cases) {
     CombatRoom r(2);
@@ -162,7 +162,7 @@ TEST(DamageTest, KillsInARowGiveTheMultikillBonusOnTheKillersClient) {
   gm->multiKillMessages = {{true, "k1", 5}, {true, "k2", 10}};  // longer chains use the last entry
   for (int victim = 1; victim < 4; ++victim) {
     const int id = r.Number(r.room.peers[static_cast<std::size_t>(victim)]);
-    CombatRoom::Pc(ann, id)->ApplyDamage(annId, 500, false);
+    CombatRoom::Kill(ann, id, annId);
     r.room.h.Step(3);
   }
   EXPECT_EQ(CombatRoom::Pc(ann, annId)->curMultikill, 3);
