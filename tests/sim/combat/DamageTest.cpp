@@ -5,7 +5,9 @@
 #include "net/Protocol.h"
 #include "platform/network/NetworkView.h"
 #include "platform/ui/Text.h"
+#include "sim/combat/ObjectPooler.h"
 #include "view/effects/DamagePopup.h"
+#include "view/effects/EffectPlayer.h"
 
 using Morvet::PlayerController;
 using test::CombatRoom;
@@ -15,7 +17,7 @@ namespace {
 // Active damage numbers on `p` showing `value`.
 int PopupsShowing(CombatRoom::Peer* p, int value) {
   int n = 0;
-  auto* pool = CombatRoom::Gm(p)->pooler->FindPool("DamagePopup");
+  auto* pool = p->context->world().FindObjectOfType<Morvet::EffectPlayer>()->pooler->FindPool("DamagePopup");
   for (auto& obj : pool->pooledObjects)
     if (obj && obj->activeSelf())
       if (auto* d = obj->GetComponent<Morvet::DamagePopup>();
