@@ -255,6 +255,7 @@ void PlayerController::Die() {
       const int n = killer->curMultikill + 1;
       killer->curMultikill = n;
       killer->curMultikillDelay = g->multikillDuration;
+      if (killer->isPlayerOurs()) g->events.localMultikill.Raise(n);
       if (const KillData* entry = MultikillEntry(g->multiKillMessages, n))
         g->AddScore(*lastDamageDealer, false, false, entry->bonusScore);
     }

@@ -207,6 +207,7 @@ void GameManager::Update() {
   }
   if (!playerRankings.empty()) {
     isGameOver = true;
+    events.gameOver.Raise();
     PayKillReward();
   }
 }

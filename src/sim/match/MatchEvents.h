@@ -1,8 +1,8 @@
 #pragma once
 // What the match manager tells whoever presents the match (the HUD): the
 // boards' stats changed, a kill-feed line, a message, the local player's
-// character was hurt, a character wants its floating bar, the coins paid at
-// the end. A match with no listener (headless bots, a server, tests) runs
+// character was hurt or chained a multikill, a character wants its floating
+// bar, the match is over, the coins paid at the end. A match with no listener (headless bots, a server, tests) runs
 // the same.
 #include <string>
 
@@ -35,8 +35,12 @@ struct MatchEvents {
   platform::Event<const MatchMessage&> message;
   // The local player's own character was hurt.
   platform::Event<> localPlayerHurt;
+  // The local player's own character chained its kills to this count.
+  platform::Event<int> localMultikill;
   // A character has just started and wants its floating health bar.
   platform::Event<PlayerController*> floatingBarWanted;
+  // The rankings are in: the match is over.
+  platform::Event<> gameOver;
   // The match has paid the local player's kill reward.
   platform::Event<const KillReward&> coinsEarned;
 };

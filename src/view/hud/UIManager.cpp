@@ -107,7 +107,9 @@ void UIManager::Listen(GameManager& g) {
   kill_ = e.kill.Add([this](const MatchKill& k) { SomeoneKilledSomeone(k.dying, k.killer); });
   message_ = e.message.Add([this](const MatchMessage& m) { ShowMessage(m.text, m.type); });
   hurt_ = e.localPlayerHurt.Add([this] { Hurt(); });
+  multikill_ = e.localMultikill.Add([this](int count) { Multikill(count); });
   bar_ = e.floatingBarWanted.Add([this](PlayerController* pc) { SpawnFloatingBar(*pc); });
+  over_ = e.gameOver.Add([this] { ShowGameOver(); });
   coins_ = e.coinsEarned.Add([this](const KillReward& r) { CoinsEarned(r); });
   controls_ = g.onControlsChanged.Add([this](bool touch) { ControlsChanged(touch); });
 }
@@ -120,7 +122,9 @@ void UIManager::StopListening() {
   e.kill.Remove(kill_);
   e.message.Remove(message_);
   e.localPlayerHurt.Remove(hurt_);
+  e.localMultikill.Remove(multikill_);
   e.floatingBarWanted.Remove(bar_);
+  e.gameOver.Remove(over_);
   e.coinsEarned.Remove(coins_);
   g->onControlsChanged.Remove(controls_);
   listenedTo_.Reset();
@@ -170,18 +174,17 @@ void UIManager::Update() {
   PlayingFrame(time().deltaTime);
 }
 
-void UIManager::GameOverFrame() {
+void UIManager::ShowGameOver() {
   GameManager* g = gm.Get();
-  if (g->playerRankings.empty()) return;
-  if (!Shown(gameOverPanel) && !gameOverShown_) {
-    gameOverShown_ = true;
-    SetShown(mainPanel, false);
-    SetShown(gameOverPanel, true);
-    SetShown(floatingUIPanel, false);  // name tags stood over the scoreboard's edge
-    if (platform::Text* winner = winningPlayerText.Get())
-      winner->text = g->isDraw ? "Draw!" : g->playerRankings.front();
-    SetShown(subTextObject, !g->isDraw);
-  }
+  if (!g || g->playerRankings.empty()) return;
+  SetShown(mainPanel, false);
+  SetShown(gameOverPanel, true);
+  SetShown(floatingUIPanel, false);  // name tags stood over the scoreboard's edge
+  if (platform::Text* winner = winningPlayerText.Get()) winner->text = g->isDraw ? "Draw!" : g->playerRankings.front();
+  SetShown(subTextObject, !g->isDraw);
+}
+
+void UIManager::GameOverFrame() {
   platform::Button* back = returnToMenuButton.Get();
   SetShown(scoreboardObj, back && back->gameObject().activeInHierarchy());
 }
@@ -240,20 +243,6 @@ void UIManager::PlayingFrame(float dt) {
   }
 
   PlayerController* ours = OurCharacter();
-  if (ours && ours->curMultikill != lastMultikillValue) {
-    const KillData* entry = MultikillEntry(g->multiKillMessages, ours->curMultikill);
-    if (entry && ours->curMultikill > lastMultikillValue && entry->notify) {
-      if (GameObject* popup = multikillPopup.Get()) {
-        popup->SetActive(false);
-        popup->SetActive(true);
-      }
-      if (platform::Text* text = multikillText.Get()) {
-        text->text = MultikillText(L(entry->message), entry->bonusScore);
-        if (std::string font = LanguageFont(); !font.empty()) text->font = font;
-      }
-    }
-    lastMultikillValue = ours->curMultikill;
-  }
 
   if (platform::Image* overlay = hurtOverlay.Get()) {
     const Color c = overlay->color;
@@ -397,6 +386,20 @@ void UIManager::Hurt() {
   if (platform::Image* overlay = hurtOverlay.Get()) overlay->color = Color::White();
   if (viewSettings.doCamShakesOnDamage)
     if (CameraController* cam = gameCam.Get()) cam->DoShake(viewSettings.camShakeAmount, viewSettings.camShakeDuration);
+}
+
+void UIManager::Multikill(int count) {
+  GameManager* g = gm.Get();
+  const KillData* entry = g ? MultikillEntry(g->multiKillMessages, count) : nullptr;
+  if (!entry || !entry->notify) return;
+  if (GameObject* popup = multikillPopup.Get()) {
+    popup->SetActive(false);
+    popup->SetActive(true);
+  }
+  if (platform::Text* text = multikillText.Get()) {
+    text->text = MultikillText(L(entry->message), entry->bonusScore);
+    if (std::string font = LanguageFont(); !font.empty()) text->font = font;
+  }
 }
 
 void UIManager::ControlsChanged(bool touch) {

@@ -119,6 +119,10 @@ class UIManager : public platform::Component {
   void ShowMessage(const std::string& text, Morvet::MessageType type);
   void Hurt();
   void SpawnFloatingBar(PlayerController& forPlayer);
+  // The local character's kills chained to `count`: the multikill popup.
+  void Multikill(int count);
+  // The match is over: the game-over screen with the winner.
+  void ShowGameOver();
   // The control mode changed (true: touch controls).
   void ControlsChanged(bool touch);
   // The match paid the local player's kill reward: the game-over screen shows it.
@@ -184,16 +188,15 @@ class UIManager : public platform::Component {
 
   int curCountdown = 0;
   int curRemainingTimeTick = 0;
-  int lastMultikillValue = 0;
   bool firstEnableDone_ = false;
-  bool gameOverShown_ = false;
   int coinsAwarded_ = 0;
   std::string shownIcon_;  // the weapon icon the box shows
   bool soundsMuted_ = false;
   platform::ListenerId characterStarted_ = 0;
   // Listeners on the match manager's events, removed with the HUD.
   platform::Ref<GameManager> listenedTo_;
-  platform::ListenerId boards_ = 0, kill_ = 0, message_ = 0, hurt_ = 0, bar_ = 0, coins_ = 0, controls_ = 0;
+  platform::ListenerId boards_ = 0, kill_ = 0, message_ = 0, hurt_ = 0, multikill_ = 0, bar_ = 0, over_ = 0, coins_ = 0,
+                       controls_ = 0;
 };
 
 }  // namespace Morvet
