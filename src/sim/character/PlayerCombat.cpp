@@ -187,7 +187,7 @@ void PlayerController::DeadZoned() {
   GameManager* g = gm.Get();
   GameMap* map = g ? g->getActiveMap() : nullptr;
   if (map)
-    CombatEvents::Of(context()).Show(
+    CombatEvents::Of(context()).effect.Raise(
         {EffectKind::DeadZone, map->deadZoneVFX, {transform().position().x, g->deadZoneOffset, 0}});
 }
 

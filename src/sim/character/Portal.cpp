@@ -143,11 +143,12 @@ void Portal::DoPortalArrive(PlayerController& player) {
 }
 
 void Portal::DoPortalEnterVFX() {
-  CombatEvents::Of(context()).Show({EffectKind::PortalEnter, portalEnterVFX, transform().position() + exitPoint});
+  CombatEvents::Of(context()).effect.Raise(
+      {EffectKind::PortalEnter, portalEnterVFX, transform().position() + exitPoint});
 }
 
 void Portal::DoPortalExitVFX() {
-  CombatEvents::Of(context()).Show({EffectKind::PortalExit, portalExitVFX, transform().position() + exitPoint});
+  CombatEvents::Of(context()).effect.Raise({EffectKind::PortalExit, portalExitVFX, transform().position() + exitPoint});
 }
 
 }  // namespace Morvet

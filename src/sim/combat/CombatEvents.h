@@ -1,9 +1,10 @@
 #pragma once
-// What combat shows, for whoever presents it: an effect at a place (a hit,
-// an explosion, a pickup taken, a portal burst, a dead-zone fall), named as
-// the data names it. The simulation raises these on the client where it
-// happens and makes no effect itself; the view spawns them. With no listener
-// a match runs the same. A per-client service: CombatEvents::Of(ctx).
+// What combat shows, for whoever presents it: what happened where (a hit, an
+// explosion, a pickup taken, a portal burst, a dead-zone fall), with the
+// effect the data names for it, if any. The simulation raises these on the
+// client where it happens and makes no effect itself; the view spawns them.
+// With no listener a match runs the same. A per-client service:
+// CombatEvents::Of(ctx).
 #include <optional>
 #include <string>
 #include <utility>
@@ -22,7 +23,7 @@ struct CombatEffect {
       : kind(what), name(std::move(effect)), at(where), rotation(turn), xScale(mirror) {}
 
   EffectKind kind;
-  std::string name;  // the effect the data names (a pool or blueprint of the view); empty: none
+  std::string name;  // the effect the data names (a pool or blueprint of the view); empty: none named
   platform::Vec3 at;
   float rotation;               // degrees
   std::optional<float> xScale;  // mirrors the effect along x when set
@@ -30,11 +31,6 @@ struct CombatEffect {
 
 struct CombatEvents {
   platform::Event<const CombatEffect&> effect;
-
-  // Raises `effect` unless the data names no effect.
-  void Show(CombatEffect e) const {
-    if (!e.name.empty()) effect.Raise(e);
-  }
 
   static CombatEvents& Of(platform::Context& ctx) { return ctx.Get<CombatEvents>(); }
 };

@@ -68,7 +68,7 @@ void GrenadeController::Explode() {
   if (exploded_) return;
   exploded_ = true;
   const platform::Vec3 at = transform().position();
-  CombatEvents::Of(context()).Show({EffectKind::Explosion, explosionEffect, {at.x, at.y, 0}});
+  CombatEvents::Of(context()).effect.Raise({EffectKind::Explosion, explosionEffect, {at.x, at.y, 0}});
   for (platform::Collider* c : gameObject().GetComponentsInChildren<platform::Collider>()) c->SetEnabled(false);
   if (platform::GameObject* g = graphic.Get()) g->SetActive(false);
   if (!IsOwner()) return;

@@ -30,7 +30,7 @@ void MeleeWeaponController::Attack(bool mine, PlayerController* player) {
       const int from = player && player->playerInstance ? player->playerInstance->playerID : 0;
       if (auto* view = victim->GetComponent<platform::NetworkView>())
         calls::Hurt.Send(*view, net::Target::All, from, damage, false);
-      CombatEvents::Of(context()).Show({EffectKind::BodyHit, "BodyHit", victim->transform().position()});
+      CombatEvents::Of(context()).effect.Raise({EffectKind::BodyHit, "BodyHit", victim->transform().position()});
     }
   }
   swinging_ = true;

@@ -54,7 +54,7 @@ void Projectile::RefreshLastPos() { lastPos_ = transform().position().xy(); }
 void Projectile::ShowEffect(EffectKind kind, const std::string& name, platform::Vec3 at, bool withRotation) {
   const float sx = transform().localScale.x;
   const float rot = withRotation ? (sx < 0 ? -transform().rotation() : transform().rotation()) : 0.0f;
-  CombatEvents::Of(context()).Show(
+  CombatEvents::Of(context()).effect.Raise(
       {kind, name, {at.x, at.y, 0}, rot, withRotation ? std::optional<float>(sx) : std::nullopt});
 }
 

@@ -46,7 +46,7 @@ void Pickup::OnTriggerEnter(platform::Collider& other) {
   PlayerController* pc = other.GetComponent<PlayerController>();
   if (!pc) return;
   allowPickup_ = false;
-  CombatEvents::Of(context()).Show({EffectKind::PickupTaken, PickUpEffect(), transform().position()});
+  CombatEvents::Of(context()).effect.Raise({EffectKind::PickupTaken, PickUpEffect(), transform().position()});
   GameManager* gm = gm_.Get();
   if (gm && gm->IsMasterClient()) GiveTo(*pc);
 }

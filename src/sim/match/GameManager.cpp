@@ -213,9 +213,8 @@ void GameManager::Update() {
 }
 
 void GameManager::PayKillReward() {
-  net::Client* c = client();
-  if (killReward_.paid || !c || !c->LocalPlayer()) return;
-  killReward_ = Morvet::PayKillReward(context().Get<platform::PrefStore>(), PublishedOwnKills(c), coinsPerKill);
+  if (killReward_.paid) return;
+  killReward_ = Morvet::PayKillReward(context().Get<platform::PrefStore>(), PublishedOwnKills(client()), coinsPerKill);
   events.coinsEarned.Raise(killReward_);
 }
 

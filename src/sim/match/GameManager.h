@@ -34,7 +34,7 @@ class GameManager : public platform::Component, public net::ClientListener {
   static GameManager* instance(platform::Context& ctx);
   static GameManager* instance();  // of the client whose frame is running
 
-  // ---- settings (editor values; the match scene sets them from the settings table) ----
+  // ---- settings (editor values; MatchSetup sets them from the settings table) ----
   std::string playerPrefab = "Player";
   std::vector<platform::Ref<GameMap>> maps;
   int chosenMap = -1;

@@ -22,8 +22,9 @@ platform::GameObject* EffectPlayer::Show(const std::string& name, platform::Vec3
 }
 
 void EffectPlayer::Awake() {
-  shown_ = CombatEvents::Of(context()).effect.Add(
-      [this](const CombatEffect& e) { Show(e.name, e.at, e.rotation, e.xScale); });
+  shown_ = CombatEvents::Of(context()).effect.Add([this](const CombatEffect& e) {
+    if (!e.name.empty()) Show(e.name, e.at, e.rotation, e.xScale);
+  });
 }
 
 void EffectPlayer::OnDestroy() { CombatEvents::Of(context()).effect.Remove(shown_); }

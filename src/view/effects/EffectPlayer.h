@@ -2,9 +2,9 @@
 // Shows the match's short-lived effects on this client: hit sparks,
 // explosions, dust, portal bursts, the pickup flash, the dead-zone splash
 // and the damage numbers. It listens to the simulation's combat events and
-// spawns each effect by the name the data gives it: from the effect pool of
-// that name, else as a copy of the blueprint of that name (which removes
-// itself). The match scene puts one beside the effects' pooler.
+// spawns each effect by the name the data gives it (none when the data
+// names none): from the effect pool of that name, else as a copy of the
+// blueprint of that name (which removes itself). The match scene puts one beside the effects' pooler.
 #include <optional>
 #include <string>
 

@@ -113,7 +113,6 @@ class UIManager : public platform::Component {
   platform::Ref<CameraController> gameCam;
 
   // ---- the match manager's events ----
-  bool isMenuShown() const;
   void UpdateBoards();
   void SomeoneKilledSomeone(PlayerInstance* dying, PlayerInstance* killer);
   void ShowMessage(const std::string& text, Morvet::MessageType type);
@@ -129,7 +128,10 @@ class UIManager : public platform::Component {
   void CoinsEarned(const KillReward& reward);
 
   // ---- buttons ----
+  // Opens or closes the in-match menu and tells the match manager (the local
+  // character stands still while it is open).
   void ShowMenu(bool show);
+  bool isMenuShown() const;
   void muteSounds();
   void MeleeAttack();
   void ThrowGrenade();
