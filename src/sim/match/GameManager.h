@@ -75,7 +75,8 @@ class GameManager : public platform::Component, public net::ClientListener {
   bool touchDevice = false;
   // Touch controls in use: the local character aims with the stick.
   bool useMobileControls = false;
-  // The in-match menu is open: the local character stands still and holds fire.
+  // The in-match menu is open: the local character stands still, and the
+  // weapons of the characters this client drives hold fire.
   bool menuShown = false;
 
   // What happened in the match, for whoever presents it.
