@@ -3,6 +3,8 @@
 # root, so linking alone would not catch a wrong one):
 #   src/content  includes nothing of sim, view or scenes;
 #   src/sim      includes nothing of view or scenes;
+#   src/sim/combat, items and match use no sprite, sound, animation, camera
+#                or UI part of the engine (the view dresses their objects);
 #   src/view     includes nothing of scenes;
 #   the engine, the service, persistence and localization include no game code.
 # Prints every offending line and exits 1 if there is one.
@@ -17,6 +19,7 @@ check() {  # folder, pattern of forbidden include roots
 }
 check content 'sim|view|scenes'
 check sim 'view|scenes'
+for folder in sim/combat sim/items sim/match; do check "$folder" 'platform/(render|audio|ui|sdl)'; done
 check view 'scenes'
 for lower in platform net persistence localization; do check "$lower" 'content|sim|view|scenes'; done
 if [ "$bad" -ne 0 ]; then

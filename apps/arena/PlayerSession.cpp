@@ -28,14 +28,12 @@
 #include "sim/match/RoomKeys.h"
 #include "sim/online/Connector.h"
 #include "sim/online/OnlineSettings.h"
-#include "view/hud/UIManager.h"
 #include "view/lobby/ChatSystem.h"
 #include "view/lobby/LobbyBrowserUI.h"
 
 namespace arena {
 namespace {
 
-constexpr int kCoinsPerKill = 12;
 constexpr double kStayAfterGameOver = 2.0;  // seconds on the game-over screen before a driven run leaves
 constexpr int kServiceLost = 3;             // exit code
 // A host without bots waits this long in the complete room before it starts,
@@ -185,9 +183,8 @@ class PlayerSession final : public platform::Subsystem, public net::ClientListen
       }
     }
     if (!gm.isGameOver || gm.playerRankings.empty()) return;
-    // The game-over screen pays the coin reward; the report waits for it.
-    auto* hud = dynamic_cast<Morvet::UIManager*>(gm.ui());
-    if (!reported_ && hud && !hud->rewardGiven()) return;
+    // The match pays the coin reward as it ends; the report waits for it.
+    if (!reported_ && !gm.killReward().paid) return;
     if (!reported_) {
       reported_ = true;
       ++played_;
@@ -203,15 +200,8 @@ class PlayerSession final : public platform::Subsystem, public net::ClientListen
 
   void Report(Morvet::GameManager& gm) {
     net::Client* c = client();
-    const net::Player* self = c ? c->LocalPlayer() : nullptr;
-    const int kills = self ? Morvet::ReadInt(self->props, Morvet::PlayerKeys::kills, false) : 0;
     auto& prefs = ctx_.Get<platform::PrefStore>();
-    int earned = kCoinsPerKill * kills;
-    if (auto* hud = dynamic_cast<Morvet::UIManager*>(gm.ui())) {
-      earned = hud->coinsAwarded();  // already in the store
-    } else {
-      prefs.SetInt(Morvet::PreferenceKeys::Coins, prefs.GetInt(Morvet::PreferenceKeys::Coins, 0) + earned);
-    }
+    const int earned = gm.killReward().coins;  // already in the store
     const int total = prefs.GetInt(Morvet::PreferenceKeys::Coins, 0);
 
     nlohmann::ordered_json line;

@@ -201,6 +201,7 @@ UIManager* BuildMatchHud(platform::World& world, GameManager& gm) {
   ui->gm = &gm;
   ui->controls = controls;
   ui->gameCam = cam;
+  ui->viewSettings = ReadMatchViewSettings(ctx);
   ui->mainAus = hudObject->AddComponent<platform::AudioSource>();
   ui->killAus = hudObject->AddComponent<platform::AudioSource>();
   const ContentSounds& sounds = ContentSounds::Of(hudObject->context());
@@ -277,8 +278,7 @@ UIManager* BuildMatchHud(platform::World& world, GameManager& gm) {
   Joystick* aimStick = Stick(world, "AimStick", t, {1, 0}, {-60, 100}, true);
   controls->moveStick = moveStick;
   controls->shotButton = aimStick;
-  gm.moveJoy = &moveStick->gameObject();
-  gm.mobile = touch;
+  ui->moveStick = &moveStick->gameObject();
   platform::Button* jump = ButtonAt(world, "Jump", t, {1, 0}, {-300, 40}, {110, 110}, "ui/btn_jump");
   jump->onClick.Add([controls] { controls->Jump(); });
   platform::Button* melee = ButtonAt(world, "Melee", t, {1, 0}, {-305, 175}, {100, 100}, "ui/btn_melee");
@@ -401,7 +401,7 @@ UIManager* BuildMatchHud(platform::World& world, GameManager& gm) {
     if (manager) manager->QuitMatch();
   });
   platform::Button* mode = ButtonAt(world, "Controls", mp, {0.5f, 0.5f}, {0, -20}, {300, 70}, "ui/button_blue_normal");
-  gm.mobileText = Label(Full(world, "Label", &mode->transform()), gm.touchDevice ? "Joystick" : "Keybord", 26);
+  ui->controlsModeText = Label(Full(world, "Label", &mode->transform()), gm.touchDevice ? "Joystick" : "Keybord", 26);
   mode->onClick.Add([manager] {
     if (manager) manager->ChangeControlls();
   });

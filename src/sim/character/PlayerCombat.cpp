@@ -15,6 +15,7 @@
 #include "sim/character/MovementController.h"
 #include "sim/character/PlayerController.h"
 #include "sim/combat/Arming.h"
+#include "sim/combat/CombatEvents.h"
 #include "sim/combat/MeleeWeaponController.h"
 #include "sim/combat/ObjectPooler.h"
 #include "sim/combat/Records.h"
@@ -120,8 +121,7 @@ void PlayerController::Hurt(int fromPlayer, int value, bool gun) {
   if (excess >= 1) health -= excess;
   const platform::Vec3 at = weaponHandler ? weaponHandler->transform().position() : transform().position();
   CharacterEvents::Of(context()).hurt.Raise(CharacterHurt{this, fromPlayer, damage, at});
-  if (isPlayerOurs())
-    if (MatchHud* hud = g->ui()) hud->Hurt();
+  if (isPlayerOurs()) g->events.localPlayerHurt.Raise();
   // An attacker who has left has no record any more: the victim then counts
   // as its own killer.
   lastDamageDealer = RecordOf(*g, fromPlayer);
@@ -151,8 +151,9 @@ void PlayerController::DeadZoned() {
   lastDamageDealer = playerInstance;
   GameManager* g = gm.Get();
   GameMap* map = g ? g->getActiveMap() : nullptr;
-  if (map && !map->deadZoneVFX.empty() && world().HasBlueprint(map->deadZoneVFX))
-    world().Instantiate(map->deadZoneVFX, {transform().position().x, g->deadZoneOffset, 0});
+  if (map)
+    CombatEvents::Of(context()).effect.Raise(
+        {EffectKind::DeadZone, map->deadZoneVFX, {transform().position().x, g->deadZoneOffset, 0}});
 }
 
 // The dispatch admits only an item of the map's list and -1 or a spawn point
@@ -198,6 +199,7 @@ void PlayerController::Die() {
       const int n = killer->curMultikill + 1;
       killer->curMultikill = n;
       killer->curMultikillDelay = g->multikillDuration;
+      if (killer->isPlayerOurs()) g->events.localMultikill.Raise(n);
       if (const KillData* entry = MultikillEntry(g->multiKillMessages, n))
         g->AddScore(*lastDamageDealer, false, false, entry->bonusScore);
     }

@@ -125,7 +125,7 @@ void PlayerController::Start() {
     }
   }
   RestartPlayer();
-  if (GameManager* g = gm.Get(); g && g->ui()) g->ui()->SpawnFloatingBar(*this);
+  if (GameManager* g = gm.Get()) g->events.floatingBarWanted.Raise(this);
   if (const CharacterData* data = characterData()) {
     if (MovementController* mc = movementController.Get()) {
       mc->moveSpeed = data->moveSpeed;
@@ -360,7 +360,7 @@ void PlayerController::HandleInputs() {
   GameManager* g = gm.Get();
   MovementController* mc = movementController.Get();
   moving = mc && mc->velocity().x != 0 && mc->isGrounded() && xInput != 0;
-  if (g && g->ui() && g->ui()->isMenuShown()) {
+  if (g && g->menuShown) {
     xInput = 0;
     return;
   }

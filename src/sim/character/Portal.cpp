@@ -8,7 +8,7 @@
 #include "platform/network/NetworkView.h"
 #include "platform/physics/Collider.h"
 #include "sim/character/PlayerController.h"
-#include "sim/combat/ObjectPooler.h"
+#include "sim/combat/CombatEvents.h"
 #include "sim/match/GameManager.h"
 #include "sim/match/RemoteCalls.h"
 
@@ -19,12 +19,6 @@ namespace {
 PlayerController* CharacterOf(platform::Collider& c) {
   if (!c.CompareTag("Player")) return nullptr;
   return c.gameObject().GetComponentInParent<PlayerController>();
-}
-
-void SpawnPooled(platform::Context& ctx, const std::string& pool, platform::Vec3 at) {
-  if (pool.empty()) return;
-  GameManager* gm = GameManager::instance(ctx);
-  if (ObjectPooler* pooler = gm ? gm->pooler.Get() : nullptr) pooler->Spawn(pool, at, 0.0f);
 }
 
 // The live character of participant `id`. Matched by id rather than by
@@ -131,8 +125,13 @@ void Portal::DoPortalArrive(PlayerController& player) {
   onPlayerArrived.Raise(&player);
 }
 
-void Portal::DoPortalEnterVFX() { SpawnPooled(context(), portalEnterVFX, transform().position() + exitPoint); }
+void Portal::DoPortalEnterVFX() {
+  CombatEvents::Of(context()).effect.Raise(
+      {EffectKind::PortalEnter, portalEnterVFX, transform().position() + exitPoint});
+}
 
-void Portal::DoPortalExitVFX() { SpawnPooled(context(), portalExitVFX, transform().position() + exitPoint); }
+void Portal::DoPortalExitVFX() {
+  CombatEvents::Of(context()).effect.Raise({EffectKind::PortalExit, portalExitVFX, transform().position() + exitPoint});
+}
 
 }  // namespace Morvet

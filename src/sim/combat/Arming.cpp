@@ -1,10 +1,8 @@
 #include "sim/combat/Arming.h"
 
-#include "content/ContentSprites.h"
 #include "platform/core/Context.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
-#include "platform/render/SpriteRenderer.h"
 #include "sim/character/PlayerController.h"
 #include "sim/combat/CombatData.h"
 #include "sim/combat/MeleeWeaponController.h"
@@ -50,19 +48,12 @@ void AddCombatParts(PlayerController& pc) {
   platform::GameObject* handler = pc.weaponHandler.Get();
   platform::GameObject* melee = world.CreateObject("Melee", &pc.transform());
   if (handler) melee->transform().localPosition = handler->transform().localPosition;
-  platform::GameObject* graphic = world.CreateObject("MeleeGraphic", &melee->transform());
-  auto* r = graphic->AddComponent<platform::SpriteRenderer>();
-  r->sprite.path = ContentSprites::Of(world.context()).File(s.sprite);
-  r->sortingOrder = HeldItemSortingOrder(ContentSprites::Of(world.context()));
-  graphic->SetActive(false);
   auto* m = melee->AddComponent<MeleeWeaponController>();
   m->damage = s.damage;
   m->attackSpeed = s.attackSpeed;
   m->attackRange = s.attackRange;
   m->attackRangeYOffset = s.attackRangeYOffset;
-  m->weaponGraphic = graphic;
-  m->attackSFX = s.attackSFX;
-  m->aus = pc.aus;
+  m->swingTime = s.swingTime;
   pc.meleeWeapon = m;
 }
 

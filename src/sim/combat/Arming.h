@@ -1,7 +1,6 @@
 #pragma once
 // What combat puts on a character: the held firearm (made from its weapon
-// blueprint under the weapon handler) and the melee part with the combat
-// sounds.
+// blueprint under the weapon handler) and the melee part.
 #include <string>
 
 namespace Morvet {
@@ -17,8 +16,7 @@ void DisarmCharacter(PlayerController& pc);
 // The weapon code `pc` sends for its starting weapon `weaponId` on the
 // active map (see WeaponCode.h).
 int StartingWeaponCode(const PlayerController& pc, const std::string& weaponId);
-// Adds the melee part (under the weapon handler's parent) and the hurt and
-// throw sounds to a character being built.
+// Adds the melee part (beside the weapon handler) to a character being built.
 void AddCombatParts(PlayerController& pc);
 
 }  // namespace Morvet

@@ -156,6 +156,7 @@ void CombatCatalog::Load(const platform::Resources& resources) {
         melee.attackSpeed = m->value("attackSpeed", melee.attackSpeed);
         melee.attackRange = ReadVec2(*m, "attackRange", melee.attackRange);
         melee.attackRangeYOffset = m->value("attackRangeYOffset", melee.attackRangeYOffset);
+        melee.swingTime = m->value("swingTime", melee.swingTime);
         melee.sprite = m->value("sprite", melee.sprite);
         if (m->contains("attackSFX")) melee.attackSFX = ReadStrings(*m, "attackSFX");
       }

@@ -68,6 +68,7 @@ struct MeleeSettings {
   float attackSpeed = 4;
   platform::Vec2 attackRange{1.1f, 1.0f};
   float attackRangeYOffset = 0.5f;
+  float swingTime = 0.2f;  // seconds a strike lasts (the firearm hides meanwhile)
   std::string sprite = "weapons/melee_bat";
   std::vector<std::string> attackSFX{"melee_swing"};
 };

@@ -1,8 +1,6 @@
 #include "sim/combat/GrenadeController.h"
 
-#include "content/ContentSounds.h"
 #include "net/Protocol.h"
-#include "platform/audio/AudioSource.h"
 #include "platform/core/Context.h"
 #include "platform/network/Network.h"
 #include "platform/physics/Collider.h"
@@ -10,7 +8,7 @@
 #include "platform/physics/Rigidbody2D.h"
 #include "sim/character/PlayerController.h"
 #include "sim/combat/Blast.h"
-#include "sim/combat/CombatData.h"
+#include "sim/combat/CombatEvents.h"
 #include "sim/combat/Records.h"
 #include "sim/combat/RpcArgs.h"
 #include "sim/match/GameManager.h"
@@ -59,10 +57,7 @@ void GrenadeController::OnCollisionEnter(const platform::Collision& collision) {
   if (platform::NetworkView* v = view_.Get()) calls::CollisionSound.Send(*v, net::Target::All);
 }
 
-void GrenadeController::CollisionSound() {
-  if (platform::AudioSource* a = aus.Get(); a && !impactSound.empty())
-    a->PlayOneShot(ContentSounds::Of(context()).Clip(impactSound));
-}
+void GrenadeController::CollisionSound() { bounced.Raise(); }
 
 void GrenadeController::ExplodeCallFromOwner() {
   if (platform::NetworkView* v = view_.Get(); v && v->viewId() != 0) calls::Explode.Send(*v, net::Target::All);
@@ -73,7 +68,7 @@ void GrenadeController::Explode() {
   if (exploded_) return;
   exploded_ = true;
   const platform::Vec3 at = transform().position();
-  if (!explosionEffect.empty()) world().Instantiate(explosionEffect, {at.x, at.y, 0});
+  CombatEvents::Of(context()).effect.Raise({EffectKind::Explosion, explosionEffect, {at.x, at.y, 0}});
   for (platform::Collider* c : gameObject().GetComponentsInChildren<platform::Collider>()) c->SetEnabled(false);
   if (platform::GameObject* g = graphic.Get()) g->SetActive(false);
   if (!IsOwner()) return;

@@ -2,15 +2,16 @@
 // A thrown grenade, a network object owned by the thrower's client. The
 // owner simulates it (impulse at creation, bounces, fuse) and streams its
 // position to the remote copies; at the end of the fuse the owner sends
-// "Explode", applies the blast damage and removes the object.
+// "Explode", applies the blast damage and removes the object. The view
+// dresses its "Graphic" child and plays the bounces it hears of.
 #include <memory>
 #include <string>
 
 #include "platform/core/Component.h"
+#include "platform/core/Event.h"
 #include "platform/network/NetworkView.h"
 
 namespace platform {
-class AudioSource;
 class Rigidbody2D;
 }  // namespace platform
 
@@ -23,19 +24,19 @@ class GrenadeController : public platform::Component, public platform::StreamObs
   int damage = 90;
   float radius = 3;
   float delay = 2;
-  std::string impactSound;  // sound name
-  platform::Ref<platform::AudioSource> aus;
-  std::string explosionEffect;  // blueprint name
-  platform::Ref<platform::GameObject> graphic;
+  std::string explosionEffect;                  // the effect its explosion shows
+  platform::Ref<platform::GameObject> graphic;  // hidden once it explodes
   platform::Ref<platform::Rigidbody2D> rg;
   std::shared_ptr<PlayerInstance> owner;
+  // A bounce on this client ("CollisionSound").
+  platform::Event<> bounced;
 
   void Awake() override;
   void Start() override;
   void Update() override;
   void OnCollisionEnter(const platform::Collision& collision) override;
 
-  // Plays the bounce sound on this client ("CollisionSound").
+  // A bounce on this client ("CollisionSound"): raises `bounced`.
   void CollisionSound();
   // Owner: announces the explosion to every client.
   void ExplodeCallFromOwner();

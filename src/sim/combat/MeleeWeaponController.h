@@ -1,17 +1,11 @@
 #pragma once
 // The close-range strike of a character: a box in front of it. The client
 // that drives the striker tests the box and sends "Hurt" to each character
-// in it; every client plays the swing. The swing shows the melee weapon for
-// `swingTime` seconds (the character hides its firearm meanwhile).
-#include <string>
-#include <vector>
-
+// in it; every client plays the swing, which lasts `swingTime` seconds (the
+// character hides its firearm meanwhile). The view shows the swing and plays
+// its sound when it hears `swung`.
 #include "platform/core/Component.h"
-
-namespace platform {
-class Animator;
-class AudioSource;
-}  // namespace platform
+#include "platform/core/Event.h"
 
 namespace Morvet {
 
@@ -23,12 +17,10 @@ class MeleeWeaponController : public platform::Component {
   float attackSpeed = 4;
   platform::Vec2 attackRange{1.1f, 1.0f};
   float attackRangeYOffset = 0.5f;
-  platform::Ref<platform::Animator> animator;
-  platform::Ref<platform::GameObject> weaponGraphic;
-  std::vector<std::string> attackSFX;  // sound names
-  platform::Ref<platform::AudioSource> aus;
   bool isAttacking = false;
   float swingTime = 0.2f;
+  // A swing started on this client.
+  platform::Event<> swung;
 
   // One strike; `mine`: this client drives `player`, the striker.
   void Attack(bool mine, PlayerController* player);
@@ -40,6 +32,7 @@ class MeleeWeaponController : public platform::Component {
 
  private:
   platform::Ref<PlayerController> ourPlayer_;
+  bool swinging_ = false;
 };
 
 }  // namespace Morvet

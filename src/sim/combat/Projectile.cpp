@@ -7,7 +7,6 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "sim/character/PlayerController.h"
 #include "sim/combat/Blast.h"
-#include "sim/combat/ObjectPooler.h"
 #include "sim/combat/WeaponCode.h"
 #include "sim/match/GameManager.h"
 #include "sim/match/RoomKeys.h"
@@ -30,15 +29,13 @@ bool SameParticipant(const PlayerController* pc, const PlayerInstance* who) {
 int Projectile::ExplosionDamage(float dist, float radius, int base) { return BlastDamage(dist, radius, base); }
 
 void Projectile::Reset(float projSpeed, float acceleration, int xDirection, float projectileLifetime,
-                       bool /*destroyWhenOwnerDies*/, std::shared_ptr<PlayerInstance> from, int idOfWeapon,
-                       ObjectPooler* objectPooler) {
+                       bool /*destroyWhenOwnerDies*/, std::shared_ptr<PlayerInstance> from, int idOfWeapon) {
   speed = projSpeed;
   curAcceleration = acceleration;
   lifetime = projectileLifetime;
   xDir_ = xDirection < 0 ? -1 : 1;
   weaponId = idOfWeapon;
   curSpeed_ = static_cast<float>(xDir_) * projSpeed;
-  pooler = objectPooler;
   owner = std::move(from);
   GameManager* gm = GameManager::instance(context());
   if (owner) thisIsMine_ = owner->isBot ? (gm && gm->IsMasterClient()) : owner->isMine;
@@ -54,13 +51,11 @@ void Projectile::Reset(float projSpeed, float acceleration, int xDirection, floa
 
 void Projectile::RefreshLastPos() { lastPos_ = transform().position().xy(); }
 
-void Projectile::ShowEffect(const std::string& pool, platform::Vec3 at, bool withRotation) {
-  ObjectPooler* p = pooler.Get();
-  if (!p || pool.empty()) return;
+void Projectile::ShowEffect(EffectKind kind, const std::string& name, platform::Vec3 at, bool withRotation) {
   const float sx = transform().localScale.x;
   const float rot = withRotation ? (sx < 0 ? -transform().rotation() : transform().rotation()) : 0.0f;
-  platform::GameObject* fx = p->Spawn(pool, {at.x, at.y, 0}, rot);
-  if (fx && withRotation) fx->transform().localScale = {sx, 1, 1};
+  CombatEvents::Of(context()).effect.Raise(
+      {kind, name, {at.x, at.y, 0}, rot, withRotation ? std::optional<float>(sx) : std::nullopt});
 }
 
 void Projectile::Update() {
@@ -84,7 +79,7 @@ void Projectile::Update() {
     if (curLifetime_ < lifetime) {
       curLifetime_ += dt;
     } else {
-      ShowEffect(obstacleHitVFX, transform().position(), true);
+      ShowEffect(EffectKind::ObstacleHit, obstacleHitVFX, transform().position(), true);
       lifetime = 0;
       curLifetime_ = 0;
       End();
@@ -128,7 +123,7 @@ void Projectile::CheckHit() {
   const platform::Vec3 at{hit->point.x, hit->point.y, 0};
   if (explosionRadius > 0) {
     if (thisIsMine_) Explode();
-    ShowEffect(explosionVFX, at, false);
+    ShowEffect(EffectKind::Explosion, explosionVFX, at, false);
     End();
     return;
   }
@@ -140,12 +135,12 @@ void Projectile::CheckHit() {
     }
     if (SameParticipant(victim, owner.get())) return;
     if (victim->invulnerable()) {
-      ShowEffect(shieldHitVFX, at, false);
+      ShowEffect(EffectKind::ShieldHit, shieldHitVFX, at, false);
       End();
       return;
     }
     if (thisIsMine_ && owner) victim->ApplyDamage(owner->playerID, weaponId, true);
-    ShowEffect(bodyHitVFX, at, false);
+    ShowEffect(EffectKind::BodyHit, bodyHitVFX, at, false);
     End();
     return;
   }
@@ -153,7 +148,7 @@ void Projectile::CheckHit() {
 }
 
 void Projectile::ObstacleHit(const platform::RaycastHit& hit) {
-  ShowEffect(obstacleHitVFX, {hit.point.x, hit.point.y, 0}, true);
+  ShowEffect(EffectKind::ObstacleHit, obstacleHitVFX, {hit.point.x, hit.point.y, 0}, true);
   End();
 }
 

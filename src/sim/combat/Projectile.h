@@ -6,10 +6,10 @@
 
 #include "platform/core/Component.h"
 #include "platform/physics/PhysicsTypes.h"
+#include "sim/combat/CombatEvents.h"
 
 namespace Morvet {
 
-class ObjectPooler;
 class PlayerController;
 class PlayerInstance;
 
@@ -20,21 +20,20 @@ class Projectile : public platform::Component {
   float speed = 0;
   bool alwaysFaceMoveDirection = false;
   bool keepVelocityAboveZero = false;
-  float explosionRadius = 0;  // above 0: explodes on impact
-  float destroyDelay = 0;     // linger time after the flight ends
-  platform::Ref<platform::GameObject> spriteObj;
-  std::string bodyHitVFX, explosionVFX, obstacleHitVFX, shieldHitVFX;  // pool names
+  float explosionRadius = 0;                                           // above 0: explodes on impact
+  float destroyDelay = 0;                                              // linger time after the flight ends
+  platform::Ref<platform::GameObject> spriteObj;                       // hidden once the flight ends
+  std::string bodyHitVFX, explosionVFX, obstacleHitVFX, shieldHitVFX;  // effects it shows
 
   // ---- per flight ----
   float curAcceleration = 0;
   float lifetime = 0;
-  platform::Ref<ObjectPooler> pooler;
   std::shared_ptr<PlayerInstance> owner;
   int weaponId = 0;
 
   // Prepares the projectile for a new flight. `destroyWhenOwnerDies` is ignored.
   void Reset(float projSpeed, float acceleration, int xDirection, float projectileLifetime, bool destroyWhenOwnerDies,
-             std::shared_ptr<PlayerInstance> from, int idOfWeapon, ObjectPooler* objectPooler);
+             std::shared_ptr<PlayerInstance> from, int idOfWeapon);
   void RefreshLastPos();
 
   void Update() override;
@@ -54,7 +53,7 @@ class Projectile : public platform::Component {
   void ObstacleHit(const platform::RaycastHit& hit);
   void Explode();
   void End() { destroyNow_ = true; }
-  void ShowEffect(const std::string& pool, platform::Vec3 at, bool withRotation);
+  void ShowEffect(EffectKind kind, const std::string& name, platform::Vec3 at, bool withRotation);
 
   float curSpeed_ = 0;
   platform::Vec2 lastPos_;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "content/ContentSounds.h"
-#include "platform/audio/AudioSource.h"
 #include "platform/core/Context.h"
 #include "platform/core/World.h"
 #include "sim/character/PlayerController.h"
@@ -15,10 +13,6 @@ namespace Morvet {
 
 std::string WeaponBlueprintName(const std::string& weaponId) { return "Weapon/" + weaponId; }
 
-void Weapon::OnEnable() {
-  if (platform::GameObject* flash = muzzleFlash.Get()) flash->SetActive(false);
-}
-
 void Weapon::Start() {
   curAmmo = stats.ammo;
   curFR = 1;
@@ -29,21 +23,11 @@ float Weapon::SpreadOffset(int i, int n, float spread) {
   return (static_cast<float>(i) + 0.5f) * (2 * spread / static_cast<float>(n)) - spread;
 }
 
-void Weapon::PlayRandom(const std::vector<std::string>& clips) {
-  if (clips.empty()) return;
-  PlayerController* pc = owner.Get();
-  platform::AudioSource* source = pc ? pc->aus.Get() : nullptr;
-  if (!source) return;
-  const int pick = context().random().RangeExclusive(0, static_cast<int>(clips.size()));
-  source->PlayOneShot(ContentSounds::Of(context()).Clip(clips[static_cast<std::size_t>(pick)]));
-}
-
 void Weapon::Update() {
   const float dt = time().deltaTime;
   PlayerController* pc = owner.Get();
   GameManager* gm = GameManager::instance(context());
-  const bool menuShown = gm && gm->ui() && gm->ui()->isMenuShown();
-  if (pc && gm && !gm->isGameOver && !menuShown && pc->isMine()) {
+  if (pc && gm && !gm->isGameOver && !gm->menuShown && pc->isMine()) {
     if (curFR < 1) curFR += dt * stats.rateOfFire;
     if (pc->shooting && curFR >= 1) {
       curFR = 0;
@@ -52,7 +36,7 @@ void Weapon::Update() {
       } else {
         curAmmo = 0;
         if (!doneDrySound_) {
-          PlayRandom(stats.dry);
+          dryFired.Raise();
           doneDrySound_ = true;
         }
       }
@@ -69,7 +53,6 @@ void Weapon::Update() {
 
 void Weapon::Shoot() {
   --curAmmo;
-  PlayRandom(stats.shoot);
   PlayerController* pc = owner.Get();
   GameManager* gm = GameManager::instance(context());
   ObjectPooler* pooler = gm ? gm->pooler.Get() : nullptr;
@@ -83,16 +66,13 @@ void Weapon::Shoot() {
       Projectile* p = obj ? obj->GetComponent<Projectile>() : nullptr;
       if (!p) continue;
       p->Reset(stats.projectileSpeed, stats.projectileAcceleration, xDir, stats.projectileLifetime, false,
-               pc ? pc->playerInstance : nullptr, pc ? pc->lastWeaponId : 0, pooler);
+               pc ? pc->playerInstance : nullptr, pc ? pc->lastWeaponId : 0);
       p->RefreshLastPos();
       obj->transform().localRotation += SpreadOffset(i, n, stats.spread);
     }
   }
   transform().localPosition = {-stats.kickbackAmount, 0, 0};
-  if (platform::GameObject* flash = muzzleFlash.Get()) {
-    flash->SetActive(false);
-    flash->SetActive(true);
-  }
+  shot.Raise();
 }
 
 }  // namespace Morvet

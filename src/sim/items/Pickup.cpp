@@ -4,8 +4,8 @@
 #include "platform/core/World.h"
 #include "platform/network/NetworkView.h"
 #include "platform/physics/Collider.h"
-#include "platform/render/SpriteRenderer.h"
 #include "sim/character/PlayerController.h"
+#include "sim/combat/CombatEvents.h"
 #include "sim/combat/RpcArgs.h"
 #include "sim/items/ItemSpawner.h"
 #include "sim/match/GameManager.h"
@@ -37,8 +37,8 @@ void Pickup::Awake() {
 }
 
 void Pickup::Update() {
-  if (platform::SpriteRenderer* r = itemGraphic.Get(); r && r->gameObject().activeSelf() != allowPickup_)
-    r->gameObject().SetActive(allowPickup_);
+  if (platform::GameObject* shown = item.Get(); shown && shown->activeSelf() != allowPickup_)
+    shown->SetActive(allowPickup_);
 }
 
 void Pickup::OnTriggerEnter(platform::Collider& other) {
@@ -46,7 +46,7 @@ void Pickup::OnTriggerEnter(platform::Collider& other) {
   PlayerController* pc = other.GetComponent<PlayerController>();
   if (!pc) return;
   allowPickup_ = false;
-  if (const std::string& effect = PickUpEffect(); !effect.empty()) world().Instantiate(effect, transform().position());
+  CombatEvents::Of(context()).effect.Raise({EffectKind::PickupTaken, PickUpEffect(), transform().position()});
   GameManager* gm = gm_.Get();
   if (gm && gm->IsMasterClient()) GiveTo(*pc);
 }

@@ -1,9 +1,10 @@
 #pragma once
 // An item lying at a spawn point: a network object made by the master client
 // with creation data [random item index, fixed spawn point or -1, spawn
-// point]. Every client shows it and plays the pick-up effect on a touch; the
-// master client's view of the touch decides who takes it. The kinds (weapon,
-// power-up) say which item the data names and what taking it gives.
+// point]. Every client holds its item out while it can be taken and shows
+// the pick-up effect on a touch; the master client's view of the touch
+// decides who takes it. The kinds (weapon, power-up) say which item the data
+// names and what taking it gives. The view dresses the "Item" object.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,7 +14,6 @@
 
 namespace platform {
 class NetworkView;
-class SpriteRenderer;
 }  // namespace platform
 
 namespace Morvet {
@@ -25,7 +25,8 @@ class PlayerController;
 
 class Pickup : public platform::Component {
  public:
-  platform::Ref<platform::SpriteRenderer> itemGraphic;
+  // The item held out, shown while the pickup can be taken.
+  platform::Ref<platform::GameObject> item;
 
   void Awake() override;
   void Update() override;
@@ -43,7 +44,7 @@ class Pickup : public platform::Component {
   // Finds the item the creation data names on `map`; false (logged) when it
   // does not fit, and the pickup stays inert.
   virtual bool ResolveItem(const GameMap& map) = 0;
-  // The effect blueprint a touch shows; empty: none.
+  // The effect a touch shows; empty: none.
   virtual const std::string& PickUpEffect() const = 0;
   // Master client only: hands the item to the character that touched it.
   virtual void GiveTo(PlayerController& taker) = 0;

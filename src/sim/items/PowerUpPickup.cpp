@@ -5,7 +5,6 @@
 #include "platform/core/Log.h"
 #include "platform/network/Network.h"
 #include "platform/network/NetworkView.h"
-#include "platform/render/SpriteRenderer.h"
 #include "sim/character/PlayerController.h"
 #include "sim/combat/CombatData.h"
 #include "sim/items/ItemSpawner.h"
@@ -24,7 +23,6 @@ bool PowerUpPickup::ResolveItem(const GameMap& map) {
     platform::log::Warn("power-up pickup: no power-up data for \"", id, "\"");
     return false;
   }
-  if (platform::SpriteRenderer* r = itemGraphic.Get()) r->sprite.path = itemHandled_->icon;
   return true;
 }
 

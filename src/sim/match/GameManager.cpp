@@ -10,7 +10,7 @@
 #include "platform/core/Context.h"
 #include "platform/core/Log.h"
 #include "platform/network/Network.h"
-#include "platform/ui/Text.h"
+#include "platform/prefs/PrefStore.h"
 #include "sim/bots/BotSpawner.h"
 #include "sim/character/PlayerController.h"
 #include "sim/items/ItemSpawner.h"
@@ -105,8 +105,6 @@ void GameManager::OnDestroy() {
 void GameManager::FirstEnable() {
   isDraw = false;
   if (touchDevice) {
-    if (GameObject* m = mobile.Get()) m->SetActive(true);
-    if (GameObject* j = moveJoy.Get()) j->SetActive(true);
     useMobileControls = true;
     onControlsChanged.Raise(true);
   }
@@ -189,7 +187,6 @@ void GameManager::CheckTime() {
 }
 
 void GameManager::Update() {
-  if (GameObject* j = moveJoy.Get()) j->SetActive(true);
   if (isGameOver) return;
   if (startingCountdownStarted_ && elapsedTime >= gameStartsIn - startTime && !gameStarted && !doneGameStart_) {
     if (IsMasterClient()) {
@@ -208,7 +205,17 @@ void GameManager::Update() {
     client()->SetRoomProperties({{RoomKeys::rankings, names}, {RoomKeys::draw, DrawFlag(ranked)}});
     client()->SetRoomVisible(false);
   }
-  if (!playerRankings.empty()) isGameOver = true;
+  if (!playerRankings.empty()) {
+    isGameOver = true;
+    events.gameOver.Raise();
+    PayKillReward();
+  }
+}
+
+void GameManager::PayKillReward() {
+  if (killReward_.paid) return;
+  killReward_ = Morvet::PayKillReward(context().Get<platform::PrefStore>(), PublishedOwnKills(client()), coinsPerKill);
+  events.coinsEarned.Raise(killReward_);
 }
 
 bool GameManager::DrawFlag(const std::vector<PlayerInstancePtr>& ranked) const {
@@ -224,11 +231,8 @@ void GameManager::CheckPlayersLeft() {
 }
 
 void GameManager::ChangeControlls() {
-  const bool wasOn = useMobileControls;
   useMobileControls = !useMobileControls;
-  if (platform::Text* t = mobileText.Get()) t->text = wasOn ? "Keybord" : "Joystick";
   onControlsChanged.Raise(useMobileControls);
-  if (GameObject* m = mobile.Get()) m->SetActive(useMobileControls);
 }
 
 void GameManager::QuitMatch() {
@@ -279,7 +283,7 @@ void GameManager::OnRoomPropertiesChanged(const net::Properties& changed) {
 
 void GameManager::OnPlayerPropertiesChanged(const net::Player& player, const net::Properties&) {
   SetPlayerInstance(player);
-  if (hud_) hud_->UpdateBoards();
+  events.boardsChanged.Raise();
 }
 
 void GameManager::OnMasterClientSwitched(const net::Player&) {
@@ -316,9 +320,9 @@ void GameManager::OnPlayerLeft(const net::Player& player) {
     if (record->peerPlayer == player.number) shown = record->playerName;
   TakeParticipantList();
   players = GeneratePlayerInstances(false);
-  if (hud_) hud_->ShowMessage(shown + " left the match", MessageType::PlayerLeft);
+  events.message.Raise(MatchMessage{shown + " left the match", MessageType::PlayerLeft});
   if (hasBots_) bots = GenerateBotPlayerInstances();
-  if (hud_) hud_->UpdateBoards();
+  events.boardsChanged.Raise();
   CheckPlayersLeft();
 }
 
@@ -572,7 +576,7 @@ void GameManager::SomeoneDied(int dying, int killer) {
     if (killer != dying && killerRecord) killerRecord->AddStats(1, 0, 0, true);
     if (dyingRecord) dyingRecord->AddStats(0, 1, killer == dying ? -1 : 0, true);
   }
-  if (hud_) hud_->SomeoneKilledSomeone(dyingRecord, killerRecord);
+  events.kill.Raise(MatchKill{dyingRecord, killerRecord});
 }
 
 void GameManager::RespawnStep() {

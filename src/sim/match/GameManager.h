@@ -14,12 +14,12 @@
 #include "platform/core/Event.h"
 #include "sim/match/GameMap.h"
 #include "sim/match/KillData.h"
-#include "sim/match/MatchHud.h"
+#include "sim/match/KillReward.h"
+#include "sim/match/MatchEvents.h"
 #include "sim/match/PlayerInstance.h"
 
 namespace platform {
 class Network;
-class Text;
 }  // namespace platform
 
 namespace Morvet {
@@ -34,33 +34,24 @@ class GameManager : public platform::Component, public net::ClientListener {
   static GameManager* instance(platform::Context& ctx);
   static GameManager* instance();  // of the client whose frame is running
 
-  // ---- settings (editor values; the match scene sets them from the settings table,
+  // ---- settings (editor values; MatchSetup sets them from the settings table,
   // whose defaults are these initialisers) ----
   std::string playerPrefab = "Player";
   std::vector<platform::Ref<GameMap>> maps;
   int chosenMap = -1;
-  bool useMobileControls = false;
-  platform::Ref<platform::Text> mobileText;
-  platform::Ref<platform::GameObject> mobile;
-  platform::Ref<platform::GameObject> tutorial;
-  platform::Ref<platform::GameObject> moveJoy;
   int respawnTime = 5;
   float invulnerabilityDuration = 3.0f;
   int preparationTime = 3;
   int gameLength = 120;
   bool showEnemyHealth = false;
-  bool damagePopups = true;
   std::vector<KillData> multiKillMessages;
   float multikillDuration = 3.0f;
   bool allowHurtingSelf = false;
   bool deadZone = true;  // the shipped maps have dead zones: a fall into one kills
   float deadZoneOffset = 0;
-  bool doCamShakesOnDamage = true;
-  float camShakeAmount = 0.3f;
-  float camShakeDuration = 0.1f;
-  // True where the game runs with touch controls (set by the scene from the device).
-  bool touchDevice = false;
-  // The scene's pools of projectiles and effects, and its pickup spawner.
+  // Coins the match pays for each of the local player's kills.
+  int coinsPerKill = 12;
+  // The scene's pools of projectiles, and its pickup spawner.
   platform::Ref<ObjectPooler> pooler;
   platform::Ref<ItemSpawner> itemSpawner;
 
@@ -80,11 +71,21 @@ class GameManager : public platform::Component, public net::ClientListener {
   double remainingTime = 0;
   double gameStartsIn = 0;
 
-  // The in-match HUD, when the scene has one.
-  void SetHud(MatchHud* hud) { hud_ = hud; }
-  MatchHud* ui() const { return hud_; }
+  // ---- input side (set by whoever presents the match) ----
+  // True where the game runs with touch controls (set by the scene from the device).
+  bool touchDevice = false;
+  // Touch controls in use: the local character aims with the stick.
+  bool useMobileControls = false;
+  // The in-match menu is open: the local character stands still, and the
+  // weapons of the characters this client drives hold fire.
+  bool menuShown = false;
+
+  // What happened in the match, for whoever presents it.
+  MatchEvents events;
   // Raised when the control mode changes (true: touch controls).
   platform::Event<bool> onControlsChanged;
+  // The local player's kill reward, paid once as the match ends.
+  const KillReward& killReward() const { return killReward_; }
 
   // ---- read-only properties ----
   bool countdownStarted() const { return startingCountdownStarted_; }
@@ -158,13 +159,15 @@ class GameManager : public platform::Component, public net::ClientListener {
   void TakeParticipantList();
   void CopyBotArrays(const net::Properties& room);
   void RespawnStep();
+  // Pays the local player's kill reward once, as the match ends.
+  void PayKillReward();
   // Master client: a spawner for every bot (see BotSpawner::Ensure).
   void EnsureBotSpawners();
   void FirstEnable();
   platform::Vec3 RandomSpawnPosition(bool& ok);
   bool DrawFlag(const std::vector<PlayerInstancePtr>& ranked) const;
 
-  MatchHud* hud_ = nullptr;
+  KillReward killReward_;
   bool hasBots_ = false;
   std::vector<std::string> bNames_;
   std::vector<net::Vec3> bScores_;

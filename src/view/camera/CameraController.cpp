@@ -98,7 +98,7 @@ void CameraController::LateUpdate() {
   if (cam) {
     if (curShakeDur > 0) {
       curShakeDur -= dt * shakeDamping;
-      const Vec3 r = InsideUnitSphere(context().random());
+      const Vec3 r = InsideUnitSphere(context().presentationRandom());
       const Vec3 goal{initCamPos.x + r.x * shakeAmount, initCamPos.y + r.y * shakeAmount, 0};
       cam->transform().localPosition =
           Vec3::Lerp(cam->transform().localPosition, goal, platform::math::Clamp01(dt * shakeAmount * 40));

@@ -10,11 +10,10 @@
 #include "platform/render/SpriteRenderer.h"
 #include "sim/character/CharacterEvents.h"
 #include "sim/character/PlayerController.h"
-#include "sim/combat/ObjectPooler.h"
-#include "sim/match/GameManager.h"
 #include "view/camera/CameraController.h"
 #include "view/dressing/CosmeticsManager.h"
 #include "view/effects/DamagePopup.h"
+#include "view/effects/EffectPlayer.h"
 #include "view/effects/EmotePopup.h"
 
 namespace Morvet {
@@ -32,7 +31,7 @@ void CharacterPresentation::PlayOn(PlayerController& pc, const std::vector<platf
                                    float volumeScale) {
   platform::AudioSource* source = pc.aus.Get();
   if (!source || clips.empty()) return;
-  const int pick = context().random().RangeExclusive(0, static_cast<int>(clips.size()));
+  const int pick = context().presentationRandom().RangeExclusive(0, static_cast<int>(clips.size()));
   source->PlayOneShot(clips[static_cast<std::size_t>(pick)], volumeScale);
 }
 
@@ -57,11 +56,9 @@ void CharacterPresentation::Awake() {
     if (EmotePopup* bubble = EmotePopupOf(*e.character); bubble && bubble->isReady()) bubble->Show(e.emote);
   });
   hurt_ = events.hurt.Add([this](const CharacterHurt& e) {
-    GameManager* g = gm.Get();
-    if (g && g->damagePopups)
-      if (ObjectPooler* pooler = g->pooler.Get())
-        if (platform::GameObject* popup = pooler->Spawn("DamagePopup", e.at))
-          if (auto* number = popup->GetComponent<DamagePopup>()) number->Set(e.damage);
+    if (EffectPlayer* fx = effects.Get(); fx && damagePopups)
+      if (platform::GameObject* popup = fx->Show("DamagePopup", e.at))
+        if (auto* number = popup->GetComponent<DamagePopup>()) number->Set(e.damage);
     PlayOn(*e.character, hurtSounds_);
   });
   thrown_ = events.grenadeThrown.Add([this](PlayerController* pc) { PlayOn(*pc, throwSounds_); });
@@ -72,9 +69,7 @@ void CharacterPresentation::Awake() {
       PlayOn(*pc, data->jumpSFX, DataCarrier::Of(context()).SfxVolume);
   });
   landed_ = events.landed.Add([this](PlayerController* pc) {
-    GameManager* g = pc->gm.Get();
-    if (ObjectPooler* pooler = g ? g->pooler.Get() : nullptr)
-      pooler->Spawn("LandDust", pc->transform().position(), 0.0f);
+    if (EffectPlayer* fx = effects.Get()) fx->Show("LandDust", pc->transform().position());
     if (const CharacterData* data = pc->characterData())
       PlayOn(*pc, data->landingsSFX, DataCarrier::Of(context()).SfxVolume);
   });

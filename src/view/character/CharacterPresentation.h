@@ -14,7 +14,7 @@
 
 namespace Morvet {
 
-class GameManager;
+class EffectPlayer;
 class PlayerController;
 
 // The dressing takes the shown character's own body, hands and legs (also
@@ -23,7 +23,8 @@ void DressBody(PlayerController& pc);
 
 class CharacterPresentation : public platform::Component {
  public:
-  platform::Ref<GameManager> gm;  // damage numbers follow its `damagePopups` and use its pooler
+  platform::Ref<EffectPlayer> effects;  // shows the damage numbers and the dust
+  bool damagePopups = true;             // damage numbers over hits
 
   void Awake() override;
   void OnDestroy() override;

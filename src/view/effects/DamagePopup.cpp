@@ -12,7 +12,7 @@ namespace Morvet {
 
 void DamagePopup::Set(int damage) {
   if (platform::Text* text = damageText.Get()) text->text = std::to_string(damage);
-  auto& random = context().random();
+  auto& random = context().presentationRandom();
   const float dx = random.Range(-randomPos.x, randomPos.x);
   const float dy = random.Range(-randomPos.y, randomPos.y);
   transform().SetPosition(transform().position() + platform::Vec3{dx, dy, 0});

@@ -7,7 +7,6 @@
 #include "content/HudSprites.h"
 #include "localization/LanguageFont.h"
 #include "localization/Locale.h"
-#include "persistence/Coins.h"
 #include "persistence/DataCarrier.h"
 #include "persistence/PreferenceKeys.h"
 #include "platform/audio/AudioSource.h"
@@ -18,7 +17,6 @@
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/network/Network.h"
-#include "platform/prefs/PrefStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -28,7 +26,6 @@
 #include "sim/combat/Weapon.h"
 #include "sim/match/GameManager.h"
 #include "sim/match/KillData.h"
-#include "sim/match/RoomKeys.h"
 #include "view/camera/CameraController.h"
 #include "view/hud/ControlsManager.h"
 #include "view/hud/FloatingBar.h"
@@ -92,7 +89,7 @@ UIManager::FeedLine UIManager::KillFeedLine(const PlayerInstance& dying, const P
 void UIManager::Awake() {
   gameStartMessage = L("game_start_fight");
   if (!gm) gm = GameManager::instance(context());
-  if (GameManager* g = gm.Get()) g->SetHud(this);
+  if (GameManager* g = gm.Get()) Listen(*g);
   // Characters made after the HUD started get the sound setting too.
   characterStarted_ =
       CharacterEvents::Of(context()).started.Add([this](PlayerController* pc) { ApplySoundSetting(pc->gameObject()); });
@@ -100,7 +97,37 @@ void UIManager::Awake() {
 
 void UIManager::OnDestroy() {
   CharacterEvents::Of(context()).started.Remove(characterStarted_);
-  if (GameManager* g = gm.Get(); g && g->ui() == this) g->SetHud(nullptr);
+  StopListening();
+}
+
+void UIManager::Listen(GameManager& g) {
+  listenedTo_ = &g;
+  MatchEvents& e = g.events;
+  boards_ = e.boardsChanged.Add([this] { UpdateBoards(); });
+  kill_ = e.kill.Add([this](const MatchKill& k) { SomeoneKilledSomeone(k.dying, k.killer); });
+  message_ = e.message.Add([this](const MatchMessage& m) { ShowMessage(m.text, m.type); });
+  hurt_ = e.localPlayerHurt.Add([this] { Hurt(); });
+  multikill_ = e.localMultikill.Add([this](int count) { Multikill(count); });
+  bar_ = e.floatingBarWanted.Add([this](PlayerController* pc) { SpawnFloatingBar(*pc); });
+  over_ = e.gameOver.Add([this] { ShowGameOver(); });
+  coins_ = e.coinsEarned.Add([this](const KillReward& r) { CoinsEarned(r); });
+  controls_ = g.onControlsChanged.Add([this](bool touch) { ControlsChanged(touch); });
+}
+
+void UIManager::StopListening() {
+  GameManager* g = listenedTo_.Get();
+  if (!g) return;
+  MatchEvents& e = g->events;
+  e.boardsChanged.Remove(boards_);
+  e.kill.Remove(kill_);
+  e.message.Remove(message_);
+  e.localPlayerHurt.Remove(hurt_);
+  e.localMultikill.Remove(multikill_);
+  e.floatingBarWanted.Remove(bar_);
+  e.gameOver.Remove(over_);
+  e.coinsEarned.Remove(coins_);
+  g->onControlsChanged.Remove(controls_);
+  listenedTo_.Reset();
 }
 
 void UIManager::ApplySoundSetting(platform::GameObject& object) {
@@ -134,6 +161,7 @@ void UIManager::FirstEnable() {
 }
 
 void UIManager::Update() {
+  if (GameObject* stick = moveStick.Get(); stick && !stick->activeSelf()) stick->SetActive(true);
   GameManager* g = gm.Get();
   if (!g) return;
   SetShown(rootPanel, !g->isGameOver);
@@ -146,26 +174,17 @@ void UIManager::Update() {
   PlayingFrame(time().deltaTime);
 }
 
-void UIManager::GameOverFrame() {
+void UIManager::ShowGameOver() {
   GameManager* g = gm.Get();
-  if (g->playerRankings.empty()) return;
-  if (!Shown(gameOverPanel) && !rewardGiven_) {
-    rewardGiven_ = true;
-    SetShown(mainPanel, false);
-    SetShown(gameOverPanel, true);
-    SetShown(floatingUIPanel, false);  // name tags stood over the scoreboard's edge
-    if (platform::Text* winner = winningPlayerText.Get())
-      winner->text = g->isDraw ? "Draw!" : g->playerRankings.front();
-    SetShown(subTextObject, !g->isDraw);
-    const int reward = 12 * PublishedOwnKills();
-    if (platform::Text* earned = earnedText.Get()) {
-      earned->text = L("game_over_reward") + " " + std::to_string(reward) + " " + L("game_over_coins");
-      if (std::string font = LanguageFont(); !font.empty()) earned->font = font;
-    }
-    auto& store = context().Get<platform::PrefStore>();
-    AddCoins(store, reward);
-    coinsAwarded_ = reward;
-  }
+  if (!g || g->playerRankings.empty()) return;
+  SetShown(mainPanel, false);
+  SetShown(gameOverPanel, true);
+  SetShown(floatingUIPanel, false);  // name tags stood over the scoreboard's edge
+  if (platform::Text* winner = winningPlayerText.Get()) winner->text = g->isDraw ? "Draw!" : g->playerRankings.front();
+  SetShown(subTextObject, !g->isDraw);
+}
+
+void UIManager::GameOverFrame() {
   platform::Button* back = returnToMenuButton.Get();
   SetShown(scoreboardObj, back && back->gameObject().activeInHierarchy());
 }
@@ -224,20 +243,6 @@ void UIManager::PlayingFrame(float dt) {
   }
 
   PlayerController* ours = OurCharacter();
-  if (ours && ours->curMultikill != lastMultikillValue) {
-    const KillData* entry = MultikillEntry(g->multiKillMessages, ours->curMultikill);
-    if (entry && ours->curMultikill > lastMultikillValue && entry->notify) {
-      if (GameObject* popup = multikillPopup.Get()) {
-        popup->SetActive(false);
-        popup->SetActive(true);
-      }
-      if (platform::Text* text = multikillText.Get()) {
-        text->text = MultikillText(L(entry->message), entry->bonusScore);
-        if (std::string font = LanguageFont(); !font.empty()) text->font = font;
-      }
-    }
-    lastMultikillValue = ours->curMultikill;
-  }
 
   if (platform::Image* overlay = hurtOverlay.Get()) {
     const Color c = overlay->color;
@@ -379,9 +384,35 @@ void UIManager::DisplayMessage(const std::string& message, MessageType typeOfMes
 
 void UIManager::Hurt() {
   if (platform::Image* overlay = hurtOverlay.Get()) overlay->color = Color::White();
+  if (viewSettings.doCamShakesOnDamage)
+    if (CameraController* cam = gameCam.Get()) cam->DoShake(viewSettings.camShakeAmount, viewSettings.camShakeDuration);
+}
+
+void UIManager::Multikill(int count) {
   GameManager* g = gm.Get();
-  if (g && g->doCamShakesOnDamage)
-    if (CameraController* cam = gameCam.Get()) cam->DoShake(g->camShakeAmount, g->camShakeDuration);
+  const KillData* entry = g ? MultikillEntry(g->multiKillMessages, count) : nullptr;
+  if (!entry || !entry->notify) return;
+  if (GameObject* popup = multikillPopup.Get()) {
+    popup->SetActive(false);
+    popup->SetActive(true);
+  }
+  if (platform::Text* text = multikillText.Get()) {
+    text->text = MultikillText(L(entry->message), entry->bonusScore);
+    if (std::string font = LanguageFont(); !font.empty()) text->font = font;
+  }
+}
+
+void UIManager::ControlsChanged(bool touch) {
+  if (platform::Text* t = controlsModeText.Get()) t->text = touch ? "Joystick" : "Keybord";
+  SetShown(mobileControlsPanel, touch);
+}
+
+void UIManager::CoinsEarned(const KillReward& reward) {
+  coinsAwarded_ = reward.coins;
+  if (platform::Text* earned = earnedText.Get()) {
+    earned->text = L("game_over_reward") + " " + std::to_string(reward.coins) + " " + L("game_over_coins");
+    if (std::string font = LanguageFont(); !font.empty()) earned->font = font;
+  }
 }
 
 void UIManager::SpawnFloatingBar(PlayerController& forPlayer) {
@@ -396,7 +427,10 @@ void UIManager::SpawnFloatingBar(PlayerController& forPlayer) {
 
 bool UIManager::isMenuShown() const { return Shown(menuPanel); }
 
-void UIManager::ShowMenu(bool show) { SetShown(menuPanel, show); }
+void UIManager::ShowMenu(bool show) {
+  SetShown(menuPanel, show);
+  if (GameManager* g = gm.Get()) g->menuShown = Shown(menuPanel);
+}
 
 void UIManager::muteSounds() {
   const auto sources = world().FindObjectsOfType<platform::AudioSource>(true);
@@ -425,13 +459,6 @@ void UIManager::PlayOn(platform::AudioSource* source, const platform::AudioClipP
 std::string UIManager::L(const std::string& key) const { return Localization::Locale::Of(context()).Lookup(key); }
 
 std::string UIManager::LanguageFont() const { return Localization::CurrentFont(context()); }
-
-int UIManager::PublishedOwnKills() const {
-  GameManager* g = gm.Get();
-  net::Client* c = g ? g->client() : nullptr;
-  const net::Player* me = c ? c->LocalPlayer() : nullptr;
-  return me ? ReadInt(me->props, PlayerKeys::kills, false) : 0;
-}
 
 PlayerController* UIManager::OurCharacter() const {
   GameManager* g = gm.Get();

@@ -5,9 +5,10 @@
 // popup, the hurt flash and camera shake, the death panel with the respawn
 // countdown, the weapon, ammunition and grenade display, the in-match menu,
 // the sound switch and the game-over screen with the winner and the coin
-// reward. It reads the match manager's state and changes nothing in the
-// match, except that its buttons forward strikes and throws to the local
-// character and the game-over screen adds the reward to the stored coins once.
+// reward the match paid. It learns what happens from the match manager's
+// events, reads its state to draw it and changes nothing in the match,
+// except that its buttons forward strikes and throws to the local character
+// and it tells the match manager whether the in-match menu is open.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -18,8 +19,9 @@
 #include "platform/core/Event.h"
 #include "platform/core/Math.h"
 #include "platform/render/Sprite.h"
-#include "sim/match/MatchHud.h"
+#include "sim/match/MatchEvents.h"
 #include "sim/match/PlayerInstance.h"
+#include "view/hud/MatchViewSettings.h"
 
 namespace platform {
 class RectTransform;
@@ -36,7 +38,7 @@ class ControlsManager;
 class GameManager;
 struct KillData;
 
-class UIManager : public platform::Component, public MatchHud {
+class UIManager : public platform::Component {
  public:
   enum class MessageType : std::int32_t { Death = 0, Kill = 1, LeftTheGame = 2, Normal = 3 };
 
@@ -65,11 +67,17 @@ class UIManager : public platform::Component, public MatchHud {
   std::vector<platform::Ref<platform::AudioSource>> auss;  // not driven
   platform::Ref<platform::Image> soundsImage;
   std::vector<platform::Sprite> soundsIcons;  // 0: sound on, 1: sound off
+  // Damage numbers and the camera shake of a hurt.
+  MatchViewSettings viewSettings;
 
   // ---- scene parts ----
   platform::Ref<platform::GameObject> rootPanel;
   platform::Ref<platform::GameObject> mainPanel;
   platform::Ref<platform::GameObject> mobileControlsPanel;
+  // The move stick, kept switched on while the touch controls show.
+  platform::Ref<platform::GameObject> moveStick;
+  // The in-match menu's label of the control mode ("Keybord" / "Joystick").
+  platform::Ref<platform::Text> controlsModeText;
   // The touch controls along the bottom (sticks, jump, strike): on a tall
   // screen the camera keeps the view's floor above the highest of them.
   std::vector<platform::Ref<platform::RectTransform>> touchCover;
@@ -104,16 +112,26 @@ class UIManager : public platform::Component, public MatchHud {
   platform::Ref<ControlsManager> controls;
   platform::Ref<CameraController> gameCam;
 
-  // ---- MatchHud ----
-  bool isMenuShown() const override;
-  void UpdateBoards() override;
-  void SomeoneKilledSomeone(PlayerInstance* dying, PlayerInstance* killer) override;
-  void ShowMessage(const std::string& text, Morvet::MessageType type) override;
-  void Hurt() override;
-  void SpawnFloatingBar(PlayerController& forPlayer) override;
+  // ---- the match manager's events ----
+  void UpdateBoards();
+  void SomeoneKilledSomeone(PlayerInstance* dying, PlayerInstance* killer);
+  void ShowMessage(const std::string& text, Morvet::MessageType type);
+  void Hurt();
+  void SpawnFloatingBar(PlayerController& forPlayer);
+  // The local character's kills chained to `count`: the multikill popup.
+  void Multikill(int count);
+  // The match is over: the game-over screen with the winner.
+  void ShowGameOver();
+  // The control mode changed (true: touch controls).
+  void ControlsChanged(bool touch);
+  // The match paid the local player's kill reward: the game-over screen shows it.
+  void CoinsEarned(const KillReward& reward);
 
   // ---- buttons ----
+  // Opens or closes the in-match menu and tells the match manager (the local
+  // character stands still while it is open).
   void ShowMenu(bool show);
+  bool isMenuShown() const;
   void muteSounds();
   void MeleeAttack();
   void ThrowGrenade();
@@ -121,10 +139,8 @@ class UIManager : public platform::Component, public MatchHud {
   // A message line coloured by its type (white for a value outside the four).
   void DisplayMessage(const std::string& message, MessageType typeOfMessage);
 
-  // Coins the game-over screen added to the store (0 until then).
+  // Coins the game-over screen shows as earned (0 until the match paid them).
   int coinsAwarded() const { return coinsAwarded_; }
-  // The game-over screen has paid its reward.
-  bool rewardGiven() const { return rewardGiven_; }
 
   // The fraction of a tall canvas's height the touch controls cover at the
   // bottom (0 on a wide canvas or without them).
@@ -168,18 +184,21 @@ class UIManager : public platform::Component, public MatchHud {
   platform::Color ColorOf(MessageType type) const;
   std::string L(const std::string& key) const;
   std::string LanguageFont() const;
-  int PublishedOwnKills() const;
   PlayerController* OurCharacter() const;
+  void Listen(GameManager& g);
+  void StopListening();
 
   int curCountdown = 0;
   int curRemainingTimeTick = 0;
-  int lastMultikillValue = 0;
   bool firstEnableDone_ = false;
-  bool rewardGiven_ = false;
   int coinsAwarded_ = 0;
   std::string shownIcon_;  // the weapon icon the box shows
   bool soundsMuted_ = false;
   platform::ListenerId characterStarted_ = 0;
+  // Listeners on the match manager's events, removed with the HUD.
+  platform::Ref<GameManager> listenedTo_;
+  platform::ListenerId boards_ = 0, kill_ = 0, message_ = 0, hurt_ = 0, multikill_ = 0, bar_ = 0, over_ = 0, coins_ = 0,
+                       controls_ = 0;
 };
 
 }  // namespace Morvet

@@ -45,14 +45,14 @@ void AudioController::PlaySound(const Clip& clip, AudioSource* source) {
 void AudioController::PlaySound(const std::vector<Clip>& clips, AudioSource* source) {
   if (!source) source = sfxAus.Get();
   if (clips.empty() || !source) return;
-  const int i = context().random().RangeExclusive(0, static_cast<int>(clips.size()));
+  const int i = context().presentationRandom().RangeExclusive(0, static_cast<int>(clips.size()));
   if (const Clip& clip = clips[static_cast<std::size_t>(i)]) source->PlayOneShot(clip, sfxVolume);
 }
 
 void AudioController::PlayMusic(const std::vector<Clip>& clips, bool loop) {
   AudioSource* m = musicAus.Get();
   if (!m || clips.empty()) return;
-  const int i = context().random().RangeExclusive(0, static_cast<int>(clips.size()));
+  const int i = context().presentationRandom().RangeExclusive(0, static_cast<int>(clips.size()));
   m->clip = clips[static_cast<std::size_t>(i)];
   m->loop = loop;
   m->volume = musicVolume;

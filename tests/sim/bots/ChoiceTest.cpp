@@ -96,16 +96,21 @@ TEST_F(ChoiceTest, FetchesAWeaponInSightAndWandersInsideThePlayfield) {
   room.h.Step(1);  // the brain refreshes its sight range
   brain->FindAWeapon();
   EXPECT_EQ(brain->nearestWeapon.Get(), pickup);
-  // Wander points stay inside the map's playfield.
+  // Wander points stay inside the map's playfield, from the first one the
+  // brain draws (a step draws one at random, not always).
   Morvet::GameMap* map = gm()->maps[gm()->chosenMap].Get();
+  int drawn = 0;
   for (int i = 0; i < 50; ++i) {
     brain->DoStep();
     const platform::Vec3 w = brain->wanderPos();
+    if (w.x == 0 && w.y == 0) continue;  // none drawn yet
+    ++drawn;
     EXPECT_GE(w.x, map->boundOffset.x - map->bounds.x);
     EXPECT_LE(w.x, map->boundOffset.x + map->bounds.x);
     EXPECT_GE(w.y, map->boundOffset.y - map->bounds.y);
     EXPECT_LE(w.y, map->boundOffset.y + map->bounds.y);
   }
+  EXPECT_GT(drawn, 0);
 }
 
 TEST_F(ChoiceTest, AnArmedBotShootsOnlyAtATargetInSightAndWithinItsRange) {

@@ -24,6 +24,7 @@
 #include "sim/combat/WeaponCode.h"
 #include "sim/match/MatchRoom.h"
 #include "view/camera/CameraController.h"
+#include "view/effects/EffectPlayer.h"
 #include "view/effects/EmotePopup.h"
 
 using Morvet::GameManager;
@@ -255,7 +256,7 @@ TEST_F(CharacterMatchTest, TheStrikeAndGrenadeButtonsActOncePerPress) {
 TEST_F(CharacterMatchTest, TheJumpButtonJumpsFromTheGroundAndOnlyLongFallsLand) {
   auto& controls = a->context->Get<Morvet::PlayerControls>();
   auto* mc = ann->movementController.Get();
-  auto* pool = Gm(a)->pooler->FindPool("LandDust");
+  auto* pool = a->context->world().FindObjectOfType<Morvet::EffectPlayer>()->pooler->FindPool("LandDust");
   ASSERT_TRUE(pool);
   auto dust = [&] {
     int n = 0;

@@ -1,11 +1,16 @@
 // Hits, the shield, explosions, deaths and their reports in matches.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "CombatRoom.h"
 #include "net/Protocol.h"
 #include "platform/network/NetworkView.h"
 #include "platform/ui/Text.h"
+#include "sim/combat/ObjectPooler.h"
 #include "view/effects/DamagePopup.h"
+#include "view/effects/EffectPlayer.h"
+#include "view/hud/UIManager.h"
 
 using Morvet::PlayerController;
 using test::CombatRoom;
@@ -15,7 +20,7 @@ namespace {
 // Active damage numbers on `p` showing `value`.
 int PopupsShowing(CombatRoom::Peer* p, int value) {
   int n = 0;
-  auto* pool = CombatRoom::Gm(p)->pooler->FindPool("DamagePopup");
+  auto* pool = p->context->world().FindObjectOfType<Morvet::EffectPlayer>()->pooler->FindPool("DamagePopup");
   for (auto& obj : pool->pooledObjects)
     if (obj && obj->activeSelf())
       if (auto* d = obj->GetComponent<Morvet::DamagePopup>();
@@ -160,6 +165,8 @@ TEST(DamageTest, KillsInARowGiveTheMultikillBonusOnTheKillersClient) {
   const int annId = r.Number(ann);
   auto* gm = CombatRoom::Gm(ann);
   gm->multiKillMessages = {{true, "k1", 5}, {true, "k2", 10}};  // longer chains use the last entry
+  std::vector<int> chained;                                     // as the killer's client tells its HUD
+  gm->events.localMultikill.Add([&](int count) { chained.push_back(count); });
   for (int victim = 1; victim < 4; ++victim) {
     const int id = r.Number(r.room.peers[static_cast<std::size_t>(victim)]);
     CombatRoom::Kill(ann, id, annId);
@@ -168,6 +175,11 @@ TEST(DamageTest, KillsInARowGiveTheMultikillBonusOnTheKillersClient) {
   EXPECT_EQ(CombatRoom::Pc(ann, annId)->curMultikill, 3);
   EXPECT_EQ(gm->GetPlayerInstance(annId)->kills, 3);
   EXPECT_EQ(gm->GetPlayerInstance(annId)->otherScore, 20);  // entry 1 twice, entry 0 never
+  EXPECT_EQ(chained, (std::vector<int>{1, 2, 3}));
+  auto* hud = ann->context->world().FindObjectOfType<Morvet::UIManager>();
+  ASSERT_NE(hud, nullptr);
+  EXPECT_TRUE(hud->multikillPopup->activeSelf());
+  EXPECT_NE(hud->multikillText->text.find("(+11)"), std::string::npos) << hud->multikillText->text;
   r.RunFor(gm->multikillDuration + 0.5);
   EXPECT_EQ(CombatRoom::Pc(ann, annId)->curMultikill, 0);
 }

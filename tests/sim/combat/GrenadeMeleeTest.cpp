@@ -12,6 +12,7 @@
 #include "sim/combat/Blast.h"
 #include "sim/combat/GrenadeController.h"
 #include "sim/combat/MeleeWeaponController.h"
+#include "view/effects/EffectPlayer.h"
 
 using Morvet::PlayerController;
 using test::CombatRoom;
@@ -109,7 +110,8 @@ TEST(MeleeTest, AStrikeOnAnInvulnerableCharacterDoesNothingAndShowsNoHit) {
   CombatRoom::Pc(ann, annId)->OwnerMeleeAttack();
   r.room.h.Step(3);
   EXPECT_EQ(r.Healths(bobId), std::vector<int>(2, 100));
-  for (auto& obj : CombatRoom::Gm(ann)->pooler->FindPool("BodyHit")->pooledObjects) EXPECT_FALSE(obj->activeSelf());
+  auto* effects = ann->context->world().FindObjectOfType<Morvet::EffectPlayer>();
+  for (auto& obj : effects->pooler->FindPool("BodyHit")->pooledObjects) EXPECT_FALSE(obj->activeSelf());
 }
 
 }  // namespace
@@ -132,7 +134,7 @@ TEST(GrenadeTest, BouncesClickOnEveryClientButNotOnTheHumanThrowersOwnCharacter)
     r.room.h.Step();
     for (std::size_t k = 0; k < 2; ++k)
       for (auto* copy : Grenades(r.room.peers[k]))
-        for (auto& shot : copy->aus->oneShots())
+        for (auto& shot : copy->GetComponent<platform::AudioSource>()->oneShots())
           if (shot.clip && shot.clip->path.find("grenade_bounce") != std::string::npos &&
               clicks[k].insert(shot.id).second && copy->transform().position().y > 9)
             ++clicksOverHead[k];

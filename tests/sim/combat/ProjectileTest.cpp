@@ -2,9 +2,14 @@
 // back, stopping, hitting walls, expiring and coming back from its pool.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "platform/core/Context.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "sim/character/PlayerController.h"
+#include "sim/combat/CombatEvents.h"
 #include "sim/combat/ObjectPooler.h"
 #include "sim/combat/Projectile.h"
 #include "sim/match/PlayerInstance.h"
@@ -15,14 +20,12 @@ class ProjectileFixture : public ::testing::Test {
  protected:
   ProjectileFixture() : scope_(ctx) {
     auto& w = ctx.world();
-    w.RegisterBlueprint("Fx", [](platform::World& world) { return world.CreateObject("Fx"); });
     w.RegisterBlueprint("Shot", [](platform::World& world) {
       platform::GameObject* o = world.CreateObject("Shot");
       o->AddComponent<Morvet::Projectile>()->obstacleHitVFX = "Hit";
       return o;
     });
     pooler = w.CreateObject("Pooler")->AddComponent<Morvet::ObjectPooler>();
-    pooler->pools.push_back({"Hit", {}, "Fx", nullptr, 2});
     pooler->pools.push_back({"Shots", {}, "Shot", nullptr, 1});
     // The shooter: a character body around the origin.
     platform::GameObject* body = w.CreateObject("Shooter");
@@ -33,6 +36,7 @@ class ProjectileFixture : public ::testing::Test {
     me = std::make_shared<Morvet::PlayerInstance>(1, "me", true, false, 0, Morvet::Cosmetics{}, 1);
     ctx.Tick(dt);
     shooter->playerInstance = me;  // after its start, which looks for a match record
+    Morvet::CombatEvents::Of(ctx).effect.Add([this](const Morvet::CombatEffect& e) { shown.push_back(e.name); });
   }
 
   Morvet::Projectile* Launch(float speed, float acceleration, int xDir, float lifetime, bool keepAbove = false,
@@ -41,7 +45,7 @@ class ProjectileFixture : public ::testing::Test {
     auto* p = o->GetComponent<Morvet::Projectile>();
     p->keepVelocityAboveZero = keepAbove;
     p->alwaysFaceMoveDirection = face;
-    p->Reset(speed, acceleration, xDir, lifetime, false, me, 0, pooler);
+    p->Reset(speed, acceleration, xDir, lifetime, false, me, 0);
     return p;
   }
   void Wall(float x) {
@@ -49,11 +53,8 @@ class ProjectileFixture : public ::testing::Test {
     ctx.world().FindObjectsOfType<platform::BoxCollider2D>().back()->transform().localPosition = {x, 0, 0};
     ctx.Tick(dt);
   }
-  int Effects() {
-    int n = 0;
-    for (auto& o : pooler->FindPool("Hit")->pooledObjects) n += o && o->activeSelf() ? 1 : 0;
-    return n;
-  }
+  // The "Hit" effects shown since the last clear.
+  int Effects() const { return static_cast<int>(std::count(shown.begin(), shown.end(), "Hit")); }
   void Run(int frames) {
     for (int i = 0; i < frames; ++i) ctx.Tick(dt);
   }
@@ -62,6 +63,7 @@ class ProjectileFixture : public ::testing::Test {
   platform::Context ctx;
   platform::ContextScope scope_;
   Morvet::ObjectPooler* pooler = nullptr;
+  std::vector<std::string> shown;  // names of the effects shown
   Morvet::PlayerController* shooter = nullptr;
   std::shared_ptr<Morvet::PlayerInstance> me;
 };
@@ -104,7 +106,7 @@ TEST_F(ProjectileFixture, AWallEndsTheFlightWithOneEffectAndExpiryWinsOverAHitIn
   EXPECT_EQ(Effects(), 1);
   EXPECT_LT(p->transform().position().x, 3.5f);
   // Expiring in the frame it reaches the wall: only the expiry effect.
-  for (auto& o : pooler->FindPool("Hit")->pooledObjects) o->SetActive(false);
+  shown.clear();
   Run(5);  // the first shot goes back to its pool
   Morvet::Projectile* q = Launch(20, 0, 1, 0.1f);
   EXPECT_EQ(q, p);  // reused

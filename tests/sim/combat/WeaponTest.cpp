@@ -13,6 +13,8 @@
 #include "platform/resources/Resources.h"
 #include "sim/combat/CombatData.h"
 #include "sim/match/GameMapData.h"
+#include "view/effects/EffectBlueprints.h"
+#include "view/effects/EffectPlayer.h"
 
 using Morvet::PlayerController;
 using test::CombatRoom;
@@ -193,7 +195,10 @@ TEST(WeaponTest, TheShippedDataFollowsTheShopAndNamesOnlyPoolsThatExist) {
                        {13, 12, 0.9f}, {8, 60, 15}, {120, 7, 0.5f}, {14, 40, 8}};
   std::set<std::string> pools;
   for (auto& p : c.pools) pools.insert(p.poolName);
-  for (const char* fixed : {"DamagePopup", "LandDust", "BodyHit"}) EXPECT_TRUE(pools.count(fixed)) << fixed;
+  // The effects are the view's pools.
+  Morvet::EffectPlayer* effects = Morvet::InstallEffects(ctx, ctx.world());
+  auto shown = [&](const std::string& fx) { return effects->pooler->FindPool(fx) != nullptr; };
+  for (const char* fixed : {"DamagePopup", "LandDust", "BodyHit"}) EXPECT_TRUE(shown(fixed)) << fixed;
   for (std::size_t i = 0; i < Morvet::kShopWeaponIds.size(); ++i) {
     const Morvet::WeaponData* w = c.FindWeapon(Morvet::kShopWeaponIds[i]);
     ASSERT_NE(w, nullptr) << Morvet::kShopWeaponIds[i];
@@ -204,7 +209,7 @@ TEST(WeaponTest, TheShippedDataFollowsTheShopAndNamesOnlyPoolsThatExist) {
   }
   for (auto& p : c.projectiles)
     for (const std::string* fx : {&p.bodyHitVFX, &p.explosionVFX, &p.obstacleHitVFX, &p.shieldHitVFX})
-      EXPECT_TRUE(pools.count(*fx)) << p.id << ": " << *fx;
+      EXPECT_TRUE(shown(*fx)) << p.id << ": " << *fx;
   for (const char* id : {"health_pack", "shield_pack", "grenade_pack", "ammo_pack"})
     EXPECT_NE(c.FindPowerUp(id), nullptr);
 }

@@ -29,8 +29,7 @@ using test::MatchRoom;
 using Peer = MatchRoom::Peer;
 
 Morvet::UIManager* Hud(Peer* p) {
-  auto* gm = MatchRoom::Gm(p);
-  return gm ? dynamic_cast<Morvet::UIManager*>(gm->ui()) : nullptr;
+  return MatchRoom::Gm(p) ? p->context->world().FindObjectOfType<Morvet::UIManager>() : nullptr;
 }
 
 // The texts of the objects under a panel.

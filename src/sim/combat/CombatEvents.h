@@ -1,0 +1,38 @@
+#pragma once
+// What combat shows, for whoever presents it: what happened where (a hit, an
+// explosion, a pickup taken, a portal burst, a dead-zone fall), with the
+// effect the data names for it, if any. The simulation raises these on the
+// client where it happens and makes no effect itself; the view spawns them.
+// With no listener a match runs the same. A per-client service:
+// CombatEvents::Of(ctx).
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "platform/core/Context.h"
+#include "platform/core/Event.h"
+#include "platform/core/Math.h"
+
+namespace Morvet {
+
+enum class EffectKind { BodyHit, ObstacleHit, ShieldHit, Explosion, PickupTaken, PortalEnter, PortalExit, DeadZone };
+
+struct CombatEffect {
+  CombatEffect(EffectKind what, std::string effect, platform::Vec3 where, float turn = 0,
+               std::optional<float> mirror = std::nullopt)
+      : kind(what), name(std::move(effect)), at(where), rotation(turn), xScale(mirror) {}
+
+  EffectKind kind;
+  std::string name;  // the effect the data names (a pool or blueprint of the view); empty: none named
+  platform::Vec3 at;
+  float rotation;               // degrees
+  std::optional<float> xScale;  // mirrors the effect along x when set
+};
+
+struct CombatEvents {
+  platform::Event<const CombatEffect&> effect;
+
+  static CombatEvents& Of(platform::Context& ctx) { return ctx.Get<CombatEvents>(); }
+};
+
+}  // namespace Morvet
