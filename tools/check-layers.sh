@@ -4,6 +4,8 @@
 #   src/content  includes nothing of sim, view or scenes;
 #   src/sim      includes nothing of view or scenes;
 #   src/view     includes nothing of scenes;
+#   the characters and bots of src/sim include no sprites, sounds, cameras
+#   or widgets of the engine (their looks are the view's);
 #   the engine, the service, persistence and localization include no game code.
 # Prints every offending line and exits 1 if there is one.
 set -euo pipefail
@@ -18,6 +20,7 @@ check() {  # folder, pattern of forbidden include roots
 check content 'sim|view|scenes'
 check sim 'view|scenes'
 check view 'scenes'
+for folder in sim/character sim/bots; do check "$folder" 'platform/(render|audio|ui|sdl)'; done
 for lower in platform net persistence localization; do check "$lower" 'content|sim|view|scenes'; done
 if [ "$bad" -ne 0 ]; then
   echo "check-layers: the includes above cross the game's layers (see src/CMakeLists.txt)" >&2

@@ -15,6 +15,7 @@
 #include "sim/match/GameMapBuilder.h"
 #include "sim/match/MapCatalog.h"
 #include "view/character/CharacterPresentation.h"
+#include "view/character/MapFixtureLooks.h"
 #include "view/device/KeepScreenAwake.h"
 
 namespace Morvet {
@@ -97,6 +98,7 @@ void RegisterMatchScene(platform::Context& ctx, const std::string& sceneName) {
     gm->multiKillMessages = LoadMultikillTable(resources);
     for (std::size_t i = 0; i < built.size(); ++i) {
       if (built[i]) AttachMapFixtures(*built[i], static_cast<int>(i));
+      if (built[i]) DressMapFixtures(*built[i]);
       gm->maps.emplace_back(built[i]);
     }
     InstallCombat(ctx, world, *gm);

@@ -12,9 +12,9 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody2D.h"
-#include "platform/render/SpriteRenderer.h"
 #include "platform/settings/SettingsTable.h"
 #include "sim/bots/BotSpawner.h"
+#include "sim/character/CharacterEvents.h"
 #include "sim/character/MovementController.h"
 #include "sim/character/PlayerController.h"
 #include "sim/combat/MeleeWeaponController.h"
@@ -113,8 +113,7 @@ void AIController::FirstStart() {
       record && CarriesColours(record->cosmeticItems)
           ? platform::Color{record->cosmeticItems.BodyR, record->cosmeticItems.BodyG, record->cosmeticItems.BodyB, 1}
           : platform::Color{rnd.Range(0, 1), rnd.Range(0, 1), rnd.Range(0, 1), 1};
-  for (std::size_t i = 0; i < colors.size() && i < 4; ++i)
-    if (auto* r = colors[i].Get()) r->color = tint;
+  if (player) CharacterEvents::Of(context()).tinted.Raise(CharacterTint{player.Get(), tint});
   // Measured once so the wall and straight-above tests have a body height.
   GetPlayerColliderHeight();
 }

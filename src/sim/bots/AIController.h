@@ -16,7 +16,6 @@
 
 namespace platform {
 class Collider;
-class SpriteRenderer;
 }  // namespace platform
 
 namespace Morvet {
@@ -28,7 +27,6 @@ class AIController : public platform::Component {
  public:
   // ---- editor values (the "bot.*" settings table sets them) ----
   int botID = 0;
-  std::vector<platform::Ref<platform::SpriteRenderer>> colors;  // four tinted body parts
   int aggressiveness = 2;
   float sightRange = 9;
   float maxJumpHeight = 3.5f;

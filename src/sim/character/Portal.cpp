@@ -7,8 +7,8 @@
 #include "platform/core/Log.h"
 #include "platform/network/NetworkView.h"
 #include "platform/physics/Collider.h"
+#include "sim/character/CharacterEvents.h"
 #include "sim/character/PlayerController.h"
-#include "sim/combat/ObjectPooler.h"
 #include "sim/match/GameManager.h"
 #include "sim/match/RemoteCalls.h"
 
@@ -19,12 +19,6 @@ namespace {
 PlayerController* CharacterOf(platform::Collider& c) {
   if (!c.CompareTag("Player")) return nullptr;
   return c.gameObject().GetComponentInParent<PlayerController>();
-}
-
-void SpawnPooled(platform::Context& ctx, const std::string& pool, platform::Vec3 at) {
-  if (pool.empty()) return;
-  GameManager* gm = GameManager::instance(ctx);
-  if (ObjectPooler* pooler = gm ? gm->pooler.Get() : nullptr) pooler->Spawn(pool, at, 0.0f);
 }
 
 // The live character of participant `id`. Matched by id rather than by
@@ -51,15 +45,7 @@ bool SentByDriver(platform::Context& ctx, const PlayerController& player, int se
 
 }  // namespace
 
-void Portal::Awake() {
-  arriving.clear();
-  RefreshGraphics();
-}
-
-void Portal::RefreshGraphics() {
-  if (platform::GameObject* n = normal.Get()) n->SetActive(!exit.empty());
-  if (platform::GameObject* e = exitOnly.Get()) e->SetActive(exit.empty());
-}
+void Portal::Awake() { arriving.clear(); }
 
 void Portal::Link(platform::NetworkView& view) {
   view_ = &view;
@@ -131,7 +117,7 @@ void Portal::DoEnterPortal(PlayerController& player) {
 }
 
 void Portal::DoEnterPortal(PlayerController& player, std::uint64_t draw) {
-  DoPortalEnterVFX();
+  CharacterEvents::Of(context()).portalEntered.Raise(this);
   std::vector<Portal*> exits;
   for (auto& e : exit)
     if (Portal* p = e.Get()) exits.push_back(p);
@@ -144,12 +130,8 @@ void Portal::DoEnterPortal(PlayerController& player, std::uint64_t draw) {
 void Portal::DoPortalArrive(PlayerController& player) {
   arriving.push_back(player.playerID());
   player.Teleport(transform().position() + exitPoint);
-  DoPortalExitVFX();
+  CharacterEvents::Of(context()).portalArrived.Raise(this);
   onPlayerArrived.Raise(&player);
 }
-
-void Portal::DoPortalEnterVFX() { SpawnPooled(context(), portalEnterVFX, transform().position() + exitPoint); }
-
-void Portal::DoPortalExitVFX() { SpawnPooled(context(), portalExitVFX, transform().position() + exitPoint); }
 
 }  // namespace Morvet

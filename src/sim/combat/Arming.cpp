@@ -62,7 +62,6 @@ void AddCombatParts(PlayerController& pc) {
   m->attackRangeYOffset = s.attackRangeYOffset;
   m->weaponGraphic = graphic;
   m->attackSFX = s.attackSFX;
-  m->aus = pc.aus;
   pc.meleeWeapon = m;
 }
 

@@ -32,7 +32,7 @@ float Weapon::SpreadOffset(int i, int n, float spread) {
 void Weapon::PlayRandom(const std::vector<std::string>& clips) {
   if (clips.empty()) return;
   PlayerController* pc = owner.Get();
-  platform::AudioSource* source = pc ? pc->aus.Get() : nullptr;
+  platform::AudioSource* source = pc ? pc->GetComponent<platform::AudioSource>() : nullptr;
   if (!source) return;
   const int pick = context().random().RangeExclusive(0, static_cast<int>(clips.size()));
   source->PlayOneShot(ContentSounds::Of(context()).Clip(clips[static_cast<std::size_t>(pick)]));

@@ -24,6 +24,7 @@
 #include "sim/combat/WeaponCode.h"
 #include "sim/match/MatchRoom.h"
 #include "view/camera/CameraController.h"
+#include "view/character/CharacterLook.h"
 #include "view/effects/EmotePopup.h"
 
 using Morvet::GameManager;
@@ -56,6 +57,10 @@ Portal* PortalNamed(Peer* p, const std::string& name) {
 }
 
 Vec2 Feet(PlayerController* pc) { return pc->movementController->position(); }
+
+// The sound source the view gave a jump pad, and a character's invulnerability glow.
+platform::AudioSource* PadSound(JumpPad* pad) { return pad->GetComponent<platform::AudioSource>(); }
+platform::GameObject* Glow(PlayerController* pc) { return Morvet::CharacterLookOf(*pc)->invulnerabilityGlow.Get(); }
 
 // Two players in a started match on the first map (Foundry).
 struct CharacterMatchTest : ::testing::Test {
@@ -180,7 +185,7 @@ TEST_F(CharacterMatchTest, AJumpPadLaunchesOncePerVisitAndEveryClientHearsIt) {
   ASSERT_TRUE(pad && pad->view() && padOnB->view());
   const Vec2 at = slot.object->transform().position().xy() - Vec2{0, slot.data.halfSize.y};
   auto* mc = ann->movementController.Get();
-  const auto soundsA = pad->aus->playId(), soundsB = padOnB->aus->playId();
+  const auto soundsA = PadSound(pad)->playId(), soundsB = PadSound(padOnB)->playId();
 
   // Held on the pad: launched on the first step inside, then never again.
   float launched = 0;
@@ -195,8 +200,8 @@ TEST_F(CharacterMatchTest, AJumpPadLaunchesOncePerVisitAndEveryClientHearsIt) {
   ann->Jump();
   EXPECT_FLOAT_EQ(mc->velocity().y, 0) << "no own jump on a pad";
   room.RunFor(0.3);
-  EXPECT_EQ(pad->aus->playId(), soundsA + 1);
-  EXPECT_EQ(padOnB->aus->playId(), soundsB + 1);
+  EXPECT_EQ(PadSound(pad)->playId(), soundsA + 1);
+  EXPECT_EQ(PadSound(padOnB)->playId(), soundsB + 1);
   EXPECT_FALSE(annCopy->isOnJumpPad) << "only the owner launches";
 
   // Off and on again: a second launch.
@@ -205,8 +210,8 @@ TEST_F(CharacterMatchTest, AJumpPadLaunchesOncePerVisitAndEveryClientHearsIt) {
   EXPECT_FALSE(ann->isOnJumpPad);
   ann->Teleport({at.x, at.y, 0});
   room.RunFor(0.3);
-  EXPECT_EQ(pad->aus->playId(), soundsA + 2);
-  EXPECT_EQ(padOnB->aus->playId(), soundsB + 2);
+  EXPECT_EQ(PadSound(pad)->playId(), soundsA + 2);
+  EXPECT_EQ(PadSound(padOnB)->playId(), soundsB + 2);
 }
 
 TEST_F(CharacterMatchTest, FacingFollowsTheAimPointAndTheGunPointsAtIt) {
@@ -351,14 +356,14 @@ TEST(CharacterSpawnTest, InvulnerabilityWaitsForTheStartThenRunsOutAndANewLifeSt
   ASSERT_FALSE(Gm(a)->gameStarted);
   EXPECT_EQ(pc->curInvulnerability, 0) << "the clock stands still in the countdown";
   EXPECT_TRUE(pc->invulnerable());
-  EXPECT_TRUE(pc->invulnerabilityIndicator->activeSelf());
+  EXPECT_TRUE(Glow(pc)->activeSelf());
   ASSERT_TRUE(room.RunUntil([&] { return Gm(a)->gameStarted; }, 10));
   const float duration = Gm(a)->invulnerabilityDuration;
   room.RunFor(duration - 0.5);
   EXPECT_TRUE(pc->invulnerable());
   room.RunFor(1);
   EXPECT_FALSE(pc->invulnerable());
-  EXPECT_FALSE(pc->invulnerabilityIndicator->activeSelf());
+  EXPECT_FALSE(Glow(pc)->activeSelf());
 
   ASSERT_TRUE(Morvet::EmotePopupOf(*pc));
   platform::Ref<Morvet::EmotePopup> bubble = Morvet::EmotePopupOf(*pc);
@@ -371,7 +376,7 @@ TEST(CharacterSpawnTest, InvulnerabilityWaitsForTheStartThenRunsOutAndANewLifeSt
   PlayerController* again = Gm(a)->ourPlayer.Get();
   room.h.Step(2);
   EXPECT_TRUE(again->invulnerable());
-  EXPECT_TRUE(again->invulnerabilityIndicator->activeSelf());
+  EXPECT_TRUE(Glow(again)->activeSelf());
   EXPECT_EQ(again->health, again->characterData()->maxHealth);
   EXPECT_FALSE(bubble) << "the old life's bubble went with its character";
   EXPECT_TRUE(Morvet::EmotePopupOf(*again));
