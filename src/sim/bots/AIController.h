@@ -123,6 +123,10 @@ class AIController : public platform::Component {
   // In the air: steers toward a landing (keeping the way it goes, then toward
   // the destination, straight down, then back); when nothing lands it keeps going.
   void SteerToLanding(int toward);
+  // Pushing on a body that stands still on the ground (caught where two
+  // floors meet, which no probe sees; held by another body) adds up; after
+  // kBlockedJump seconds of it the bot jumps.
+  void JumpFreeWhenBlocked(float dt);
 
   platform::Vec3 targetAimPos_;
   platform::Vec3 wanderPos_;
@@ -137,6 +141,7 @@ class AIController : public platform::Component {
   std::optional<float> lastFoundPlatformHeight_;
   float curReactDelay_ = 0;
   float wanderDelay_ = 0;
+  float blockedFor_ = 0;
   int lastHp_ = 0;
   int doMoveDir_ = 0;
   float worldBoundXPos_ = 0, worldBoundXNeg_ = 0, worldBoundYPos_ = 0, worldBoundYNeg_ = 0;
