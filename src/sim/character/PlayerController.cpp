@@ -378,7 +378,7 @@ void PlayerController::HandleInputs() {
     mousePos = {transform().position().x + d.x, handlerY + d.y, 0};
     xInput = controls.horizontal;
   } else {
-    if (const auto w = controls.PointerInWorld(input.mousePosition())) mousePos = {w->x, w->y, 0};
+    if (const auto w = context().Get<PointerToWorld>()(input.mousePosition())) mousePos = {w->x, w->y, 0};
     xInput = controls.horizontalRaw;
   }
   shooting = controls.shoot;

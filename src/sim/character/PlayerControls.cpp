@@ -20,11 +20,6 @@ void PlayerControls::BeginFrame() {
   }
 }
 
-std::optional<platform::Vec2> PlayerControls::PointerInWorld(platform::Vec2 screen) const {
-  if (!pointerToWorld_) return std::nullopt;
-  return pointerToWorld_(screen);
-}
-
 void PlayerControls::ReadInput() {
   const auto& input = ctx_.Get<platform::Input>();
   horizontal = input.GetAxis("Horizontal");

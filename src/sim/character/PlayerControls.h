@@ -3,9 +3,7 @@
 // (smoothed and raw), the aim stick, the fire button and a jump event. The
 // default feed reads the input service's keyboard, mouse and gamepad
 // bindings at the start of every frame; the on-screen controls replace the
-// feed with SetFeed. Where the pointer lies in the world is the view's to
-// tell (its camera), through SetPointerToWorld. One per client:
-// ctx.Get<PlayerControls>().
+// feed with SetFeed. One per client: ctx.Get<PlayerControls>().
 #include <functional>
 #include <optional>
 
@@ -35,19 +33,24 @@ class PlayerControls final : public platform::Subsystem {
   using Feed = std::function<void(PlayerControls&)>;
   void SetFeed(Feed feed) { feed_ = std::move(feed); }
 
-  // The world point under a screen point; nothing while no one can tell
-  // (no view, or no camera), and the aim then stays where it was.
-  using PointerToWorld = std::function<std::optional<platform::Vec2>(platform::Vec2 screen)>;
-  void SetPointerToWorld(PointerToWorld convert) { pointerToWorld_ = std::move(convert); }
-  std::optional<platform::Vec2> PointerInWorld(platform::Vec2 screen) const;
-
   void BeginFrame() override;
 
  private:
   void ReadInput();
   platform::Context& ctx_;
   Feed feed_;
-  PointerToWorld pointerToWorld_;
+};
+
+// Where a screen point lies in the world, as the view's camera tells it (the
+// view sets `convert`); nothing while no one can tell (no view, no camera),
+// and the pointer's aim then stays where it was. One per client:
+// ctx.Get<PointerToWorld>().
+struct PointerToWorld {
+  std::function<std::optional<platform::Vec2>(platform::Vec2 screen)> convert;
+
+  std::optional<platform::Vec2> operator()(platform::Vec2 screen) const {
+    return convert ? convert(screen) : std::nullopt;
+  }
 };
 
 }  // namespace Morvet

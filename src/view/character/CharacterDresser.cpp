@@ -138,12 +138,12 @@ void RegisterCharacterDresser(platform::World& world, const std::string& name) {
   platform::Context& ctx = world.context();
   LooksListener::Ensure(ctx);
   // The pointer aims through the main camera.
-  ctx.Get<PlayerControls>().SetPointerToWorld([&world](platform::Vec2 screen) -> std::optional<platform::Vec2> {
+  ctx.Get<PointerToWorld>().convert = [&world](platform::Vec2 screen) -> std::optional<platform::Vec2> {
     platform::Camera* cam = platform::Camera::main(world);
     if (!cam) return std::nullopt;
     const platform::Vec3 at = cam->ScreenToWorldPoint({screen.x, screen.y, 0});
     return platform::Vec2{at.x, at.y};
-  });
+  };
   if (!world.HasBlueprint(kSpawnFlashBlueprint))
     world.RegisterBlueprint(kSpawnFlashBlueprint, [](platform::World& w) {
       GameObject* o = w.CreateObject("Effect:Spawn");
