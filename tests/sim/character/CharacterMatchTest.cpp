@@ -1,7 +1,8 @@
 // Characters in a match of game clients on the multi-client harness: a
 // remote copy following the owner's state stream, portals with their arrival
 // immunity, jump pads launching once per visit, invulnerability after a
-// spawn, and the starting weapon's code.
+// spawn, the pointer aiming through the view's camera, and the starting
+// weapon's code.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -237,6 +238,25 @@ TEST_F(CharacterMatchTest, FacingFollowsTheAimPointAndTheGunPointsAtIt) {
   }
   room.RunFor(1);
   EXPECT_EQ(annCopy->transform().localScale, ann->transform().localScale) << "the copy faces the same way";
+}
+
+TEST_F(CharacterMatchTest, ThePointerAimsWhereTheViewsCameraSeesItAndStaysPutWithoutACamera) {
+  auto keys = std::make_shared<platform::ScriptedInputSource>();
+  a->context->Get<platform::Input>().SetSource(keys);
+  auto* cam = a->context->world().FindObjectOfType<platform::Camera>(true);
+  ASSERT_NE(cam, nullptr);
+  const Vec3 before{ann->transform().position().x + 3, ann->transform().position().y + 1, 0};
+  ann->mousePos = before;
+  keys->MoveMouse({100, 200});
+  room.h.Step(1);
+  EXPECT_EQ(ann->mousePos, before) << "the camera is off";
+  cam->gameObject().SetActive(true);
+  room.h.Step(1);
+  // The camera follows in the late frame, after the character aimed.
+  const Vec3 seen = cam->ScreenToWorldPoint({100, 200, 0});
+  room.h.Step(1);
+  EXPECT_NEAR(ann->mousePos.x, seen.x, 1e-3f);
+  EXPECT_NEAR(ann->mousePos.y, seen.y, 1e-3f);
 }
 
 TEST_F(CharacterMatchTest, TheStrikeAndGrenadeButtonsActOncePerPress) {
