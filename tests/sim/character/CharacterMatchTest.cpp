@@ -120,11 +120,24 @@ TEST_F(CharacterMatchTest, APortalMovesTheCharacterEverywhereAndTheArrivalIsImmu
   // Arrivals at the deck land inside its trigger, so immunity matters there.
   for (Peer* p : {a, b}) PortalNamed(p, "PortalDeck")->exitPoint = {0, 0, 0};
   const Vec3 deckAt = deck->transform().position();
+  // The bursts a client shows: of pool `name`, those near `at`.
+  auto bursts = [](Peer* p, const char* name, Vec3 at) {
+    int n = 0;
+    if (auto* pool = Gm(p)->pooler->FindPool(name))
+      for (auto& o : pool->pooledObjects)
+        n += o && o->activeSelf() && Vec2::Distance(o->transform().position().xy(), at.xy()) < 0.1f;
+    return n;
+  };
+  const Vec3 westExit = west->transform().position() + west->exitPoint;
 
   ann->Teleport(west->transform().position());  // walks into the west portal
   ASSERT_TRUE(room.RunUntil([&] { return Vec2::Distance(Feet(ann), deckAt.xy()) < 0.5f; }, 1));
   ASSERT_TRUE(room.RunUntil([&] { return Vec2::Distance(Feet(annCopy), deckAt.xy()) < 0.5f; }, 1))
       << "the copy is moved at once, not dragged by the stream";
+  for (Peer* p : {a, b}) {
+    EXPECT_EQ(bursts(p, "PortalEnter", westExit), 1) << "a burst where it went in";
+    EXPECT_EQ(bursts(p, "PortalExit", deckAt), 1) << "and one where it came out";
+  }
   EXPECT_EQ(deck->arriving, std::vector<int>{id});
   // The deck has two exits of its own, but the arrival stays where it is.
   room.h.Step(3);
