@@ -6,6 +6,8 @@
 #   src/sim/combat, items and match use no sprite, sound, animation, camera
 #                or UI part of the engine (the view dresses their objects);
 #   src/view     includes nothing of scenes;
+#   the characters and bots of src/sim include no sprites, sounds, cameras
+#   or widgets of the engine (their looks are the view's);
 #   the engine, the service, persistence and localization include no game code.
 # Prints every offending line and exits 1 if there is one.
 set -euo pipefail
@@ -21,6 +23,7 @@ check content 'sim|view|scenes'
 check sim 'view|scenes'
 for folder in sim/combat sim/items sim/match; do check "$folder" 'platform/(render|audio|ui|sdl)'; done
 check view 'scenes'
+for folder in sim/character sim/bots; do check "$folder" 'platform/(render|audio|ui|sdl)'; done
 for lower in platform net persistence localization; do check "$lower" 'content|sim|view|scenes'; done
 if [ "$bad" -ne 0 ]; then
   echo "check-layers: the includes above cross the game's layers (see src/CMakeLists.txt)" >&2

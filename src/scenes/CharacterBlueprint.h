@@ -1,18 +1,17 @@
 #pragma once
-// The character blueprint the match creates over the network for every
-// participant: a physics body with its collider tagged "Player", one sprite
-// body per playable character with its animator, the aim pivot with the
-// grenade point, the invulnerability indicator, an audio source, and the
-// movement and player controllers, filled from the character data.
+// The character blueprint of the game: the simulation's half (body, collider,
+// controllers, weapon handler, grenade point, bot brain) dressed by the
+// view's half (cosmetic layers, animated legs, footsteps, invulnerability
+// glow, sound source, spawn flash).
 #include <string>
+
+#include "sim/character/CharacterBlueprint.h"
 
 namespace platform {
 class World;
 }
 
 namespace Morvet {
-
-inline constexpr const char* kCharacterBlueprint = "Player";
 
 void RegisterCharacterBlueprint(platform::World& world, const std::string& name = kCharacterBlueprint);
 

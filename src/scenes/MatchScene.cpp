@@ -7,6 +7,7 @@
 #include "sim/match/GameManager.h"
 #include "sim/match/MatchSetup.h"
 #include "view/character/CharacterPresentation.h"
+#include "view/character/MapFixtureLooks.h"
 #include "view/combat/CombatDressers.h"
 #include "view/device/KeepScreenAwake.h"
 #include "view/effects/EffectBlueprints.h"
@@ -31,6 +32,8 @@ void RegisterMatchScene(platform::Context& ctx, const std::string& sceneName) {
     auto* presentation = manager.AddComponent<CharacterPresentation>();
     presentation->effects = InstallEffects(ctx, world);
     presentation->damagePopups = ReadMatchViewSettings(ctx).damagePopups;
+    for (platform::Ref<GameMap>& map : gm->maps)
+      if (GameMap* m = map.Get()) DressMapFixtures(*m);
     BuildMatchHud(world, *gm);
   });
 }

@@ -12,9 +12,9 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody2D.h"
-#include "platform/render/SpriteRenderer.h"
 #include "platform/settings/SettingsTable.h"
 #include "sim/bots/BotSpawner.h"
+#include "sim/character/CharacterEvents.h"
 #include "sim/character/MovementController.h"
 #include "sim/character/PlayerController.h"
 #include "sim/combat/MeleeWeaponController.h"
@@ -37,6 +37,10 @@ constexpr float kArrived = 0.3f;
 // The share of the horizontal speed a way must still land at to be taken.
 constexpr float kSureSpeed = 0.8f;
 constexpr float kUnlimited = platform::PhysicsWorld::kMaxCastDistance;
+// Below this horizontal speed a body that is pushed on stands still.
+constexpr float kStill = 0.01f;
+// Seconds of pushing on a standing body after which the bot jumps free.
+constexpr float kBlockedJump = 0.5f;
 // World probes ignore trigger areas (portals, jump pads, the dead zone).
 const platform::QueryFilter kSolidOnly{platform::kAllLayers, false};
 }  // namespace
@@ -113,8 +117,7 @@ void AIController::FirstStart() {
       record && CarriesColours(record->cosmeticItems)
           ? platform::Color{record->cosmeticItems.BodyR, record->cosmeticItems.BodyG, record->cosmeticItems.BodyB, 1}
           : platform::Color{rnd.Range(0, 1), rnd.Range(0, 1), rnd.Range(0, 1), 1};
-  for (std::size_t i = 0; i < colors.size() && i < 4; ++i)
-    if (auto* r = colors[i].Get()) r->color = tint;
+  if (player) CharacterEvents::Of(context()).tinted.Raise(CharacterTint{player.Get(), tint});
   // Measured once so the wall and straight-above tests have a body height.
   GetPlayerColliderHeight();
 }
@@ -183,6 +186,7 @@ void AIController::Update() {
         doMeleeAttack = false;
       }
       wanderDelay_ -= dt;
+      JumpFreeWhenBlocked(dt);
       if (platform::log::MinLevel() <= platform::LogLevel::Debug && time().frameCount % 60 == 0)
         platform::log::Debug("bot ", botID, " at ", Position().x, ",", Position().y, " dir ", doMoveDir_, " target ",
                              nearestPlayer ? 1 : 0, " shoot ", doShoot, " hp ", pc->health, " weapon ",
@@ -350,6 +354,20 @@ void AIController::Jump() {
 }
 
 // ---- movement --------------------------------------------------------------
+
+void AIController::JumpFreeWhenBlocked(float dt) {
+  PlayerController* pc = player.Get();
+  MovementController* mc = pc ? pc->movementController.Get() : nullptr;
+  if (!mc || !mc->isGrounded() || std::fabs(mc->velocity().x) >= kStill) {
+    blockedFor_ = 0;
+    return;
+  }
+  if (pc->xInput == 0) return;
+  blockedFor_ += dt;
+  if (blockedFor_ < kBlockedJump) return;
+  blockedFor_ = 0;
+  Jump();
+}
 
 void AIController::DoMove(Vec3 destination) {
   PlayerController* pc = player.Get();

@@ -16,7 +16,6 @@
 
 namespace platform {
 class Collider;
-class SpriteRenderer;
 }  // namespace platform
 
 namespace Morvet {
@@ -28,7 +27,6 @@ class AIController : public platform::Component {
  public:
   // ---- editor values (the "bot.*" settings table sets them) ----
   int botID = 0;
-  std::vector<platform::Ref<platform::SpriteRenderer>> colors;  // four tinted body parts
   int aggressiveness = 2;
   float sightRange = 9;
   float maxJumpHeight = 3.5f;
@@ -125,6 +123,10 @@ class AIController : public platform::Component {
   // In the air: steers toward a landing (keeping the way it goes, then toward
   // the destination, straight down, then back); when nothing lands it keeps going.
   void SteerToLanding(int toward);
+  // Pushing on a body that stands still on the ground (caught where two
+  // floors meet, which no probe sees; held by another body) adds up; after
+  // kBlockedJump seconds of it the bot jumps.
+  void JumpFreeWhenBlocked(float dt);
 
   platform::Vec3 targetAimPos_;
   platform::Vec3 wanderPos_;
@@ -139,6 +141,7 @@ class AIController : public platform::Component {
   std::optional<float> lastFoundPlatformHeight_;
   float curReactDelay_ = 0;
   float wanderDelay_ = 0;
+  float blockedFor_ = 0;
   int lastHp_ = 0;
   int doMoveDir_ = 0;
   float worldBoundXPos_ = 0, worldBoundXNeg_ = 0, worldBoundYPos_ = 0, worldBoundYNeg_ = 0;

@@ -14,14 +14,12 @@ namespace Morvet {
 
 namespace {
 
-constexpr float kPixelsPerUnit = 100;
-
-std::vector<platform::AudioClipPtr> Clips(const nlohmann::json& entry, const char* key, const ContentSounds& sounds) {
-  std::vector<platform::AudioClipPtr> out;
+std::vector<std::string> Names(const nlohmann::json& entry, const char* key) {
+  std::vector<std::string> out;
   auto it = entry.find(key);
   if (it == entry.end() || !it->is_array()) return out;
   for (const auto& n : *it)
-    if (n.is_string()) out.push_back(sounds.Clip(n.get<std::string>()));
+    if (n.is_string()) out.push_back(n.get<std::string>());
   return out;
 }
 
@@ -40,12 +38,11 @@ CharacterCatalog& CharacterCatalog::Of(platform::Context& ctx) {
   auto* catalog = ctx.Find<CharacterCatalog>();
   if (catalog) return *catalog;
   CharacterCatalog& fresh = ctx.Get<CharacterCatalog>();
-  fresh.Load(ctx.Get<platform::Resources>(), ContentSprites::Of(ctx), ContentSounds::Of(ctx));
+  fresh.Load(ctx.Get<platform::Resources>());
   return fresh;
 }
 
-void CharacterCatalog::Parse(const std::string& text, const std::string& source, const ContentSprites& sprites,
-                             const ContentSounds& sounds) {
+void CharacterCatalog::Parse(const std::string& text, const std::string& source) {
   characters.clear();
   startingWeapons.clear();
   try {
@@ -60,16 +57,15 @@ void CharacterCatalog::Parse(const std::string& text, const std::string& source,
       auto c = std::make_shared<CharacterData>();
       c->name = e.value("name", std::string());
       c->spriteFolder = "characters/" + c->name;
-      const std::string icon = e.value("icon", std::string());
-      if (!icon.empty()) c->icon = platform::Sprite{sprites.File(icon), kPixelsPerUnit, {0.5f, 0.5f}, {}};
+      c->icon = e.value("icon", std::string());
       c->maxHealth = std::max(1, e.value("maxHealth", c->maxHealth));
       c->moveSpeed = e.value("moveSpeed", c->moveSpeed);
       c->jumpForce = e.value("jumpForce", c->jumpForce);
       c->startingWeapon = e.value("startingWeapon", std::string());
       c->grenades = std::max(0, e.value("grenades", c->grenades));
-      c->footstepSFX = Clips(e, "footstepSFX", sounds);
-      c->jumpSFX = Clips(e, "jumpSFX", sounds);
-      c->landingsSFX = Clips(e, "landingsSFX", sounds);
+      c->footstepSFX = Names(e, "footstepSFX");
+      c->jumpSFX = Names(e, "jumpSFX");
+      c->landingsSFX = Names(e, "landingsSFX");
       characters.push_back(std::move(c));
     }
     startingWeapons.clear();
@@ -86,14 +82,13 @@ void CharacterCatalog::Parse(const std::string& text, const std::string& source,
   }
 }
 
-void CharacterCatalog::Load(const platform::Resources& resources, const ContentSprites& sprites,
-                            const ContentSounds& sounds, const std::string& path) {
+void CharacterCatalog::Load(const platform::Resources& resources, const std::string& path) {
   auto text = resources.LoadText(path);
   if (!text) {
     errors_.push_back(path + ": missing");
-    Parse("{\"characters\": []}", path, sprites, sounds);
+    Parse("{\"characters\": []}", path);
   } else {
-    Parse(*text, path, sprites, sounds);
+    Parse(*text, path);
   }
   for (const std::string& e : errors_) platform::log::Error("CharacterCatalog: ", e);
 }

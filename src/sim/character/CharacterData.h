@@ -1,17 +1,11 @@
 #pragma once
-// A playable character's data: health, movement, starting weapon, grenades
-// and sounds. One per playable character, shared by every character object
-// and by the carried selections (DataCarrier::characters lists them; a
-// participant's character index points into that list). Read from
-// content/data/characters.json.
+// A playable character's data: health, movement, starting weapon, grenades,
+// and the names of its icon and sounds (the view looks them up). One per playable character, shared by every character
+// object and by the carried selections (DataCarrier::characters lists them; a participant's character index points into
+// that list). Read from content/data/characters.json.
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "content/ContentSounds.h"
-#include "content/ContentSprites.h"
-#include "platform/audio/AudioClip.h"
-#include "platform/render/Sprite.h"
 
 namespace platform {
 class Context;
@@ -21,16 +15,17 @@ class Resources;
 namespace Morvet {
 
 struct CharacterData {
-  platform::Sprite icon;
+  std::string icon;  // sprite name
   int maxHealth = 100;
   float moveSpeed = 50;  // full input walks at moveSpeed / 10 units per second
   float jumpForce = 12;  // vertical velocity of a jump
   // Weapon id of the starting weapon; empty: the character starts unarmed.
   std::string startingWeapon;
   int grenades = 2;
-  std::vector<platform::AudioClipPtr> footstepSFX;
-  std::vector<platform::AudioClipPtr> jumpSFX;
-  std::vector<platform::AudioClipPtr> landingsSFX;
+  // Sound names, one picked at random for each step, jump and landing.
+  std::vector<std::string> footstepSFX;
+  std::vector<std::string> jumpSFX;
+  std::vector<std::string> landingsSFX;
 
   // Data id ("pip") and the sprite folder of its body layers.
   std::string name;
@@ -47,11 +42,8 @@ class CharacterCatalog {
   static CharacterCatalog& Of(platform::Context& ctx);
 
   // Parses `text` (the characters file); errors are appended to errors().
-  // Picture and sound names are looked up in the content catalogues.
-  void Parse(const std::string& text, const std::string& source, const ContentSprites& sprites = ContentSprites(),
-             const ContentSounds& sounds = ContentSounds());
-  void Load(const platform::Resources& resources, const ContentSprites& sprites, const ContentSounds& sounds,
-            const std::string& path = "data/characters.json");
+  void Parse(const std::string& text, const std::string& source);
+  void Load(const platform::Resources& resources, const std::string& path = "data/characters.json");
 
   std::vector<CharacterDataPtr> characters;
   // Weapon ids a character may start with, in shop order (a participant's

@@ -1,7 +1,8 @@
 #pragma once
 // What happens to characters, for whoever presents it. The simulation raises
-// these on the client where it happens; the view (dressing, bubbles, damage
-// numbers, camera, sounds) subscribes. With no listener a match runs the same.
+// these on the client where it happens; the view (dressing, animation, glow,
+// bubbles, damage numbers, camera, sounds, the map fixtures' effects)
+// subscribes. With no listener a match runs the same.
 // A per-client service: CharacterEvents::Of(ctx).
 #include "platform/core/Context.h"
 #include "platform/core/Event.h"
@@ -9,7 +10,9 @@
 
 namespace Morvet {
 
+class JumpPad;
 class PlayerController;
+class Portal;
 
 struct CharacterHurt {
   PlayerController* character = nullptr;
@@ -23,6 +26,24 @@ struct CharacterEmote {
   int emote = 0;  // index of the emote picture
 };
 
+// How the character moves, for its animation: walking on the ground, falling,
+// dead, and the pace of the walk (the share of full input; 1 otherwise).
+struct CharacterMotion {
+  PlayerController* character = nullptr;
+  bool moving = false;
+  bool falling = false;
+  bool dead = false;
+  float pace = 1;
+
+  bool operator==(const CharacterMotion&) const = default;
+};
+
+// The colour a bot's body is tinted (the same on every client).
+struct CharacterTint {
+  PlayerController* character = nullptr;
+  platform::Color color;
+};
+
 struct CharacterEvents {
   // A character has started: its record is bound and its body chosen.
   platform::Event<PlayerController*> started;
@@ -32,6 +53,19 @@ struct CharacterEvents {
   platform::Event<const CharacterEmote&> emote;
   // A character threw a grenade (raised on every client that sees it).
   platform::Event<PlayerController*> grenadeThrown;
+  // The character's motion changed (raised once per change).
+  platform::Event<const CharacterMotion&> motion;
+  // The spawn protection began, and ended (it runs out, or the character dies).
+  platform::Event<PlayerController*> invulnerabilityStarted;
+  platform::Event<PlayerController*> invulnerabilityEnded;
+  // A bot brain took its character over and chose its body colour.
+  platform::Event<const CharacterTint&> tinted;
+  // A jump pad launched a character (raised on every client).
+  platform::Event<JumpPad*> jumpPadLaunched;
+  // A character went into a portal, and came out at a portal (whose exit
+  // point is where it appears).
+  platform::Event<Portal*> portalEntered;
+  platform::Event<Portal*> portalArrived;
   // A character left the ground by jumping, and came back down on it.
   platform::Event<PlayerController*> jumped;
   platform::Event<PlayerController*> landed;

@@ -1,12 +1,11 @@
 #include "sim/character/JumpPad.h"
 
 #include "net/Protocol.h"
-#include "persistence/DataCarrier.h"
-#include "platform/audio/AudioSource.h"
 #include "platform/core/Context.h"
 #include "platform/core/Log.h"
 #include "platform/network/NetworkView.h"
 #include "platform/physics/Collider.h"
+#include "sim/character/CharacterEvents.h"
 #include "sim/character/MovementController.h"
 #include "sim/character/PlayerController.h"
 #include "sim/match/RemoteCalls.h"
@@ -43,12 +42,6 @@ void JumpPad::OnTriggerExit(platform::Collider& other) {
   if (PlayerController* player = OwnCharacterOf(other)) player->isOnJumpPad = false;
 }
 
-void JumpPad::Jumped() {
-  platform::AudioSource* source = aus.Get();
-  if (!source || !launch) return;
-  source->volume = DataCarrier::Of(context()).SfxVolume;
-  source->clip = launch;
-  source->Play();
-}
+void JumpPad::Jumped() { CharacterEvents::Of(context()).jumpPadLaunched.Raise(this); }
 
 }  // namespace Morvet

@@ -1,13 +1,11 @@
 #pragma once
 // A map jump pad on its trigger object: a character standing in it is
 // launched upward once per visit. The client that owns the character
-// launches it and announces "Jumped" on the pad, which plays the launch sound
-// everywhere.
-#include "platform/audio/AudioClip.h"
+// launches it and announces "Jumped" on the pad, which every client raises
+// as the jump-pad-launched character event (the view plays the launch sound).
 #include "platform/core/Component.h"
 
 namespace platform {
-class AudioSource;
 class NetworkView;
 }  // namespace platform
 
@@ -16,8 +14,6 @@ namespace Morvet {
 class JumpPad : public platform::Component {
  public:
   float force = 0;
-  platform::AudioClipPtr launch;
-  platform::Ref<platform::AudioSource> aus;
 
   void Jumped();
 

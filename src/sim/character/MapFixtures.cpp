@@ -2,15 +2,11 @@
 
 #include <map>
 
-#include "content/ContentSounds.h"
-#include "content/ContentSprites.h"
-#include "platform/audio/AudioSource.h"
 #include "platform/core/Context.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/network/Network.h"
 #include "platform/network/NetworkView.h"
-#include "platform/render/SpriteRenderer.h"
 #include "sim/character/JumpPad.h"
 #include "sim/character/Portal.h"
 #include "sim/match/GameManager.h"
@@ -20,18 +16,6 @@ namespace Morvet {
 
 using platform::GameObject;
 
-namespace {
-
-GameObject* Graphic(GameObject& parent, const char* name, const char* sprite, platform::Color tint) {
-  GameObject* g = parent.world().CreateObject(name, &parent.transform());
-  auto* r = g->AddComponent<platform::SpriteRenderer>();
-  r->sprite = platform::Sprite{ContentSprites::Of(parent.context()).File(sprite), 100, {0.5f, 0.5f}, {}};
-  r->color = tint;
-  return g;
-}
-
-}  // namespace
-
 void AttachMapFixtures(GameMap& map, int mapIndex) {
   std::map<std::string, Portal*> byName;
   std::vector<std::pair<Portal*, const PortalData*>> portals;
@@ -40,8 +24,6 @@ void AttachMapFixtures(GameMap& map, int mapIndex) {
     if (!o) continue;
     auto* p = o->AddComponent<Portal>();
     p->exitPoint = slot.data.exitPoint;
-    p->normal = Graphic(*o, "Normal", "effects/portal_0", platform::Color::White());
-    p->exitOnly = Graphic(*o, "ExitOnly", "effects/portal_0", {0.6f, 0.6f, 0.6f, 0.8f});
     byName[slot.data.name] = p;
     portals.push_back({p, &slot.data});
   }
@@ -54,16 +36,12 @@ void AttachMapFixtures(GameMap& map, int mapIndex) {
       }
       portal->exit.emplace_back(it->second);
     }
-    portal->RefreshGraphics();
   }
   for (auto& slot : map.jumpPads) {
     GameObject* o = slot.object.Get();
     if (!o) continue;
     auto* pad = o->AddComponent<JumpPad>();
     pad->force = slot.data.force;
-    pad->launch = ContentSounds::Of(map.context()).Role("jump_pad_launch");
-    pad->aus = o->AddComponent<platform::AudioSource>();
-    Graphic(*o, "Pad", "effects/jump_pad_idle", platform::Color::White());
   }
   map.gameObject().AddComponent<MapFixtureSpawner>()->mapIndex = mapIndex;
 }

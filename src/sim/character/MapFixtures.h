@@ -23,9 +23,9 @@ inline constexpr const char* kMapFixtureBlueprint = "MapFixture";
 
 enum class MapFixtureKind : int { Portal = 0, JumpPad = 1 };
 
-// Adds Portal / JumpPad components (and the fixtures' exits, sounds and
-// graphics) to the trigger objects of `map`, which is map `mapIndex` of the
-// scene.
+// Adds Portal / JumpPad components (and the portals' exits) to the trigger
+// objects of `map`, which is map `mapIndex` of the scene. Their looks and
+// sounds are the view's.
 void AttachMapFixtures(GameMap& map, int mapIndex);
 
 void RegisterMapFixtureBlueprint(platform::World& world);

@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "net/Protocol.h"
-#include "platform/audio/AudioSource.h"
 #include "platform/core/Context.h"
 #include "platform/core/Log.h"
 #include "platform/network/Network.h"
@@ -210,7 +209,7 @@ void PlayerController::Die() {
   }
   for (platform::Collider* c : gameObject().GetComponentsInChildren<platform::Collider>(true)) c->SetEnabled(false);
   if (MovementController* mc = movementController.Get()) mc->DestroyRigidbody();
-  if (platform::GameObject* ind = invulnerabilityIndicator.Get()) ind->SetActive(false);
+  AnnounceInvulnerability(false);
 }
 
 void PlayerController::Emote(int emote) {

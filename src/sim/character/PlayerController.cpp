@@ -12,9 +12,6 @@
 #include "platform/input/Keys.h"
 #include "platform/network/Network.h"
 #include "platform/physics/Rigidbody2D.h"
-#include "platform/render/Animator.h"
-#include "platform/render/Camera.h"
-#include "platform/render/SpriteRenderer.h"
 #include "sim/bots/AIController.h"
 #include "sim/character/CharacterEvents.h"
 #include "sim/character/MovementController.h"
@@ -114,8 +111,6 @@ void PlayerController::OnDestroy() {
 
 void PlayerController::Start() {
   if (forPreview) return;
-  if (!spawnVFX.empty() && world().HasBlueprint(spawnVFX))
-    world().Instantiate(spawnVFX, transform().position(), 0, &transform());
   if (AIController* brain = ai.Get()) {
     if (isBot()) {
       brain->InitializeBot(ParticipantId());
@@ -171,7 +166,7 @@ void PlayerController::RestartPlayer() {
   if (isPlayerOurs() && !jumpListener_ && started())
     jumpListener_ = context().Get<PlayerControls>().jump.Add([this] { Jump(); });
   if (playerInstance) SelectBody(playerInstance->character);
-  ShowOnlyBody(curCharacterID);
+  ShowBody();
   if (const CharacterData* data = characterData()) health = data->maxHealth;
   DisarmItem();
 }
@@ -184,10 +179,8 @@ void PlayerController::SelectBody(int characterIndex) {
     if (characters[i].data == wanted) curCharacterID = i;  // the last match wins
 }
 
-void PlayerController::ShowOnlyBody(int index) {
-  for (int i = 0; i < static_cast<int>(characters.size()); ++i)
-    if (platform::Animator* a = characters[i].animator.Get()) a->gameObject().SetActive(i == index);
-  // The dressing takes that character's own body, hands and legs.
+void PlayerController::ShowBody() {
+  // The view shows body curCharacterID alone, with its own body, hands and legs.
   CharacterEvents::Of(context()).bodyShown.Raise(this);
 }
 
@@ -207,11 +200,11 @@ void PlayerController::ChangeStartingWeapom(const std::string& another) {
 
 void PlayerController::SetAsPreview() {
   if (!forPreview) return;
-  if (platform::GameObject* ind = invulnerabilityIndicator.Get()) ind->SetActive(false);
+  AnnounceInvulnerability(false);
   if (MovementController* mc = movementController.Get()) mc->DestroyRigidbody();
   if (platform::NetworkView* v = view_.Get()) world().Destroy(v);
   SelectBody(DataCarrier::Of(context()).chosenCharacter);
-  ShowOnlyBody(curCharacterID);
+  ShowBody();
 }
 
 void PlayerController::DisarmItem() { DisarmCharacter(*this); }
@@ -230,9 +223,9 @@ void PlayerController::Update() {
   if (!isDead) {
     if (g && curInvulnerability < g->invulnerabilityDuration) {
       if (g->gameStarted) curInvulnerability += dt;
-      if (platform::GameObject* ind = invulnerabilityIndicator.Get()) ind->SetActive(true);
-    } else if (platform::GameObject* ind = invulnerabilityIndicator.Get(); ind && ind->activeSelf()) {
-      ind->SetActive(false);
+      AnnounceInvulnerability(true);
+    } else {
+      AnnounceInvulnerability(false);
     }
     isFalling = mc && mc->velocity().y < 0;
     if (isMine()) {
@@ -259,7 +252,7 @@ void PlayerController::Update() {
     FaceAndAim();
   }
   DetectDeath();
-  Animate();
+  AnnounceMotion();
 }
 
 void PlayerController::FollowOwnership() {
@@ -338,15 +331,20 @@ void PlayerController::DetectDeath() {
   Die();
 }
 
-void PlayerController::Animate() {
-  const Character* c = character();
-  platform::Animator* a = c ? c->animator.Get() : nullptr;
-  if (!a) return;
+void PlayerController::AnnounceMotion() {
   MovementController* mc = movementController.Get();
-  a->SetBool("Moving", moving);
-  a->SetBool("Dead", isDead);
-  a->SetBool("Falling", isFalling);
-  a->speed = moving && mc && mc->isGrounded() ? std::fabs(xInput) : 1;
+  const CharacterMotion now{this, moving, isFalling, isDead, moving && mc && mc->isGrounded() ? std::fabs(xInput) : 1};
+  if (now == motionTold_) return;
+  motionTold_ = now;
+  CharacterEvents::Of(context()).motion.Raise(now);
+}
+
+void PlayerController::AnnounceInvulnerability(bool on) {
+  if (on == invulnerabilityTold_) return;
+  invulnerabilityTold_ = on;
+  CharacterEvents& events = CharacterEvents::Of(context());
+  if (on) events.invulnerabilityStarted.Raise(this);
+  else events.invulnerabilityEnded.Raise(this);
 }
 
 void PlayerController::FixedUpdate() {
@@ -380,11 +378,7 @@ void PlayerController::HandleInputs() {
     mousePos = {transform().position().x + d.x, handlerY + d.y, 0};
     xInput = controls.horizontal;
   } else {
-    if (platform::Camera* cam = platform::Camera::main(world())) {
-      const Vec2 pointer = input.mousePosition();
-      Vec3 w = cam->ScreenToWorldPoint({pointer.x, pointer.y, 0});
-      mousePos = {w.x, w.y, 0};
-    }
+    if (const auto w = context().Get<PointerToWorld>()(input.mousePosition())) mousePos = {w->x, w->y, 0};
     xInput = controls.horizontalRaw;
   }
   shooting = controls.shoot;

@@ -18,19 +18,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio/AudioClip.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/Math.h"
 #include "platform/network/NetworkView.h"
 #include "sim/character/CharacterData.h"
+#include "sim/character/CharacterEvents.h"
 #include "sim/match/PlayerInstance.h"
 #include "sim/match/StateRecord.h"
-
-namespace platform {
-class Animator;
-class AudioSource;
-}  // namespace platform
 
 namespace Morvet {
 
@@ -42,11 +37,9 @@ class Weapon;
 
 class PlayerController : public platform::Component, public platform::StreamObserver {
  public:
-  // One character body on the character object.
+  // One character body the object can take (the view draws each).
   struct Character {
     CharacterDataPtr data;
-    platform::Ref<platform::Animator> animator;  // its object is the body shown or hidden
-    platform::Ref<platform::GameObject> hatPoint;
   };
 
   // ---- editor values ----
@@ -56,13 +49,10 @@ class PlayerController : public platform::Component, public platform::StreamObse
   std::string grenadePrefab = "Grenade";
   float grenadeThrowForce = 20;
   platform::Ref<AIController> ai;
-  platform::Ref<platform::AudioSource> aus;
   platform::Ref<MovementController> movementController;
   platform::Ref<platform::GameObject> weaponHandler;
   platform::Ref<platform::GameObject> grenadePoint;
   platform::Ref<MeleeWeaponController> meleeWeapon;
-  platform::Ref<platform::GameObject> invulnerabilityIndicator;
-  std::string spawnVFX;          // blueprint created as a child at start; empty: none
   std::string emotePopupPrefab;  // blueprint of the emote bubble; empty: none
   // Starting weapons by shop index (weapon ids); playerInstance->weapon indexes it.
   std::vector<std::string> weapons;
@@ -181,10 +171,13 @@ class PlayerController : public platform::Component, public platform::StreamObse
   void ScheduleRemoval();
   void OwnerStep(float dt);
   void DetectDeath();
-  void Animate();
+  // Raises the motion event when moving, falling, dead or the pace changed.
+  void AnnounceMotion();
+  // Raises the start or end of the spawn protection when it changes.
+  void AnnounceInvulnerability(bool on);
   void FaceAndAim();
   void SelectBody(int characterIndex);
-  void ShowOnlyBody(int index);
+  void ShowBody();
 
   platform::Ref<platform::NetworkView> view_;
   platform::ListenerId jumpListener_ = 0;
@@ -194,6 +187,9 @@ class PlayerController : public platform::Component, public platform::StreamObse
   float heldBack_ = 0;
   platform::Vec2 lastFollowTo_;
   bool removalScheduled_ = false;
+  // What the events told last: the motion, and whether the protection runs.
+  CharacterMotion motionTold_;
+  bool invulnerabilityTold_ = false;
   // The owner's side of the state record: the values sent last.
   struct StreamSent {
     std::optional<record::Point> body, aim;

@@ -5,9 +5,11 @@
 // bindings at the start of every frame; the on-screen controls replace the
 // feed with SetFeed. One per client: ctx.Get<PlayerControls>().
 #include <functional>
+#include <optional>
 
 #include "platform/core/Context.h"
 #include "platform/core/Event.h"
+#include "platform/core/Math.h"
 
 namespace Morvet {
 
@@ -37,6 +39,18 @@ class PlayerControls final : public platform::Subsystem {
   void ReadInput();
   platform::Context& ctx_;
   Feed feed_;
+};
+
+// Where a screen point lies in the world, as the view's camera tells it (the
+// view sets `convert`); nothing while no one can tell (no view, no camera),
+// and the pointer's aim then stays where it was. One per client:
+// ctx.Get<PointerToWorld>().
+struct PointerToWorld {
+  std::function<std::optional<platform::Vec2>(platform::Vec2 screen)> convert;
+
+  std::optional<platform::Vec2> operator()(platform::Vec2 screen) const {
+    return convert ? convert(screen) : std::nullopt;
+  }
 };
 
 }  // namespace Morvet

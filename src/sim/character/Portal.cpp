@@ -7,8 +7,8 @@
 #include "platform/core/Log.h"
 #include "platform/network/NetworkView.h"
 #include "platform/physics/Collider.h"
+#include "sim/character/CharacterEvents.h"
 #include "sim/character/PlayerController.h"
-#include "sim/combat/CombatEvents.h"
 #include "sim/match/GameManager.h"
 #include "sim/match/RemoteCalls.h"
 
@@ -32,21 +32,30 @@ PlayerController* CharacterWithId(platform::Context& ctx, int id) {
   return nullptr;
 }
 
+// Only the client that drives a character (its owner, or the master client
+// for a bot) may send it through a portal.
+bool SentByDriver(platform::Context& ctx, const PlayerController& player, int sender) {
+  const platform::NetworkView* v = player.view();
+  GameManager* gm = GameManager::instance(ctx);
+  net::Client* c = gm ? gm->client() : nullptr;
+  const net::Player* master = c ? c->MasterClient() : nullptr;
+  const int driver = v && !v->isRoomObject() ? v->ownerNumber() : (master ? master->number : 0);
+  return driver == 0 || sender == driver;
+}
+
 }  // namespace
 
-void Portal::Awake() {
-  arriving.clear();
-  RefreshGraphics();
-}
-
-void Portal::RefreshGraphics() {
-  if (platform::GameObject* n = normal.Get()) n->SetActive(!exit.empty());
-  if (platform::GameObject* e = exitOnly.Get()) e->SetActive(exit.empty());
-}
+void Portal::Awake() { arriving.clear(); }
 
 void Portal::Link(platform::NetworkView& view) {
   view_ = &view;
   calls::TriggerPortal.Handle(view, *this, [this](const platform::RpcInfo& info, std::int32_t id) {
+    if (PlayerController* player = CharacterWithId(context(), id);
+        player && !SentByDriver(context(), *player, info.sender)) {
+      platform::log::Warn("Portal: \"TriggerPortal\" for participant ", id, " from participant ", info.sender,
+                          ", who does not drive that character; ignored");
+      return;
+    }
     // The server's time of the call is the same on every client.
     const auto ms = static_cast<std::uint64_t>(std::llround(info.sentTime * 1000.0));
     TriggerPortal(id, ms * 1000003u + static_cast<std::uint32_t>(id));
@@ -108,7 +117,7 @@ void Portal::DoEnterPortal(PlayerController& player) {
 }
 
 void Portal::DoEnterPortal(PlayerController& player, std::uint64_t draw) {
-  DoPortalEnterVFX();
+  CharacterEvents::Of(context()).portalEntered.Raise(this);
   std::vector<Portal*> exits;
   for (auto& e : exit)
     if (Portal* p = e.Get()) exits.push_back(p);
@@ -121,17 +130,8 @@ void Portal::DoEnterPortal(PlayerController& player, std::uint64_t draw) {
 void Portal::DoPortalArrive(PlayerController& player) {
   arriving.push_back(player.playerID());
   player.Teleport(transform().position() + exitPoint);
-  DoPortalExitVFX();
+  CharacterEvents::Of(context()).portalArrived.Raise(this);
   onPlayerArrived.Raise(&player);
-}
-
-void Portal::DoPortalEnterVFX() {
-  CombatEvents::Of(context()).effect.Raise(
-      {EffectKind::PortalEnter, portalEnterVFX, transform().position() + exitPoint});
-}
-
-void Portal::DoPortalExitVFX() {
-  CombatEvents::Of(context()).effect.Raise({EffectKind::PortalExit, portalExitVFX, transform().position() + exitPoint});
 }
 
 }  // namespace Morvet

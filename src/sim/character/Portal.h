@@ -2,7 +2,9 @@
 // A map portal on its trigger object. A character that walks in is moved to
 // one of the exit portals; an arriving character is immune to the portal it
 // arrives at until it leaves that portal's trigger area. The client that owns
-// the entering character decides and announces "TriggerPortal" to all.
+// the entering character decides and announces "TriggerPortal" to all. The
+// view learns of every entry and arrival from the character events, and
+// draws the portal as an entrance or as an exit only.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,15 +27,10 @@ class Portal : public platform::Component {
  public:
   std::vector<platform::Ref<Portal>> exit;  // empty: exit only
   platform::Vec3 exitPoint;
-  std::string portalEnterVFX = "PortalEnter";
-  std::string portalExitVFX = "PortalExit";
-  platform::Ref<platform::GameObject> normal;
-  platform::Ref<platform::GameObject> exitOnly;
   std::vector<int> arriving;
   PortalEvent onPlayerEnter;
   PortalEvent onPlayerArrived;
 
-  void RefreshGraphics();
   void TriggerPortal(int playerID);
   // `draw` picks the exit among several; every client of one announced
   // entry draws the same (from the call's server time), so all copies of
@@ -42,8 +39,6 @@ class Portal : public platform::Component {
   void DoEnterPortal(PlayerController& player);
   void DoEnterPortal(PlayerController& player, std::uint64_t draw);
   void DoPortalArrive(PlayerController& player);
-  void DoPortalEnterVFX();
-  void DoPortalExitVFX();
 
   // Takes `view` (the portal's network object) for its remote calls.
   void Link(platform::NetworkView& view);

@@ -15,7 +15,7 @@
 
 namespace Morvet {
 
-enum class EffectKind { BodyHit, ObstacleHit, ShieldHit, Explosion, PickupTaken, PortalEnter, PortalExit, DeadZone };
+enum class EffectKind { BodyHit, ObstacleHit, ShieldHit, Explosion, PickupTaken, DeadZone };
 
 struct CombatEffect {
   CombatEffect(EffectKind what, std::string effect, platform::Vec3 where, float turn = 0,

@@ -11,6 +11,7 @@
 #include "sim/character/CharacterEvents.h"
 #include "sim/character/PlayerController.h"
 #include "view/camera/CameraController.h"
+#include "view/character/CharacterLook.h"
 #include "view/dressing/CosmeticsManager.h"
 #include "view/effects/DamagePopup.h"
 #include "view/effects/EffectPlayer.h"
@@ -20,19 +21,29 @@ namespace Morvet {
 
 void DressBody(PlayerController& pc) {
   CosmeticsManager* dress = pc.GetComponent<CosmeticsManager>();
+  const CharacterLook* look = CharacterLookOf(pc);
   const int index = pc.curCharacterID;
   if (!dress || index < 0 || index >= static_cast<int>(pc.characters.size()) || !pc.characters[index].data) return;
-  platform::Animator* legs = pc.characters[index].animator.Get();
+  platform::Animator* legs =
+      look && index < static_cast<int>(look->legs.size()) ? look->legs[static_cast<std::size_t>(index)].Get() : nullptr;
   dress->UseCharacter(pc.characters[index].data->name, ContentSprites::Of(pc.context()),
                       legs ? legs->gameObject().GetComponent<platform::SpriteRenderer>() : nullptr);
 }
 
 void CharacterPresentation::PlayOn(PlayerController& pc, const std::vector<platform::AudioClipPtr>& clips,
                                    float volumeScale) {
-  platform::AudioSource* source = pc.aus.Get();
+  const CharacterLook* look = CharacterLookOf(pc);
+  platform::AudioSource* source = look ? look->audio.Get() : nullptr;
   if (!source || clips.empty()) return;
   const int pick = context().presentationRandom().RangeExclusive(0, static_cast<int>(clips.size()));
   source->PlayOneShot(clips[static_cast<std::size_t>(pick)], volumeScale);
+}
+
+std::vector<platform::AudioClipPtr> CharacterPresentation::Clips(const std::vector<std::string>& names) {
+  const ContentSounds& sounds = ContentSounds::Of(context());
+  std::vector<platform::AudioClipPtr> clips;
+  for (const std::string& name : names) clips.push_back(sounds.Clip(name));
+  return clips;
 }
 
 void CharacterPresentation::Awake() {
@@ -66,12 +77,12 @@ void CharacterPresentation::Awake() {
   // footsteps are.
   jumped_ = events.jumped.Add([this](PlayerController* pc) {
     if (const CharacterData* data = pc->characterData())
-      PlayOn(*pc, data->jumpSFX, DataCarrier::Of(context()).SfxVolume);
+      PlayOn(*pc, Clips(data->jumpSFX), DataCarrier::Of(context()).SfxVolume);
   });
   landed_ = events.landed.Add([this](PlayerController* pc) {
     if (EffectPlayer* fx = effects.Get()) fx->Show("LandDust", pc->transform().position());
     if (const CharacterData* data = pc->characterData())
-      PlayOn(*pc, data->landingsSFX, DataCarrier::Of(context()).SfxVolume);
+      PlayOn(*pc, Clips(data->landingsSFX), DataCarrier::Of(context()).SfxVolume);
   });
 }
 

@@ -6,6 +6,7 @@
 // local player's character. It listens to the
 // simulation's character events from its scene's start to its end; the match
 // scene puts one on the match manager's object.
+#include <string>
 #include <vector>
 
 #include "platform/audio/AudioClip.h"
@@ -33,6 +34,8 @@ class CharacterPresentation : public platform::Component {
   // One of `clips` at random on the character's own sound source (the HUD
   // sets that source's volume and mute).
   void PlayOn(PlayerController& pc, const std::vector<platform::AudioClipPtr>& clips, float volumeScale = 1);
+  // The clips of sound names of the character data.
+  std::vector<platform::AudioClipPtr> Clips(const std::vector<std::string>& names);
 
   std::vector<platform::AudioClipPtr> hurtSounds_, throwSounds_;
   platform::ListenerId started_ = 0, bodyShown_ = 0, hurt_ = 0, emote_ = 0, local_ = 0, thrown_ = 0, jumped_ = 0,

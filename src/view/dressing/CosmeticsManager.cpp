@@ -134,7 +134,7 @@ void CosmeticsManager::ColorChanged() {
 
 void CosmeticsManager::RandomCustomise() {
   DataCarrier& carried = DataCarrier::Of(context());
-  platform::Random& random = context().random();
+  platform::Random& random = context().presentationRandom();
   carried.chosenHat = random.RangeInclusive(-1, 5);
   carried.chosenBody = random.RangeInclusive(-1, 4);
   carried.chosenEye = random.RangeInclusive(-1, 5);

@@ -1,20 +1,18 @@
 #include "view/effects/FootstepsAudioManager.h"
 
+#include "content/ContentSounds.h"
 #include "persistence/DataCarrier.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Context.h"
-#include "sim/character/PlayerController.h"
 
 namespace Morvet {
 
 void FootstepsAudioManager::Step() {
-  PlayerController* p = player.Get();
-  if (!p) return;
-  const CharacterData* data = p->characterData();
-  platform::AudioSource* source = p->aus.Get();
-  if (!data || !source || data->footstepSFX.empty()) return;
-  const int i = context().random().RangeExclusive(0, static_cast<int>(data->footstepSFX.size()));
-  source->PlayOneShot(data->footstepSFX[i], DataCarrier::Of(context()).SfxVolume);
+  platform::AudioSource* s = source.Get();
+  if (!data || !s || data->footstepSFX.empty()) return;
+  const int i = context().presentationRandom().RangeExclusive(0, static_cast<int>(data->footstepSFX.size()));
+  s->PlayOneShot(ContentSounds::Of(context()).Clip(data->footstepSFX[static_cast<std::size_t>(i)]),
+                 DataCarrier::Of(context()).SfxVolume);
 }
 
 }  // namespace Morvet

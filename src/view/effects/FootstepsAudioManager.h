@@ -1,17 +1,21 @@
 #pragma once
-// Plays a footstep on the character's audio source when the walk animation
-// raises its "Step" event.
+// Plays a footstep on the character's sound source when the walk animation
+// of one body raises its "Step" event.
 #include "platform/core/Component.h"
+#include "sim/character/CharacterData.h"
+
+namespace platform {
+class AudioSource;
+}
 
 namespace Morvet {
 
-class PlayerController;
-
 class FootstepsAudioManager : public platform::Component {
  public:
-  platform::Ref<PlayerController> player;
+  CharacterDataPtr data;  // the body whose legs walk
+  platform::Ref<platform::AudioSource> source;
 
-  // One random clip of the active body's footstep sounds.
+  // One random clip of the body's footstep sounds.
   void Step();
 };
 

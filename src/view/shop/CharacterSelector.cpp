@@ -14,6 +14,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "sim/combat/CombatData.h"
+#include "view/character/CharacterIcon.h"
 #include "view/menu/SampleMainMenu.h"
 #include "view/shop/WeaponShop.h"
 
@@ -36,7 +37,7 @@ void CharacterSelectorItem::Start() {
     if (!title.empty()) title[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(title[0])));
     t->text = title;
   }
-  if (platform::Image* i = icon.Get()) i->sprite = data->icon;
+  if (platform::Image* i = icon.Get()) i->sprite = CharacterIcon(ContentSprites::Of(context()), *data);
   if (platform::Image* i = hp.Get()) i->SetFillAmount(static_cast<float>(data->maxHealth) / kFullHealth);
   if (platform::Image* i = ms.Get()) i->SetFillAmount(data->moveSpeed / kFullSpeed);
   if (platform::Image* i = startingWeaponIcon.Get()) i->sprite = WeaponIcon(context(), data->startingWeapon);
@@ -112,7 +113,7 @@ void CharacterSelector::ShowChosenIcon() {
   if (chosen < 0 || chosen >= CharacterCount()) return;
   if (SampleMainMenu* m = mainMenu.Get())
     if (platform::Image* i = m->characterIconPresenter.Get())
-      i->sprite = characters[static_cast<std::size_t>(chosen)]->icon;
+      i->sprite = CharacterIcon(ContentSprites::Of(context()), *characters[static_cast<std::size_t>(chosen)]);
 }
 
 void CharacterSelector::ChangeWeapon() {

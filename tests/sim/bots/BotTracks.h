@@ -32,7 +32,8 @@ struct BotTrack {
   double idleSince = -1;
   bool idleCounted = false;
   int idle = 0;          // stretches of over 10 s alive without moving 1 unit
-  int idleFighting = 0;  // of them, shooting or striking at their 10 s mark (a reason to stand)
+  int idleFighting = 0;  // of them, shooting or striking for most of their first 10 s (a reason to stand)
+  double foughtFor = 0;  // seconds of the current stretch spent shooting or striking
   double longestIdle = 0;
   int deaths = 0;
   int falls = 0;               // deaths below the dead zone's top
@@ -89,11 +90,15 @@ inline std::map<int, BotTrack> PlayMap(int map, double seconds, std::uint64_t se
         tr.idleSince = t;
         tr.idleFrom = p;
         tr.idleCounted = false;
+        tr.foughtFor = 0;
       } else {
+        if (pc->ai && (pc->ai->doShoot || pc->ai->doMeleeAttack)) tr.foughtFor += frame;
         tr.longestIdle = std::max(tr.longestIdle, t - tr.idleSince);
         if (t - tr.idleSince > 10 && !tr.idleCounted) {
           ++tr.idle;  // each stretch once, however long
-          if (pc->ai && (pc->ai->doShoot || pc->ai->doMeleeAttack)) ++tr.idleFighting;
+          // The flags at the mark alone told a fight that ended a frame
+          // before it for standing about.
+          if (tr.foughtFor > (t - tr.idleSince) / 2) ++tr.idleFighting;
           tr.idleCounted = true;
         }
       }

@@ -96,21 +96,23 @@ TEST_F(ChoiceTest, FetchesAWeaponInSightAndWandersInsideThePlayfield) {
   room.h.Step(1);  // the brain refreshes its sight range
   brain->FindAWeapon();
   EXPECT_EQ(brain->nearestWeapon.Get(), pickup);
-  // Wander points stay inside the map's playfield, from the first one the
-  // brain draws (a step draws one at random, not always).
+  // Wander points stay inside the map's playfield. A step keeps the point
+  // it had at times: only the points the steps choose count.
   Morvet::GameMap* map = gm()->maps[gm()->chosenMap].Get();
-  int drawn = 0;
+  const platform::Vec3 unchosen{1e6f, 1e6f, 0};
+  int chosen = 0;
   for (int i = 0; i < 50; ++i) {
+    brain->SetWanderPos(unchosen);
     brain->DoStep();
     const platform::Vec3 w = brain->wanderPos();
-    if (w.x == 0 && w.y == 0) continue;  // none drawn yet
-    ++drawn;
+    if (w == unchosen) continue;
+    ++chosen;
     EXPECT_GE(w.x, map->boundOffset.x - map->bounds.x);
     EXPECT_LE(w.x, map->boundOffset.x + map->bounds.x);
     EXPECT_GE(w.y, map->boundOffset.y - map->bounds.y);
     EXPECT_LE(w.y, map->boundOffset.y + map->bounds.y);
   }
-  EXPECT_GT(drawn, 0);
+  EXPECT_GT(chosen, 5) << "two steps in five choose a wander point";
 }
 
 TEST_F(ChoiceTest, AnArmedBotShootsOnlyAtATargetInSightAndWithinItsRange) {

@@ -1,7 +1,8 @@
 // Characters in a match of game clients on the multi-client harness: a
 // remote copy following the owner's state stream, portals with their arrival
 // immunity, jump pads launching once per visit, invulnerability after a
-// spawn, and the starting weapon's code.
+// spawn, the pointer aiming through the view's camera, and the starting
+// weapon's code.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -24,6 +25,7 @@
 #include "sim/combat/WeaponCode.h"
 #include "sim/match/MatchRoom.h"
 #include "view/camera/CameraController.h"
+#include "view/character/CharacterLook.h"
 #include "view/effects/EffectPlayer.h"
 #include "view/effects/EmotePopup.h"
 
@@ -57,6 +59,10 @@ Portal* PortalNamed(Peer* p, const std::string& name) {
 }
 
 Vec2 Feet(PlayerController* pc) { return pc->movementController->position(); }
+
+// The sound source the view gave a jump pad, and a character's invulnerability glow.
+platform::AudioSource* PadSound(JumpPad* pad) { return pad->GetComponent<platform::AudioSource>(); }
+platform::GameObject* Glow(PlayerController* pc) { return Morvet::CharacterLookOf(*pc)->invulnerabilityGlow.Get(); }
 
 // Two players in a started match on the first map (Foundry).
 struct CharacterMatchTest : ::testing::Test {
@@ -115,11 +121,25 @@ TEST_F(CharacterMatchTest, APortalMovesTheCharacterEverywhereAndTheArrivalIsImmu
   // Arrivals at the deck land inside its trigger, so immunity matters there.
   for (Peer* p : {a, b}) PortalNamed(p, "PortalDeck")->exitPoint = {0, 0, 0};
   const Vec3 deckAt = deck->transform().position();
+  // The bursts a client shows: of the effects' pool `name`, those near `at`.
+  auto bursts = [](Peer* p, const char* name, Vec3 at) {
+    int n = 0;
+    auto* effects = p->context->world().FindObjectOfType<Morvet::EffectPlayer>();
+    if (auto* pool = effects ? effects->pooler->FindPool(name) : nullptr)
+      for (auto& o : pool->pooledObjects)
+        n += o && o->activeSelf() && Vec2::Distance(o->transform().position().xy(), at.xy()) < 0.1f;
+    return n;
+  };
+  const Vec3 westExit = west->transform().position() + west->exitPoint;
 
   ann->Teleport(west->transform().position());  // walks into the west portal
   ASSERT_TRUE(room.RunUntil([&] { return Vec2::Distance(Feet(ann), deckAt.xy()) < 0.5f; }, 1));
   ASSERT_TRUE(room.RunUntil([&] { return Vec2::Distance(Feet(annCopy), deckAt.xy()) < 0.5f; }, 1))
       << "the copy is moved at once, not dragged by the stream";
+  for (Peer* p : {a, b}) {
+    EXPECT_EQ(bursts(p, "PortalEnter", westExit), 1) << "a burst where it went in";
+    EXPECT_EQ(bursts(p, "PortalExit", deckAt), 1) << "and one where it came out";
+  }
   EXPECT_EQ(deck->arriving, std::vector<int>{id});
   // The deck has two exits of its own, but the arrival stays where it is.
   room.h.Step(3);
@@ -181,7 +201,7 @@ TEST_F(CharacterMatchTest, AJumpPadLaunchesOncePerVisitAndEveryClientHearsIt) {
   ASSERT_TRUE(pad && pad->view() && padOnB->view());
   const Vec2 at = slot.object->transform().position().xy() - Vec2{0, slot.data.halfSize.y};
   auto* mc = ann->movementController.Get();
-  const auto soundsA = pad->aus->playId(), soundsB = padOnB->aus->playId();
+  const auto soundsA = PadSound(pad)->playId(), soundsB = PadSound(padOnB)->playId();
 
   // Held on the pad: launched on the first step inside, then never again.
   float launched = 0;
@@ -196,8 +216,8 @@ TEST_F(CharacterMatchTest, AJumpPadLaunchesOncePerVisitAndEveryClientHearsIt) {
   ann->Jump();
   EXPECT_FLOAT_EQ(mc->velocity().y, 0) << "no own jump on a pad";
   room.RunFor(0.3);
-  EXPECT_EQ(pad->aus->playId(), soundsA + 1);
-  EXPECT_EQ(padOnB->aus->playId(), soundsB + 1);
+  EXPECT_EQ(PadSound(pad)->playId(), soundsA + 1);
+  EXPECT_EQ(PadSound(padOnB)->playId(), soundsB + 1);
   EXPECT_FALSE(annCopy->isOnJumpPad) << "only the owner launches";
 
   // Off and on again: a second launch.
@@ -206,8 +226,8 @@ TEST_F(CharacterMatchTest, AJumpPadLaunchesOncePerVisitAndEveryClientHearsIt) {
   EXPECT_FALSE(ann->isOnJumpPad);
   ann->Teleport({at.x, at.y, 0});
   room.RunFor(0.3);
-  EXPECT_EQ(pad->aus->playId(), soundsA + 2);
-  EXPECT_EQ(padOnB->aus->playId(), soundsB + 2);
+  EXPECT_EQ(PadSound(pad)->playId(), soundsA + 2);
+  EXPECT_EQ(PadSound(padOnB)->playId(), soundsB + 2);
 }
 
 TEST_F(CharacterMatchTest, FacingFollowsTheAimPointAndTheGunPointsAtIt) {
@@ -233,6 +253,25 @@ TEST_F(CharacterMatchTest, FacingFollowsTheAimPointAndTheGunPointsAtIt) {
   }
   room.RunFor(1);
   EXPECT_EQ(annCopy->transform().localScale, ann->transform().localScale) << "the copy faces the same way";
+}
+
+TEST_F(CharacterMatchTest, ThePointerAimsWhereTheViewsCameraSeesItAndStaysPutWithoutACamera) {
+  auto keys = std::make_shared<platform::ScriptedInputSource>();
+  a->context->Get<platform::Input>().SetSource(keys);
+  auto* cam = a->context->world().FindObjectOfType<platform::Camera>(true);
+  ASSERT_NE(cam, nullptr);
+  const Vec3 before{ann->transform().position().x + 3, ann->transform().position().y + 1, 0};
+  ann->mousePos = before;
+  keys->MoveMouse({100, 200});
+  room.h.Step(1);
+  EXPECT_EQ(ann->mousePos, before) << "the camera is off";
+  cam->gameObject().SetActive(true);
+  room.h.Step(1);
+  // The camera follows in the late frame, after the character aimed.
+  const Vec3 seen = cam->ScreenToWorldPoint({100, 200, 0});
+  room.h.Step(1);
+  EXPECT_NEAR(ann->mousePos.x, seen.x, 1e-3f);
+  EXPECT_NEAR(ann->mousePos.y, seen.y, 1e-3f);
 }
 
 TEST_F(CharacterMatchTest, TheStrikeAndGrenadeButtonsActOncePerPress) {
@@ -352,14 +391,14 @@ TEST(CharacterSpawnTest, InvulnerabilityWaitsForTheStartThenRunsOutAndANewLifeSt
   ASSERT_FALSE(Gm(a)->gameStarted);
   EXPECT_EQ(pc->curInvulnerability, 0) << "the clock stands still in the countdown";
   EXPECT_TRUE(pc->invulnerable());
-  EXPECT_TRUE(pc->invulnerabilityIndicator->activeSelf());
+  EXPECT_TRUE(Glow(pc)->activeSelf());
   ASSERT_TRUE(room.RunUntil([&] { return Gm(a)->gameStarted; }, 10));
   const float duration = Gm(a)->invulnerabilityDuration;
   room.RunFor(duration - 0.5);
   EXPECT_TRUE(pc->invulnerable());
   room.RunFor(1);
   EXPECT_FALSE(pc->invulnerable());
-  EXPECT_FALSE(pc->invulnerabilityIndicator->activeSelf());
+  EXPECT_FALSE(Glow(pc)->activeSelf());
 
   ASSERT_TRUE(Morvet::EmotePopupOf(*pc));
   platform::Ref<Morvet::EmotePopup> bubble = Morvet::EmotePopupOf(*pc);
@@ -372,7 +411,7 @@ TEST(CharacterSpawnTest, InvulnerabilityWaitsForTheStartThenRunsOutAndANewLifeSt
   PlayerController* again = Gm(a)->ourPlayer.Get();
   room.h.Step(2);
   EXPECT_TRUE(again->invulnerable());
-  EXPECT_TRUE(again->invulnerabilityIndicator->activeSelf());
+  EXPECT_TRUE(Glow(again)->activeSelf());
   EXPECT_EQ(again->health, again->characterData()->maxHealth);
   EXPECT_FALSE(bubble) << "the old life's bubble went with its character";
   EXPECT_TRUE(Morvet::EmotePopupOf(*again));

@@ -21,6 +21,9 @@ using test::CombatRoom;
 
 namespace {
 
+// The sound source the view gave a character.
+platform::AudioSource* AusOf(Morvet::PlayerController* pc) { return pc->GetComponent<platform::AudioSource>(); }
+
 // Gives participant `id` the map weapon `index`, as a taken pickup does.
 void Grab(CombatRoom& r, int id, int index) {
   CombatRoom::Pc(r.master(), id)
@@ -89,7 +92,7 @@ TEST(WeaponTest, AnEmptyWeaponClicksOncePerPress) {
   auto run = [&](int frames) {
     for (int i = 0; i < frames; ++i) {
       r.room.h.Step();
-      for (auto& shot : pc->aus->oneShots())
+      for (auto& shot : AusOf(pc)->oneShots())
         if (shot.clip && shot.clip->path.find("dry_fire") != std::string::npos) clicks.insert(shot.id);
       EXPECT_EQ(CombatRoom::Flying(ann), 0);
     }

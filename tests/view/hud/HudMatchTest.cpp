@@ -25,6 +25,9 @@
 #include "view/hud/UIManager.h"
 
 namespace {
+
+// The sound source the view gave a character.
+platform::AudioSource* AusOf(Morvet::PlayerController* pc) { return pc->GetComponent<platform::AudioSource>(); }
 using test::MatchRoom;
 using Peer = MatchRoom::Peer;
 
@@ -227,18 +230,18 @@ TEST_F(HudMatchTest, ACharacterMadeAfterTheHudStartedTakesItsSoundSetting) {
   Morvet::DataCarrier::Of(*a->context).SfxVolume = 0.25f;
   Hud(a)->muteSounds();
   Morvet::PlayerController* first = gm->ourPlayer.Get();
-  ASSERT_TRUE(first && first->aus && first->aus->mute);
+  ASSERT_TRUE(first && AusOf(first) && AusOf(first)->mute);
   first->health = 0;  // dies; a new character comes after the respawn time
   ASSERT_TRUE(room.RunUntil([&] { return gm->ourPlayer && gm->ourPlayer.Get() != first; }, 7));
   room.RunFor(0.2);
   Morvet::PlayerController* again = gm->ourPlayer.Get();
-  ASSERT_TRUE(again->aus);
-  EXPECT_TRUE(again->aus->mute) << "muted on the HUD, so muted";
-  EXPECT_FLOAT_EQ(again->aus->volume, 0.25f);
+  ASSERT_TRUE(AusOf(again));
+  EXPECT_TRUE(AusOf(again)->mute) << "muted on the HUD, so muted";
+  EXPECT_FLOAT_EQ(AusOf(again)->volume, 0.25f);
   again->Hurt(MatchRoom::Gm(b)->ourPlayer->playerID(), 5, false);  // a hurt sound, silent
-  EXPECT_FLOAT_EQ(again->aus->effectiveVolume(), 0);
+  EXPECT_FLOAT_EQ(AusOf(again)->effectiveVolume(), 0);
   Hud(a)->muteSounds();
-  EXPECT_FALSE(again->aus->mute);
+  EXPECT_FALSE(AusOf(again)->mute);
 }
 
 TEST_F(HudMatchTest, TheViewPlaysHurtAndThrowSoundsOnTheCharacterOnEveryClient) {
@@ -247,9 +250,9 @@ TEST_F(HudMatchTest, TheViewPlaysHurtAndThrowSoundsOnTheCharacterOnEveryClient) 
   Morvet::PlayerController* copy = nullptr;
   for (auto& r : MatchRoom::Gm(b)->playerControllers)
     if (r && r->playerID() == own->playerID()) copy = r.Get();
-  ASSERT_TRUE(own && copy && own->aus && copy->aus);
+  ASSERT_TRUE(own && copy && AusOf(own) && AusOf(copy));
   auto played = [](Morvet::PlayerController* pc, const std::string& prefix) {
-    for (const auto& shot : pc->aus->oneShots())
+    for (const auto& shot : AusOf(pc)->oneShots())
       if (shot.clip && shot.clip->path.rfind(prefix, 0) == 0) return true;
     return false;
   };

@@ -24,6 +24,7 @@
 #include "sim/online/Connector.h"
 #include "sim/online/OnlineSettings.h"
 #include "support/NetHarness.h"
+#include "view/character/CharacterIcon.h"
 #include "view/menu/MenuPanels.h"
 #include "view/menu/SampleMainMenu.h"
 #include "view/shop/CharacterSelector.h"
@@ -248,7 +249,8 @@ TEST_F(MenuShopTest, ButtonsOpenTheScreensAndChoicesReachTheRoom) {
   items[1]->gameObject().GetComponentInChildren<platform::Button>()->Click();
   EXPECT_FALSE(menu->characterSelectionPanel->activeSelf());
   EXPECT_EQ(Morvet::DataCarrier::Of(*ann.context).chosenCharacter, 1);
-  EXPECT_EQ(menu->characterIconPresenter->sprite, items[1]->data->icon);
+  EXPECT_EQ(menu->characterIconPresenter->sprite,
+            Morvet::CharacterIcon(Morvet::ContentSprites::Of(*ann.context), *items[1]->data));
 
   // Both choices are published on joining a room.
   ASSERT_TRUE(h.RunUntil([&] { return ann.client->InLobby(); }, 200));
