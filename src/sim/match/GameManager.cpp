@@ -414,6 +414,18 @@ void GameManager::UpdateBotStats() {
   if (net::Client* c = client()) c->SetRoomProperties({{RoomKeys::botScores, bScores_}});
 }
 
+std::function<void(const PlayerInstance&)> GameManager::StatsPublisher() {
+  return [self = platform::Ref<GameManager>(this)](const PlayerInstance& record) {
+    GameManager* gm = self.Get();
+    if (!gm || !gm->IsMasterClient()) return;
+    if (record.isBot) {
+      gm->UpdateBotStats();
+    } else {
+      gm->UploadHumanStats(record);
+    }
+  };
+}
+
 void GameManager::UploadHumanStats(const PlayerInstance& record) {
   // All three stats are published, zeros included, so a stat that returns to
   // 0 shows 0 on every board.
@@ -479,7 +491,7 @@ std::vector<PlayerInstancePtr> GameManager::GeneratePlayerInstances(bool fresh) 
         HumanId(p->number), nameOf(*p), p->number == c->LocalNumber(), false, ReadInt(p->props, PlayerKeys::character),
         look, ReadInt(p->props, PlayerKeys::kills), ReadInt(p->props, PlayerKeys::deaths),
         ReadInt(p->props, PlayerKeys::otherScore), p->number, ReadInt(p->props, PlayerKeys::chosenWeapon));
-    record->gm = this;
+    record->publish = StatsPublisher();
     out.push_back(std::move(record));
   }
   return out;
@@ -505,7 +517,7 @@ std::vector<PlayerInstancePtr> GameManager::GenerateBotPlayerInstances() {
     auto record = std::make_shared<PlayerInstance>(BotParticipantId(static_cast<int>(i), maxPlayers), bNames_[i], false,
                                                    true, at(bChars_, 0), look, RoundHalfEven(s.x), RoundHalfEven(s.y),
                                                    RoundHalfEven(s.z), 0, at(bWeapons_, 0));
-    record->gm = this;
+    record->publish = StatsPublisher();
     out.push_back(std::move(record));
   }
   return out;

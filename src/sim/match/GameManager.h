@@ -4,6 +4,7 @@
 // the countdown and play to the rankings, spawning and respawning, and the
 // reactions to the room service. The master client alone moves the match from
 // one state to the next; every client acts on the published room properties.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -126,6 +127,9 @@ class GameManager : public platform::Component, public net::ClientListener {
   int HumanId(int number) const;
   // Publishes a human's stats (master client only).
   void UploadHumanStats(const PlayerInstance& record);
+  // What the roster's records publish their stats through (on the master
+  // client only; bots as the room's score array).
+  std::function<void(const PlayerInstance&)> StatsPublisher();
 
   // ---- spawning and death ----
   void Spawn();

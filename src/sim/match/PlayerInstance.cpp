@@ -1,7 +1,5 @@
 #include "sim/match/PlayerInstance.h"
 
-#include "sim/match/GameManager.h"
-
 namespace Morvet {
 
 PlayerInstance::PlayerInstance(int id, std::string name, bool mine, bool bot, int character_, Cosmetics cosmetics,
@@ -43,13 +41,7 @@ void PlayerInstance::AddStats(int kills_, int deaths_, int otherScore_, bool upl
 }
 
 void PlayerInstance::UploadStats() {
-  GameManager* manager = gm.Get();
-  if (!manager || !manager->IsMasterClient()) return;
-  if (isBot) {
-    manager->UpdateBotStats();
-  } else {
-    manager->UploadHumanStats(*this);
-  }
+  if (publish) publish(*this);
 }
 
 }  // namespace Morvet

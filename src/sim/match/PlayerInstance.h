@@ -2,15 +2,13 @@
 // One participant's match record: identity, appearance, starting weapon and
 // stats. Records belong to the match manager's roster; characters,
 // projectiles and the HUD hold them while they need them.
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "persistence/Cosmetics.h"
-#include "platform/core/Object.h"
 
 namespace Morvet {
-
-class GameManager;
 
 class PlayerInstance {
  public:
@@ -30,13 +28,15 @@ class PlayerInstance {
   PlayerInstance(int id, std::string name, bool mine, bool bot, int character_, Cosmetics cosmetics, int kills_,
                  int deaths_, int otherScore_, int thePlayer, int weapon_);
 
-  // The roster this record belongs to (publishing goes through it).
-  platform::Ref<GameManager> gm;
+  // Publishes the record's stats; set by the roster the record belongs to
+  // (the match manager publishes on the master client only). Unset: a record
+  // of nobody's roster, whose stats stay local.
+  std::function<void(const PlayerInstance&)> publish;
 
   int Score() const { return kills + otherScore; }
   void SetStats(int kills_, int deaths_, int otherScore_, bool upload);
   void AddStats(int kills_, int deaths_, int otherScore_, bool upload);
-  // Publishes the stats; only the master client does.
+  // Publishes the stats through `publish`.
   void UploadStats();
 };
 
