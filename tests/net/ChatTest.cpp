@@ -74,6 +74,41 @@ TEST_F(ChatTest, PublishingWithoutSubscribingOrOversizedIsRefused) {
   EXPECT_TRUE(log.batches.empty());
 }
 
+// A line that is not UTF-8 text, posted by someone outside the room, would
+// reach every member's screen and report: it is refused with the reason,
+// and so is a chat user id that is not text.
+TEST_F(ChatTest, LinesAndUserIdsThatAreNotUtf8AreRefusedWithTheReason) {
+  struct Log : ChatLog {
+    std::string lastReason;
+    void OnChatError(ErrorCode c, const std::string& m) override {
+      ChatLog::OnChatError(c, m);
+      lastReason = m;
+    }
+  } annLog, outsiderLog;
+  ChatClient& ann = Connected(annLog, "ann");
+  ChatClient& outsider = Connected(outsiderLog, "eve");
+  ann.Subscribe("ann", 5);
+  outsider.Subscribe("ann", 5);
+  h.Step(3);
+  for (const char* broken : {"\xFF", "ok \xE2\x82", "\xED\xA0\x80"}) {
+    outsider.Publish("ann", broken);
+    h.Step(3);
+    EXPECT_EQ(outsiderLog.lastError, ErrorCode::BadMessage);
+    EXPECT_EQ(outsiderLog.lastReason, "message is not valid UTF-8 text");
+  }
+  outsider.Publish("ann", "h\xC3\xA9llo");
+  h.Step(3);
+  ASSERT_EQ(annLog.batches.size(), 1u) << "only the well-formed line went out";
+  EXPECT_EQ(annLog.batches[0][0], "eve: h\xC3\xA9llo");
+
+  ChatLog badLog;
+  ChatClient& bad = h.AddChatClient(&badLog);
+  bad.Connect("embedded", "arena-chat", "0.1", "\xFF");
+  ASSERT_TRUE(h.RunUntil([&] { return !badLog.disconnects.empty(); }));
+  EXPECT_EQ(badLog.disconnects.back(), "user id is not valid UTF-8 text");
+  EXPECT_FALSE(badLog.connected);
+}
+
 TEST_F(ChatTest, OperationsWhileDisconnectedAreRefusedLocally) {
   ChatLog log;
   ChatClient offline(h.Factory(), &log);

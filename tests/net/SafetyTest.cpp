@@ -73,6 +73,31 @@ TEST_F(SafetyTest, HandshakeWithOversizedNicknameIsRefused) {
   EXPECT_TRUE(raw.disconnected);
 }
 
+// Every client shows, reports and stores names: one that is not UTF-8 text
+// is refused with the reason, at the handshake, on a rename and as a room name.
+TEST_F(SafetyTest, NamesThatAreNotUtf8AreRefusedWithTheReason) {
+  NetHarness::Peer& bad = h.AddClient("bad");
+  bad.client->Connect("0.1", "\xFF", "eu");
+  ASSERT_TRUE(h.RunUntil([&] { return bad.client->State() == ClientState::Disconnected; }));
+  EXPECT_TRUE(bad.log.Saw("disconnected refused by the server"));
+  EXPECT_EQ(bad.log.lastMessage, "nickname is not valid UTF-8 text");
+
+  NetHarness::Peer& cat = h.AddConnected("cat");
+  cat.client->SetNickname("cat\xC3");
+  h.Step(3);
+  EXPECT_EQ(cat.log.lastError, ErrorCode::BadMessage);
+  EXPECT_EQ(cat.log.lastMessage, "nickname is not valid UTF-8 text");
+  cat.client->CreateRoom("room\xE2\x82", RoomOptions{});
+  h.Step(3);
+  EXPECT_TRUE(cat.log.Saw("create-failed invalid options"));
+  EXPECT_EQ(cat.log.lastMessage, "room name is not valid UTF-8 text");
+  // The refused rename did not take: the next room shows the old name.
+  cat.client->JoinRoom("r");
+  ASSERT_TRUE(h.RunUntil([&] { return cat.client->InRoom(); }));
+  EXPECT_EQ(a->client->FindPlayer(cat.client->LocalNumber())->nickname, "cat");
+  ExpectRoomStillWorks();
+}
+
 TEST_F(SafetyTest, RightsAreCheckedByTheServerNotTheClient) {
   RawPeer raw(h);
   raw.Pump();
