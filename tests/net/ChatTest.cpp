@@ -1,6 +1,7 @@
 // The chat service: channels with history, publish, batches, unsubscribe.
 #include <gtest/gtest.h>
 
+#include "net/MemoryTransport.h"
 #include "support/NetHarness.h"
 
 namespace net {
@@ -107,6 +108,35 @@ TEST_F(ChatTest, LinesAndUserIdsThatAreNotUtf8AreRefusedWithTheReason) {
   ASSERT_TRUE(h.RunUntil([&] { return !badLog.disconnects.empty(); }));
   EXPECT_EQ(badLog.disconnects.back(), "user id is not valid UTF-8 text");
   EXPECT_FALSE(badLog.connected);
+}
+
+// A service that does not check (an older one, a cluster node) may still
+// send lines that are not text: the chat client mends them on arrival, so
+// its listener only ever sees UTF-8.
+TEST(ChatClientTest, LinesThatAreNotTextAreMendedOnArrival) {
+  double now = 0;
+  MemoryNetwork network([&] { return now; });
+  auto service = network.Listen();
+  ChatLog log;
+  ChatClient chat([&](const std::string&) { return network.Connect(); }, &log);
+  ASSERT_TRUE(chat.Connect("embedded", "arena-chat", "0.1", "ann"));
+  bool sent = false;
+  for (int i = 0; i < 50 && log.batches.empty(); ++i) {
+    now += 0.02;
+    TransportEvent ev;
+    while (service->Poll(ev)) {
+      if (ev.kind != TransportEvent::Kind::Received) continue;
+      service->Send(ev.peer, Channel::Reliable, Encode(ChatWelcome{}));
+      if (!sent)
+        service->Send(ev.peer, Channel::Reliable,
+                      Encode(ChatMessages{.channel = "ann", .senders = {"\xFF"}, .messages = {"hi \xE2\x82 you"}}));
+      sent = true;
+    }
+    service->Flush();
+    chat.Service();
+  }
+  ASSERT_EQ(log.batches.size(), 1u);
+  EXPECT_EQ(log.batches[0][0], "\xEF\xBF\xBD: hi \xEF\xBF\xBD you");
 }
 
 TEST_F(ChatTest, OperationsWhileDisconnectedAreRefusedLocally) {
