@@ -3,6 +3,7 @@
 // crash the server or disturb other rooms.
 #include <gtest/gtest.h>
 
+#include "net/MemoryTransport.h"
 #include "support/NetHarness.h"
 #include "support/RawPeer.h"
 
@@ -211,6 +212,54 @@ TEST_F(SafetyTest, FloodsAreRateLimitedAndTheFlooderIsDisconnected) {
   raw.Pump();
   EXPECT_TRUE(raw.disconnected);
   ExpectRoomStillWorks();
+}
+
+}  // namespace
+}  // namespace net
+
+namespace net {
+namespace {
+
+// A service that does not check names (an older one) may still send a
+// nickname that is not text: the client mends it on arrival, so the game only
+// ever sees UTF-8.
+TEST(ClientSafety, NicknamesThatAreNotTextAreMendedOnArrival) {
+  double now = 0;
+  MemoryNetwork network([&] { return now; });
+  auto service = network.Listen();
+  Client client([&](const std::string&) { return network.Connect(); }, [&] { return now; });
+  ASSERT_TRUE(client.Connect("0.1", "ann", "eu"));
+  auto serve = [&] {
+    for (int i = 0; i < 10; ++i) {
+      now += 0.02;
+      TransportEvent ev;
+      while (service->Poll(ev)) {
+        if (ev.kind != TransportEvent::Kind::Received) continue;
+        const ClientMessage m = DecodeClientMessage(ev.data);
+        if (std::holds_alternative<Hello>(m)) service->Send(ev.peer, Channel::Reliable, Encode(Welcome{}));
+        if (std::holds_alternative<JoinRoom>(m)) {
+          JoinedRoom j;
+          j.name = "r";
+          j.you = j.master = 1;
+          j.maxPlayers = 4;
+          j.players = {{1, "ann", {}}, {2, "b\xFF", {}}};
+          service->Send(ev.peer, Channel::Reliable, Encode(j));
+          service->Send(ev.peer, Channel::Reliable, Encode(PlayerEntered{.player = {3, "\xC3", {}}}));
+        }
+      }
+      service->Flush();
+      client.Service();
+    }
+  };
+  serve();
+  ASSERT_TRUE(client.IsConnectedAndReady());
+  client.JoinRoom("r");
+  serve();
+  ASSERT_TRUE(client.InRoom());
+  ASSERT_NE(client.FindPlayer(2), nullptr);
+  EXPECT_EQ(client.FindPlayer(2)->nickname, "b\xEF\xBF\xBD");
+  ASSERT_NE(client.FindPlayer(3), nullptr);
+  EXPECT_EQ(client.FindPlayer(3)->nickname, "\xEF\xBF\xBD");
 }
 
 }  // namespace
