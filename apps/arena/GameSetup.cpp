@@ -7,6 +7,7 @@
 #include "SandboxScene.h"
 #include "ShowcaseScene.h"
 #include "localization/ClientStartup.h"
+#include "persistence/GameData.h"
 #include "platform/core/Log.h"
 #include "platform/resources/Resources.h"
 #include "platform/settings/Settings.h"
@@ -67,6 +68,8 @@ std::unique_ptr<platform::Context> CreateClient(const GameOptions& options, std:
   Morvet::StartupOptions startup;
   startup.dataDir = options.dataDir;
   Morvet::StartClient(*ctx, startup);
+  // The game data (coins of matches, ...) is loaded now and kept for the session.
+  Morvet::GameData::Ins(*ctx);
 
   RegisterSandboxScene(*ctx);
   RegisterShowcaseScene(*ctx);

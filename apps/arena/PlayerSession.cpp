@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <optional>
 
 #include <nlohmann/json.hpp>
 
 #include "Autopilot.h"
+#include "MatchReport.h"
 #include "persistence/LoadingScreenManager.h"
 #include "persistence/PreferenceKeys.h"
 #include "platform/core/Context.h"
@@ -237,12 +237,7 @@ class PlayerSession final : public platform::Subsystem, public net::ClientListen
                          {"downReliableBytes", now.downReliable - was.downReliable},
                          {"upReliableBytes", now.upReliable - was.upReliable}};
     }
-    const std::string text = line.dump();
-    platform::log::Info("arena: match over: ", text);
-    if (options_.reportFile.empty()) return;
-    std::ofstream out(options_.reportFile, std::ios::app);
-    out << text << '\n';
-    if (!out) platform::log::Error("arena: cannot append the match report to ", options_.reportFile);
+    WriteMatchReport(line, options_.reportFile);
   }
 
   struct Counts {

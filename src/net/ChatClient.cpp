@@ -1,6 +1,7 @@
 #include "net/ChatClient.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Utf8.h"
 
 namespace net {
 namespace log = platform::log;
@@ -83,6 +84,10 @@ void ChatClient::Service() {
         state_ = ChatState::Connected;
         if (listener_) listener_->OnChatConnected();
       } else if (auto* m = std::get_if<ChatMessages>(&msg)) {
+        // Lines from other nodes or older services may not be text: what the
+        // listener gets always is.
+        for (auto* list : {&m->senders, &m->messages})
+          for (std::string& text : *list) text = platform::ToValidUtf8(text);
         if (m->senders.size() == m->messages.size() && listener_)
           listener_->OnChatMessages(m->channel, m->senders, m->messages);
       } else if (auto* s = std::get_if<ChatSubscribed>(&msg)) {

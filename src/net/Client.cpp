@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/Log.h"
+#include "platform/core/Utf8.h"
 
 namespace net {
 namespace log = platform::log;
@@ -386,7 +387,8 @@ void Client::On(JoinedRoom& m) {
   room_.localNumber = m.you;
   room_.scene = m.scene;
   for (auto& p : m.players)
-    room_.players[p.number] = Player{p.number, p.nickname, std::move(p.props), p.number == m.you};
+    room_.players[p.number] =
+        Player{p.number, platform::ToValidUtf8(p.nickname), std::move(p.props), p.number == m.you};
   state_ = ClientState::InRoom;
   inLobby_ = false;
   roomList_.clear();
@@ -509,7 +511,7 @@ std::vector<const Player*> Client::Players() const {
 void Client::On(PlayerEntered& m) {
   if (!InRoom()) return;
   Player& p = room_.players[m.player.number];
-  p = Player{m.player.number, m.player.nickname, std::move(m.player.props), false};
+  p = Player{m.player.number, platform::ToValidUtf8(m.player.nickname), std::move(m.player.props), false};
   const Player copy = p;
   Emit([&](ClientListener& l) { l.OnPlayerEntered(copy); });
 }

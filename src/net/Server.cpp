@@ -14,6 +14,7 @@
 #include "net/StreamFrame.h"
 #include "net/StreamQueue.h"
 #include "platform/core/Log.h"
+#include "platform/core/Utf8.h"
 
 namespace net {
 namespace log = platform::log;
@@ -105,6 +106,11 @@ struct Peer {
   TokenBucket messages, streams, joins;
   AbuseScore abuse;
 };
+
+// The reason given for names and chat lines that are not text: every client
+// shows them, writes them into reports and stores them, so they must be
+// well-formed UTF-8.
+std::string NotTextReason(const char* what) { return std::string(what) + " is not valid UTF-8 text"; }
 
 std::size_t ArraySize(const Value& v) {
   return std::visit(
@@ -356,6 +362,10 @@ class Server::Impl {
       SendError(p, Op::Hello, ErrorCode::BadMessage, "bad version, nickname or region");
       return DropPeer(p.id, true);
     }
+    if (!platform::IsValidUtf8(m.nickname)) {
+      SendError(p, Op::Hello, ErrorCode::BadMessage, NotTextReason("nickname"));
+      return DropPeer(p.id, true);
+    }
     if (!config_.region.empty() && !m.region.empty() && m.region != config_.region) {
       SendError(p, Op::Hello, ErrorCode::WrongRegion, "this server serves region " + config_.region);
       return DropPeer(p.id, true);
@@ -369,12 +379,18 @@ class Server::Impl {
   void Dispatch(Peer& p, const SetNickname& m) {
     if (!GamePeer(p, Op::SetNickname)) return;
     if (!NameOk(m.nickname, true)) return Refuse(p, Op::SetNickname, ErrorCode::BadMessage, "nickname too long");
+    if (!platform::IsValidUtf8(m.nickname))
+      return Refuse(p, Op::SetNickname, ErrorCode::BadMessage, NotTextReason("nickname"));
     p.nickname = m.nickname;
   }
   void Dispatch(Peer& p, const ChatHello& m) {
     if (p.kind != PeerKind::Unknown) return Refuse(p, Op::ChatHello, ErrorCode::BadMessage, "already connected");
     if (!NameOk(m.appId) || !NameOk(m.userId) || !NameOk(m.appVersion, true)) {
       SendError(p, Op::ChatHello, ErrorCode::BadMessage, "bad application id or user id");
+      return DropPeer(p.id, true);
+    }
+    if (!platform::IsValidUtf8(m.userId)) {
+      SendError(p, Op::ChatHello, ErrorCode::BadMessage, NotTextReason("user id"));
       return DropPeer(p.id, true);
     }
     p.kind = PeerKind::Chat;
@@ -431,6 +447,7 @@ class Server::Impl {
       return nullptr;
     };
     if (!NameOk(requested, true)) return fail(ErrorCode::InvalidOptions, "room name too long");
+    if (!platform::IsValidUtf8(requested)) return fail(ErrorCode::InvalidOptions, NotTextReason("room name"));
     if (o.maxPlayers < 0 || o.maxPlayers > config_.limits.maxPlayersPerRoom)
       return fail(ErrorCode::InvalidOptions, "maximum players out of range");
     if (o.listed.size() > config_.limits.maxListedKeys) return fail(ErrorCode::InvalidOptions, "too many listed keys");
@@ -696,6 +713,8 @@ class Server::Impl {
     if (!ChatPeer(p, Op::ChatPublish)) return;
     if (m.message.size() > config_.limits.maxChatMessage)
       return Refuse(p, Op::ChatPublish, ErrorCode::BadMessage, "message too long");
+    if (!platform::IsValidUtf8(m.message))
+      return Refuse(p, Op::ChatPublish, ErrorCode::BadMessage, NotTextReason("message"));
     if (!chat_.IsSubscribed(p.id, m.channel))
       return Refuse(p, Op::ChatPublish, ErrorCode::NotAllowed, "subscribe to the channel first", false);
     chat_.Publish(m.channel, p.userId, m.message);

@@ -1,13 +1,18 @@
 #include "persistence/GameData.h"
 
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <string_view>
 
 #include "persistence/PrefConstants.h"
 #include "persistence/Prefs.h"
+#include "platform/core/Context.h"
 #include "platform/core/Log.h"
 #include "platform/core/Strings.h"
+#include "platform/prefs/AtomicFile.h"
+#include "platform/prefs/ClientStorage.h"
 
 namespace Morvet {
 namespace log = platform::log;
@@ -95,18 +100,58 @@ void MergeById(Json& doc, const char* key, const std::vector<std::shared_ptr<Rec
 }
 }  // namespace
 
-void GameData::Awake() {
-  // Own creation step: the lists start empty; no registration.
-  timeActions.clear();
-  playerDatas.clear();
-  skillDatas.clear();
-  worldDatas.clear();
+GameData* GameData::Ins(platform::Context& ctx) {
+  GameData* data = Singleton<GameData>::Ins(ctx);
+  if (data && !data->loaded_) data->LoadLocal();
+  return data;
 }
 
+GameData* GameData::Ins() {
+  platform::Context* ctx = platform::Context::Current();
+  return ctx ? Ins(*ctx) : nullptr;
+}
+
+// A document is created only when none is stored: a stored one is never
+// overwritten by a new one unless it was kept aside first.
 void GameData::LoadLocal() {
-  if (Prefs::Of(context()).IsFirstTime()) Init();
-  else LoadData(Prefs::Of(context()).gameData());
+  loaded_ = true;
+  const std::string stored = Prefs::Of(context()).gameData();
+  if (stored.empty()) {
+    Init();
+  } else if (!LoadData(stored)) {
+    if (KeepAside(stored)) {
+      Init();
+    } else {
+      log::Error(
+          "Stored game data is not a JSON object and cannot be kept aside; it stays as it is and the game "
+          "data of this session is not saved");
+    }
+  }
   OnLocalLoaded.Raise();
+}
+
+bool GameData::KeepAside(const std::string& text) {
+  const auto* folder = context().Find<platform::DataFolder>();
+  if (!folder || folder->dir.empty()) {
+    log::Error("Stored game data is not a JSON object; starting a new document (this client keeps no files)");
+    return true;  // nothing of this client persists: there is nothing to lose
+  }
+  const auto stamp =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
+  std::filesystem::path aside;
+  std::error_code ec;
+  for (int n = 0; n < 100; ++n) {
+    aside = folder->dir / ("game_data.corrupt-" + std::to_string(stamp) + (n ? "-" + std::to_string(n) : "") + ".json");
+    if (!std::filesystem::exists(aside, ec)) break;
+  }
+  std::string error;
+  if (!platform::prefs::WriteFileAtomically(aside, text, &error)) {
+    log::Error("Cannot keep the unreadable game data aside as '", aside.string(), "': ", error);
+    return false;
+  }
+  log::Error("Stored game data is not a JSON object; kept as '", aside.string(), "', starting a new document");
+  return true;
 }
 
 void GameData::Init() {
@@ -133,13 +178,15 @@ void GameData::Init() {
   Prefs::Of(context()).SetGameData(m_data);
 }
 
-void GameData::LoadData(const std::string& data) {
+bool GameData::LoadData(const std::string& data) {
   m_data = data;
+  bool readable = true;
   if (!data.empty()) {
     Json doc = Json::parse(data, nullptr, /*allow_exceptions=*/false);
     if (doc.is_discarded() || !doc.is_object()) {
       // Keep the stored text untouched: saves will not overwrite it either.
       log::Error("Stored game data is not a JSON object; keeping the current values");
+      readable = false;
     } else {
       m_jsonData = std::move(doc);
       musicVol = ReadInt(m_jsonData, K::MUSIC_VOL);
@@ -185,6 +232,7 @@ void GameData::LoadData(const std::string& data) {
   log::Info("Coins loaded = ", coins);
   log::Info("Level loaded = ", reachedlevel);
   log::Info("Record loaded = ", bestScore);
+  return readable;
 }
 
 void GameData::SaveData() {

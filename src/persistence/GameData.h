@@ -1,8 +1,15 @@
 #pragma once
 // The JSON game-data document: scalar values and four lists of records, kept
-// as one string under the protected key "game_data_". Saves start from the
-// document as last loaded or created and merge the lists into its arrays by
-// position, so elements the program does not know are kept.
+// as one string under the protected key "game_data_" of the preference store
+// in the data folder. Saves start from the document as last loaded or created
+// and merge the lists into its arrays by position, so elements the program
+// does not know are kept.
+//
+// One instance serves a client for its whole session: found or made on first
+// use (Ins), loaded from the store at once, and kept across scene changes, so
+// every save (AddCoins saves) reaches the store. A stored document that is not
+// JSON is reported, kept aside in the data folder
+// ("game_data.corrupt-<time>.json") and replaced by a new one.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -39,16 +46,19 @@ class GameData : public Singleton<GameData> {
   platform::Event<> OnLocalLoaded;      // after every LoadLocal
   platform::Event<> OnInit;             // when a new document is created
 
-  // GameData's own creation step: it is neither registered nor kept across
-  // scene changes, so a scene without one gets a fresh, unloaded instance.
-  void Awake() override;
+  // The client's game data, loaded on first use (see above).
+  static GameData* Ins(platform::Context& ctx);
+  static GameData* Ins();
 
-  // A new document on the first run, else the stored one; then OnLocalLoaded.
+  // The stored document, or a new one when none is stored or the stored one
+  // cannot be read (kept aside first); then OnLocalLoaded.
   void LoadLocal();
+  bool loaded() const { return loaded_; }
   // Creates and stores a new document from the current values.
   void Init();
-  // Reads a document; null or empty text reads nothing.
-  void LoadData(const std::string& data);
+  // Reads a document; null or empty text reads nothing. False when the text
+  // is not a JSON object (nothing is read then either).
+  bool LoadData(const std::string& data);
   // Writes the values into the document as last loaded or created.
   void SaveData();
 
@@ -76,6 +86,12 @@ class GameData : public Singleton<GameData> {
   int totalWorlds() const { return m_totalWorld; }
 
  private:
+  // Writes an unreadable stored document into the data folder. True when it
+  // is kept there, and for a client that keeps no files (nothing of it
+  // persists); false when it cannot be written.
+  bool KeepAside(const std::string& text);
+
+  bool loaded_ = false;
   nlohmann::ordered_json m_jsonData = nlohmann::ordered_json::object();
   std::string m_data;
   int m_totalAction = 0, m_totalPlayer = 0, m_totalSkill = 0, m_totalWorld = 0;

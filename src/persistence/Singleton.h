@@ -44,10 +44,12 @@ class Singleton : public platform::Component {
   void Awake() override {
     auto& cache = context().template Get<SingletonInstance<T>>();
     T* self = static_cast<T*>(this);
-    if (!cache.instance) {
+    // Ins may have cached this instance already (its waking waited for a
+    // scene under construction): it is kept all the same.
+    if (!cache.instance || cache.instance.Get() == self) {
       cache.instance.Reset(self);
       world().DontDestroyOnLoad(&gameObject());
-    } else if (cache.instance.Get() != self) {
+    } else {
       world().Destroy(&gameObject());
     }
   }

@@ -3,6 +3,7 @@
 // crash the server or disturb other rooms.
 #include <gtest/gtest.h>
 
+#include "net/MemoryTransport.h"
 #include "support/NetHarness.h"
 #include "support/RawPeer.h"
 
@@ -71,6 +72,31 @@ TEST_F(SafetyTest, HandshakeWithOversizedNicknameIsRefused) {
   raw.Hello(std::string(500, 'x'));
   EXPECT_EQ(raw.LastError(), ErrorCode::BadMessage);
   EXPECT_TRUE(raw.disconnected);
+}
+
+// Every client shows, reports and stores names: one that is not UTF-8 text
+// is refused with the reason, at the handshake, on a rename and as a room name.
+TEST_F(SafetyTest, NamesThatAreNotUtf8AreRefusedWithTheReason) {
+  NetHarness::Peer& bad = h.AddClient("bad");
+  bad.client->Connect("0.1", "\xFF", "eu");
+  ASSERT_TRUE(h.RunUntil([&] { return bad.client->State() == ClientState::Disconnected; }));
+  EXPECT_TRUE(bad.log.Saw("disconnected refused by the server"));
+  EXPECT_EQ(bad.log.lastMessage, "nickname is not valid UTF-8 text");
+
+  NetHarness::Peer& cat = h.AddConnected("cat");
+  cat.client->SetNickname("cat\xC3");
+  h.Step(3);
+  EXPECT_EQ(cat.log.lastError, ErrorCode::BadMessage);
+  EXPECT_EQ(cat.log.lastMessage, "nickname is not valid UTF-8 text");
+  cat.client->CreateRoom("room\xE2\x82", RoomOptions{});
+  h.Step(3);
+  EXPECT_TRUE(cat.log.Saw("create-failed invalid options"));
+  EXPECT_EQ(cat.log.lastMessage, "room name is not valid UTF-8 text");
+  // The refused rename did not take: the next room shows the old name.
+  cat.client->JoinRoom("r");
+  ASSERT_TRUE(h.RunUntil([&] { return cat.client->InRoom(); }));
+  EXPECT_EQ(a->client->FindPlayer(cat.client->LocalNumber())->nickname, "cat");
+  ExpectRoomStillWorks();
 }
 
 TEST_F(SafetyTest, RightsAreCheckedByTheServerNotTheClient) {
@@ -186,6 +212,54 @@ TEST_F(SafetyTest, FloodsAreRateLimitedAndTheFlooderIsDisconnected) {
   raw.Pump();
   EXPECT_TRUE(raw.disconnected);
   ExpectRoomStillWorks();
+}
+
+}  // namespace
+}  // namespace net
+
+namespace net {
+namespace {
+
+// A service that does not check names (an older one) may still send a
+// nickname that is not text: the client mends it on arrival, so the game only
+// ever sees UTF-8.
+TEST(ClientSafety, NicknamesThatAreNotTextAreMendedOnArrival) {
+  double now = 0;
+  MemoryNetwork network([&] { return now; });
+  auto service = network.Listen();
+  Client client([&](const std::string&) { return network.Connect(); }, [&] { return now; });
+  ASSERT_TRUE(client.Connect("0.1", "ann", "eu"));
+  auto serve = [&] {
+    for (int i = 0; i < 10; ++i) {
+      now += 0.02;
+      TransportEvent ev;
+      while (service->Poll(ev)) {
+        if (ev.kind != TransportEvent::Kind::Received) continue;
+        const ClientMessage m = DecodeClientMessage(ev.data);
+        if (std::holds_alternative<Hello>(m)) service->Send(ev.peer, Channel::Reliable, Encode(Welcome{}));
+        if (std::holds_alternative<JoinRoom>(m)) {
+          JoinedRoom j;
+          j.name = "r";
+          j.you = j.master = 1;
+          j.maxPlayers = 4;
+          j.players = {{1, "ann", {}}, {2, "b\xFF", {}}};
+          service->Send(ev.peer, Channel::Reliable, Encode(j));
+          service->Send(ev.peer, Channel::Reliable, Encode(PlayerEntered{.player = {3, "\xC3", {}}}));
+        }
+      }
+      service->Flush();
+      client.Service();
+    }
+  };
+  serve();
+  ASSERT_TRUE(client.IsConnectedAndReady());
+  client.JoinRoom("r");
+  serve();
+  ASSERT_TRUE(client.InRoom());
+  ASSERT_NE(client.FindPlayer(2), nullptr);
+  EXPECT_EQ(client.FindPlayer(2)->nickname, "b\xEF\xBF\xBD");
+  ASSERT_NE(client.FindPlayer(3), nullptr);
+  EXPECT_EQ(client.FindPlayer(3)->nickname, "\xEF\xBF\xBD");
 }
 
 }  // namespace

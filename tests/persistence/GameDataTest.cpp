@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "persistence/Prefs.h"
 #include "platform/core/Context.h"
 #include "platform/core/World.h"
+#include "platform/prefs/AtomicFile.h"
+#include "platform/prefs/ClientStorage.h"
 #include "platform/prefs/PrefStore.h"
+#include "platform/prefs/TempDir.h"
 
 namespace {
 using Morvet::GameData;
@@ -168,26 +173,57 @@ TEST_F(GameDataTest, BestScoreIsStoredAsA32BitFloat) {
   EXPECT_EQ(huge.language, 2);
 }
 
-TEST_F(GameDataTest, CorruptStoredDocumentIsKeptAndNotOverwritten) {
-  GameData& gd = Loaded(R"({"coins": 12,)");
-  EXPECT_EQ(gd.coins, 0);
-  gd.AddCoins(5);
-  EXPECT_EQ(Prefs::Of(ctx).gameData(), R"({"coins": 12,)");
+// A stored document that is not JSON is reported and kept aside in the data
+// folder, byte for byte; a new document takes its place and saves again, and
+// the rest of the store is untouched. Without a data folder (nothing of the
+// client persists) the new document simply takes over.
+TEST(GameDataCorrupt, KeptAsideInTheDataFolderAndANewDocumentTakesItsPlace) {
+  const std::string corrupt = R"({"coins": 12,)";
+  for (bool withFolder : {true, false}) {
+    SCOPED_TRACE(withFolder ? "data folder" : "in memory");
+    testing_support::TempDir dir;
+    platform::Context ctx{platform::ContextOptions{"test", 1, std::make_shared<platform::VirtualClock>()}};
+    platform::ContextScope scope{ctx};
+    if (withFolder) platform::OpenClientStorage(ctx, dir.path().string());
+    ctx.Get<platform::PrefStore>().SetString("name", "ann");
+    Prefs::Of(ctx).SetIsFirstTime(false);
+    Prefs::Of(ctx).SetGameData(corrupt);
+    GameData& gd = *GameData::Ins(ctx);
+    EXPECT_EQ(gd.coins, 0);
+    gd.AddCoins(5);
+    EXPECT_EQ(Json::parse(Prefs::Of(ctx).gameData())["coins"], 5);
+    EXPECT_EQ(ctx.Get<platform::PrefStore>().GetString("name"), "ann");
+    std::vector<std::filesystem::path> aside;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+      if (e.path().filename().string().rfind("game_data.corrupt-", 0) == 0) aside.push_back(e.path());
+    ASSERT_EQ(aside.size(), withFolder ? 1u : 0u);
+    if (withFolder) {
+      std::string kept;
+      ASSERT_TRUE(platform::prefs::ReadWholeFile(aside[0], kept));
+      EXPECT_EQ(kept, corrupt);
+    }
+  }
 }
 
-TEST_F(GameDataTest, InsFindsOrCreatesAndSceneChangesGiveAFreshInstance) {
+// The instance is loaded on first use and serves the whole session: what a
+// match adds reaches the store, and a scene change keeps it. A stored
+// document is loaded even while the first-time flag is still set.
+TEST_F(GameDataTest, InsLoadsTheStoredDocumentOnFirstUseAndKeepsItAcrossScenes) {
   ctx.scenes().Register("A", [](platform::World&) {});
+  Prefs::Of(ctx).SetIsFirstTime(true);
+  Prefs::Of(ctx).SetGameData(R"({"coins":7,"extra":"kept"})");
   GameData* first = GameData::Ins();
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->gameObject().name, "GameData");
+  EXPECT_TRUE(first->loaded());
+  EXPECT_EQ(first->coins, 7);
   EXPECT_EQ(GameData::Ins(), first);
-  first->coins = 9;
   ctx.scenes().LoadScene("A");
   ctx.Tick(0.016f);
-  GameData* second = GameData::Ins();
-  ASSERT_NE(second, nullptr);
-  EXPECT_EQ(second->coins, 0);
-  EXPECT_TRUE(second->documentText().empty());
+  ASSERT_EQ(GameData::Ins(), first);
+  first->AddCoins(100);
+  EXPECT_EQ(Stored()["coins"], 107);
+  EXPECT_EQ(Stored()["extra"], "kept");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/core/Log.h"
+#include "platform/core/Utf8.h"
 #include "platform/ui/Text.h"
 
 namespace platform {
@@ -12,16 +13,12 @@ namespace {
 
 constexpr std::uint64_t kPieceLifetimeFrames = 120;
 
-// Next code point of UTF-8 text at `i` (advancing i); malformed bytes read
-// as themselves.
+// Next code point of UTF-8 text at `i` (advancing i); ill-formed bytes read
+// as U+FFFD.
 std::uint32_t NextCodePoint(std::string_view s, std::size_t& i) {
-  unsigned char c = static_cast<unsigned char>(s[i]);
-  int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-  if (i + extra >= s.size() + (extra ? 0 : 1)) extra = 0;
-  std::uint32_t cp = extra == 0 ? c : c & (0x3F >> extra);
-  for (int k = 1; k <= extra; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-  i += 1 + extra;
-  return cp;
+  const Utf8Sequence seq = ReadUtf8(s, i);
+  i += seq.length;
+  return seq.codePoint;
 }
 
 bool IsRightToLeftLetter(std::uint32_t cp) {
@@ -34,7 +31,7 @@ std::string ReverseCodePoints(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
     std::size_t start = i;
     NextCodePoint(s, i);
-    cps.push_back(s.substr(start, std::min(i, s.size()) - start));
+    cps.push_back(s.substr(start, i - start));
   }
   std::string out;
   for (auto it = cps.rbegin(); it != cps.rend(); ++it) out += *it;
@@ -95,7 +92,11 @@ struct Token {
 std::vector<Token> Tokenize(const std::vector<TextRun>& runs) {
   std::vector<Token> out;
   for (std::size_t r = 0; r < runs.size(); ++r) {
-    const std::string& s = runs[r].text;
+    // Text from outside may not be well formed: what the font engine is given
+    // always is, so a broken byte shows as one replacement mark and never
+    // swallows the space or letters after it.
+    std::string mended;
+    const std::string& s = IsValidUtf8(runs[r].text) ? runs[r].text : (mended = ToValidUtf8(runs[r].text));
     std::size_t i = 0;
     while (i < s.size()) {
       Token t;

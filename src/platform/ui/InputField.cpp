@@ -2,27 +2,21 @@
 
 #include <algorithm>
 
+#include "platform/core/Utf8.h"
 #include "platform/input/InputSource.h"
 #include "platform/ui/Text.h"
 
 namespace platform {
 namespace {
 
-// Length in bytes of the UTF-8 sequence starting at s[i]; a malformed start
-// or a truncated sequence counts as one byte.
+// Length in bytes of the UTF-8 sequence starting at s[i]; an ill-formed
+// byte counts as one.
 std::size_t SequenceLength(std::string_view s, std::size_t i) {
-  auto c = static_cast<unsigned char>(s[i]);
-  std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
-  if (i + n > s.size()) return 1;
-  for (std::size_t k = 1; k < n; ++k)
-    if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 1;
-  return n;
+  const Utf8Sequence seq = ReadUtf8(s, i);
+  return seq.valid ? seq.length : 1;
 }
 
-bool IsValidSequence(std::string_view s, std::size_t i, std::size_t n) {
-  auto c = static_cast<unsigned char>(s[i]);
-  return n > 1 || c < 0x80;
-}
+bool IsValidSequence(std::string_view s, std::size_t i) { return ReadUtf8(s, i).valid; }
 
 // Start of the character before byte offset `at`.
 std::size_t PreviousStart(std::string_view s, std::size_t at) {
@@ -149,7 +143,7 @@ void InputField::ReceiveTyping(std::string_view utf8, bool backspace, bool submi
     auto c = static_cast<unsigned char>(utf8[i]);
     if (n == 1 && key(static_cast<char>(c))) {
       // an editing key
-    } else if (IsValidSequence(utf8, i, n) && c >= 0x20 && c != 0x7F) {
+    } else if (IsValidSequence(utf8, i) && c >= 0x20 && c != 0x7F) {
       takeSelection();
       if (characterLimit <= 0 || count < static_cast<std::size_t>(characterLimit)) {
         next.insert(caret, utf8.substr(i, n));  // control characters and malformed bytes are dropped

@@ -178,7 +178,7 @@ void GameManager::StartGameTimer() {
 void GameManager::CheckTime() {
   elapsedTime = NetworkTime() - startTime;
   remainingTime = static_cast<double>(gameLength) - std::fmod(elapsedTime, static_cast<double>(gameLength));
-  if (remainingTime == 2.0) {
+  if (twoSecondsLeft_.Passed(startTime, remainingTime)) {
     if (GameData* data = GameData::Ins(context())) {
       data->AddCoins(100);
       data->SaveData();

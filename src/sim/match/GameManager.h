@@ -13,6 +13,7 @@
 #include "net/Client.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
+#include "sim/match/ClockMark.h"
 #include "sim/match/GameMap.h"
 #include "sim/match/KillData.h"
 #include "sim/match/KillReward.h"
@@ -184,6 +185,7 @@ class GameManager : public platform::Component, public net::ClientListener {
   double deathTime_ = 0;
   bool firstEnableDone_ = false;
   bool listening_ = false;
+  ClockMark twoSecondsLeft_{2.0};  // the coin reward near the end
 };
 
 }  // namespace Morvet

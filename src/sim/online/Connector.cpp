@@ -102,7 +102,10 @@ void Connector::OnConnectedToMaster() {
   if (net::Client* c = client(); c && c->IsConnectedAndReady() && !c->InRoom() && !c->InLobby()) c->JoinLobby();
 }
 
-void Connector::OnDisconnected(net::DisconnectCause, const std::string&) { isLoadingGameScene = false; }
+void Connector::OnDisconnected(net::DisconnectCause, const std::string&) {
+  isLoadingGameScene = false;
+  CancelBotCreation();
+}
 
 // ---- lobby and matchmaking ---------------------------------------------------
 
@@ -129,16 +132,22 @@ void Connector::OnJoinRandomFailed(net::ErrorCode, const std::string& message) {
   c->CreateRoom("", PublicRoomOptions());
 }
 
-net::RoomOptions Connector::PublicRoomOptions() {
+net::RoomOptions MatchRoomOptions(int maxPlayers, net::Properties initial) {
   net::RoomOptions o;
-  o.maxPlayers = requiredPlayers;
+  o.maxPlayers = maxPlayers;
   o.visible = true;
   o.cleanupOnLeave = true;
-  const int map = context().random().RangeInclusive(0, static_cast<int>(maps.size()) - 1);
-  o.initial = {{RoomKeys::started, false}, {RoomKeys::map, std::int32_t{map}}, {RoomKeys::isInMatchmaking, true}};
+  o.initial = std::move(initial);
   o.listed = {RoomKeys::map, RoomKeys::isInMatchmaking};
   o.masterOnly = RoomKeys::MasterOnlyKeys();
   return o;
+}
+
+net::RoomOptions Connector::PublicRoomOptions() {
+  const int map = context().random().RangeInclusive(0, static_cast<int>(maps.size()) - 1);
+  return MatchRoomOptions(
+      requiredPlayers,
+      {{RoomKeys::started, false}, {RoomKeys::map, std::int32_t{map}}, {RoomKeys::isInMatchmaking, true}});
 }
 
 void Connector::OnCreateRoomFailed(net::ErrorCode code, const std::string& message) {
@@ -158,6 +167,12 @@ void Connector::OnJoinRoomFailed(net::ErrorCode, const std::string& message) {
 void Connector::CancelMatchmaking() {
   if (net::Client* c = client(); c && c->InRoom()) c->LeaveRoom();
   curBots.clear();
+  CancelBotCreation();
+}
+
+void Connector::CancelBotCreation() {
+  CancelInvoke(kStartCreatingBots);
+  CancelInvoke(kCreateABot);
 }
 
 // ---- in a room ---------------------------------------------------------------
@@ -183,7 +198,7 @@ void Connector::OnJoinedRoom() {
   UpdatePlayerCount();
   if (c->IsMasterClient() && createBots && !inCustom) {
     curBots.clear();
-    Invoke("StartCreatingBots", startCreatingBotsAfter, [this] { StartCreatingBots(); });
+    Invoke(kStartCreatingBots, startCreatingBotsAfter, [this] { StartCreatingBots(); });
   }
   onJoinRoom.Raise();
 }
@@ -230,7 +245,7 @@ void Connector::TakeOverBotCreation() {
   curBots = GetBotList();
   const float delay =
       curBots.empty() ? startCreatingBotsAfter : context().random().Range(minBotCreationTime, maxBotCreationTime);
-  Invoke("StartCreatingBots", delay, [this] { StartCreatingBots(); });
+  Invoke(kStartCreatingBots, delay, [this] { StartCreatingBots(); });
 }
 
 void Connector::OnRoomPropertiesChanged(const net::Properties&) { UpdatePlayerCount(); }
@@ -243,6 +258,8 @@ void Connector::OnLeftRoom(net::LeaveReason reason) {
   startCustomGameNow = false;
   useWeaponOnLoad = false;
   totalPlayerCount = 0;
+  // Bots waiting to be added belong to the room just left, not to the next.
+  CancelBotCreation();
   onLeaveRoom.Raise();
 }
 

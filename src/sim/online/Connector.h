@@ -107,7 +107,8 @@ class Connector : public platform::Component, public net::ClientListener {
   // ---- operations ----
   // Joins a random open matchmaking room, or creates one when none is found.
   void FindMatch();
-  // Leaves the current room and forgets the bots (pending calls stay).
+  // Leaves the current room, forgets the bots and drops the bot additions
+  // still waiting.
   void CancelMatchmaking();
   // Stores a region code for CustomServer.
   void ServerChange(const std::string& newServerName);
@@ -167,6 +168,10 @@ class Connector : public platform::Component, public net::ClientListener {
  private:
   void StartCheck();
   void ScheduleBotChain(float delay);
+  // Drops the bot additions still waiting (a search cancelled, a room left).
+  void CancelBotCreation();
+  static constexpr const char* kStartCreatingBots = "StartCreatingBots";
+  static constexpr const char* kCreateABot = "CreateABot";
   // A participant left and this client is (now) the master client of a public room.
   void TakeOverBotCreation();
   int CharacterCount() const;
@@ -182,6 +187,10 @@ class Connector : public platform::Component, public net::ClientListener {
 inline constexpr const char* kKickedMessage = "You were removed from the game by its host.";
 inline constexpr const char* kUnknownMapName = "Unknown map";
 
+// The options of a room of this game (public or custom): `initial` its
+// properties, the map and the kind listed in the lobby, the match keys the
+// master client's alone.
+net::RoomOptions MatchRoomOptions(int maxPlayers, net::Properties initial);
 // The five parallel bot arrays of the room properties, built from `bots` in order.
 net::Properties BotArrays(const std::vector<Connector::Bot>& bots);
 // The bots of a room's properties; none without "botNames". Arrays shorter

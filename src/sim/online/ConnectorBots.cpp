@@ -82,7 +82,7 @@ void Connector::StartCreatingBots() {
 }
 
 void Connector::ScheduleBotChain(float delay) {
-  Invoke("CreateABot", delay, [this] { CreateABot(); });
+  Invoke(kCreateABot, delay, [this] { CreateABot(); });
 }
 
 void Connector::CreateABot() {

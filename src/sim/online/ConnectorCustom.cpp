@@ -17,16 +17,13 @@ void Connector::JoinCustomGame(const net::RoomInfo& room) {
 void Connector::CreateCustomGame(int selectedMap, int maxPlayers, bool allowBots) {
   net::Client* c = client();
   if (!c || !c->IsConnectedAndReady() || c->InRoom()) return;
-  net::RoomOptions o;
-  o.maxPlayers = maxPlayers;
+  // The same match keys as a public room: only the host (the master client)
+  // writes the clock, the bots and the rankings.
+  net::RoomOptions o = MatchRoomOptions(maxPlayers, {{RoomKeys::started, false},
+                                                     {RoomKeys::map, std::int32_t{selectedMap}},
+                                                     {RoomKeys::customAllowBots, allowBots},
+                                                     {RoomKeys::isInMatchmaking, false}});
   o.emptyRoomTtl = 0;
-  o.visible = true;
-  o.cleanupOnLeave = true;
-  o.initial = {{RoomKeys::started, false},
-               {RoomKeys::map, std::int32_t{selectedMap}},
-               {RoomKeys::customAllowBots, allowBots},
-               {RoomKeys::isInMatchmaking, false}};
-  o.listed = {RoomKeys::map, RoomKeys::isInMatchmaking};
   platform::log::Info("Connector: creating the custom game \"", c->Nickname(), "\" (map ", selectedMap, ", ",
                       maxPlayers, " places, bots ", allowBots ? "on" : "off", ")");
   c->CreateRoom(c->Nickname(), o);

@@ -49,6 +49,21 @@ TEST_F(TextLayoutTest, ColourRunsSitSideBySideOnOneBaseline) {
   EXPECT_GT(l.height, 15);
 }
 
+// Text from outside that is not UTF-8: each broken piece shows as one
+// replacement mark, and a broken lead byte does not swallow the space and
+// letters after it (the line still breaks there).
+TEST_F(TextLayoutTest, TextThatIsNotUtf8ShowsReplacementMarks) {
+  const std::string mark = "\xEF\xBF\xBD";
+  TextLayout l =
+      Lay("\xF0 ab\xFF"
+          "cd");
+  EXPECT_EQ(Visual(l), "[" + mark + " ab" + mark + "cd]");
+  EXPECT_GT(l.width, 0);
+  TextLayout one = Lay("alpha beta");
+  TextLayout wrapped = Lay("\xF0 alpha beta", false, one.width * 0.8f);
+  EXPECT_EQ(Visual(wrapped), "[" + mark + " alpha][beta]");
+}
+
 TEST_F(TextLayoutTest, WrapsAtWordsAndAtNewlines) {
   TextLayout one = Lay("alpha beta gamma delta");
   TextLayout wrapped = Lay("alpha beta gamma delta", false, one.width * 0.55f);

@@ -9,8 +9,12 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "MatchRoom.h"
 #include "persistence/DataCarrier.h"
+#include "persistence/GameData.h"
+#include "persistence/Prefs.h"
 #include "sim/character/PlayerController.h"
 #include "sim/match/PlayerSorter.h"
 #include "sim/match/ShownNames.h"
@@ -281,4 +285,70 @@ TEST(MatchFlowTest, NamesakesShowDistinctNamesAlikeOnEveryClientAndTheLeaversNam
   room.RunFor(3);
   const std::set<std::string> after{"Tester", "Bot1 2", "Bot1"};
   for (auto* p : {&b, &c}) EXPECT_EQ(names(*p), after) << p->name;
+}
+
+// The game data's coins: the master client of a match with bots gets 100 as
+// the match begins, and every client 100 once, in the frame whose reading of
+// the clock passes two seconds left (a reading never hits 2.0 exactly). The
+// document is stored each time. Frames of an uneven length, as in a real
+// game, so that no reading falls on 2.0 exactly.
+TEST(MatchFlowTest, TheCoinsAtTwoSecondsLeftArePaidOnceAndStored) {
+  test::HarnessOptions uneven = MatchRoom::Fast();
+  uneven.frameSeconds = 0.0337;
+  MatchRoom room(3, 12, uneven);
+  auto& a = room.Join("ann");
+  auto& b = room.Join("bob");
+  room.AddBots(1);
+  auto coins = [](MatchRoom::Peer& p) { return Morvet::GameData::Ins(*p.context)->coins; };
+  auto stored = [](MatchRoom::Peer& p) {
+    return nlohmann::json::parse(Morvet::Prefs::Of(*p.context).gameData()).at("coins").get<int>();
+  };
+  room.Start();
+  ASSERT_TRUE(room.RunUntil([&] { return room.AllStarted(); }, 10));
+  EXPECT_EQ(coins(a), 100);
+  EXPECT_EQ(coins(b), 0);
+  std::map<std::string, double> paidAt;
+  ASSERT_TRUE(room.RunUntil(
+      [&] {
+        for (auto* p : {&a, &b}) {
+          const int expected = p == &a ? 200 : 100;
+          if (coins(*p) == expected && !paidAt.count(p->name)) paidAt[p->name] = Gm(p)->remainingTime;
+          EXPECT_LE(coins(*p), expected) << p->name;
+        }
+        return room.AllOver();
+      },
+      20));
+  ASSERT_EQ(paidAt.size(), 2u);
+  for (const auto& [name, remaining] : paidAt) {
+    EXPECT_LE(remaining, 2.0) << name;
+    EXPECT_GT(remaining, 2.0 - 2 * room.h.frameSeconds()) << name;
+  }
+  room.RunFor(2);
+  EXPECT_EQ(coins(a), 200);
+  EXPECT_EQ(coins(b), 100);
+  EXPECT_EQ(stored(a), 200);
+  EXPECT_EQ(stored(b), 100);
+}
+
+TEST(ClockMarkTest, PassedOnceByTheReadingThatCrossesTheMarkOnOneRunningClock) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<double, double>> readings;  // (clock start, remaining)
+    int passedAt;                                     // index of the reading that passes; -1: none
+  } cases[] = {
+      {"crossing between two frames", {{5, 2.02}, {5, 1.99}, {5, 1.9}}, 1},
+      {"landing on the mark", {{5, 2.5}, {5, 2.0}}, 1},
+      {"a jump far past it still counts", {{5, 4}, {5, 0.5}}, 1},
+      {"a clock not started never passes", {{0, 2.1}, {0, 1.9}}, -1},
+      {"the first reading of a clock is already past", {{5, 1.5}, {5, 1.4}}, -1},
+      {"a clock started anew", {{5, 2.5}, {9, 1.5}, {9, 1.4}}, -1},
+      {"only once, even when the clock wraps", {{5, 2.1}, {5, 1.9}, {5, 12}, {5, 2.1}, {5, 1.9}}, 1},
+  };
+  for (const Case& c : cases) {
+    Morvet::ClockMark mark(2.0);
+    int passedAt = -1;
+    for (std::size_t i = 0; i < c.readings.size(); ++i)
+      if (mark.Passed(c.readings[i].first, c.readings[i].second)) passedAt = static_cast<int>(i);
+    EXPECT_EQ(passedAt, c.passedAt) << c.what;
+  }
 }

@@ -289,3 +289,88 @@ TEST(Connector, AFullCustomGameWaitsForItsOwnerToStart) {
   ca.startCustomGameNow = true;
   ASSERT_TRUE(f.RunFor(2, [&] { return MenuFixture::InGame(a) && MenuFixture::InGame(b); }));
 }
+
+// A custom game declares the match keys as a public room does: a guest's
+// write of the rankings, the bots or the clock is refused and changes
+// nothing; the host writes them, kicks, and starts: its bots fill the room.
+TEST(Connector, ACustomGameKeepsTheMatchKeysForItsHost) {
+  MenuFixture f;
+  auto& a = f.AddInLobby("ann");
+  auto& b = f.AddInLobby("bob");
+  auto& c = f.AddInLobby("cid");
+  Connector& ca = *MenuFixture::Con(a);
+  Connector& cb = *MenuFixture::Con(b);
+  ca.CreateCustomGame(1, 3, true);
+  ASSERT_TRUE(f.RunFor(2, [&] { return a.client->InRoom(); }));
+  for (auto* guest : {&b, &c}) {
+    Connector& g = *MenuFixture::Con(*guest);
+    ASSERT_TRUE(f.RunFor(3, [&] { return !g.rooms.empty(); }));
+    g.JoinCustomGame(g.rooms.front());
+    ASSERT_TRUE(f.RunFor(2, [&] { return guest->client->InRoom(); }));
+  }
+  EXPECT_TRUE(cb.inCustom);
+  const net::Properties writes[] = {
+      {{"rankings", std::vector<std::string>{"bob"}}, {"draw", false}},
+      Morvet::BotArrays({Connector::Bot{"x"}}),
+      {{"gameStartTime", 0.0}},
+      {{"gameStartsIn", 1.0}},
+      {{"started", true}},
+      {{"NextWeaponSpawn0", 5.0}},
+  };
+  for (const auto& w : writes) b.client->SetRoomProperties(w);
+  f.h.Step(5);
+  EXPECT_EQ(b.log.Count("error not allowed"), 6);
+  for (const char* key : {"rankings", "botNames", "gameStartTime", "gameStartsIn", "NextWeaponSpawn0"})
+    EXPECT_FALSE(net::Has(a.client->RoomProperties(), key)) << key;
+  EXPECT_FALSE(Morvet::ReadBool(a.client->RoomProperties(), "started"));
+  // The host's own writes go through; it kicks and starts.
+  a.client->SetRoomProperties({{"gameStartsIn", 1.0}});
+  f.h.Step(3);
+  EXPECT_TRUE(net::Has(b.client->RoomProperties(), "gameStartsIn"));
+  a.client->Kick(c.client->LocalNumber());
+  ASSERT_TRUE(f.RunFor(2, [&] { return !c.client->InRoom(); }));
+  EXPECT_TRUE(c.log.Saw("kicked"));
+  ca.StartCustomGame();
+  ASSERT_TRUE(f.RunFor(2, [&] { return MenuFixture::InGame(a) && MenuFixture::InGame(b); }));
+  EXPECT_EQ(Morvet::ReadStrings(b.client->RoomProperties(), "botNames").size(), 1u);
+}
+
+// A bot addition still waiting when the search is cancelled (the first one,
+// or the next of the chain) never reaches the room joined next: one's own
+// custom game or a friend's, both without bots.
+TEST(Connector, ABotAdditionPendingFromACancelledSearchDiesWithIt) {
+  for (bool chainStarted : {false, true}) {
+    for (bool ownGame : {true, false}) {
+      SCOPED_TRACE(testing::Message() << (chainStarted ? "a bot already added" : "before the first bot") << ", "
+                                      << (ownGame ? "own custom game" : "a friend's custom game"));
+      MenuFixture f;
+      auto& a = f.AddInLobby("ann");
+      auto& b = f.AddInLobby("bob");
+      Connector& ca = *MenuFixture::Con(a);
+      Connector& cb = *MenuFixture::Con(b);
+      if (!ownGame) {
+        cb.CreateCustomGame(0, 4, false);
+        ASSERT_TRUE(f.RunFor(2, [&] { return b.client->InRoom(); }));
+      }
+      ca.FindMatch();
+      ASSERT_TRUE(f.RunFor(2, [&] { return a.client->InRoom() && !ca.inCustom; }));
+      if (chainStarted) {
+        ASSERT_TRUE(f.RunFor(6, [&] { return ca.curBots.size() == 1; }));
+      }
+      ca.CancelMatchmaking();
+      ASSERT_TRUE(f.RunFor(2, [&] { return a.client->InLobby(); }));
+      if (ownGame) {
+        ca.CreateCustomGame(0, 4, false);
+      } else {
+        ASSERT_TRUE(f.RunFor(3, [&] { return !ca.rooms.empty(); }));
+        ca.JoinCustomGame(ca.rooms.front());
+      }
+      ASSERT_TRUE(f.RunFor(2, [&] { return a.client->InRoom() && ca.inCustom; }));
+      a.log.Clear();
+      f.h.RunFor(8);
+      EXPECT_FALSE(net::Has(a.client->RoomProperties(), "botNames"));
+      EXPECT_TRUE(ca.curBots.empty());
+      EXPECT_EQ(a.log.Count("error not allowed"), 0) << "no write was even tried";
+    }
+  }
+}
