@@ -27,9 +27,10 @@ step "the build"
 (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600)
 step "the test suite"
 
-# The sanitizer builds keep line tables only (-g1) at -O1: enough for their
-# reports' stack traces, and much quicker to compile than full debug info.
-sanitizer_flags="-O1 -g1 -DNDEBUG"
+# The sanitizer builds keep line tables only (-g1): enough for their reports'
+# stack traces, and much quicker to compile than full debug info. (At -O1 GCC
+# 12 warns of overflows under the sanitizers that are not there.)
+sanitizer_flags="-O2 -g1 -DNDEBUG"
 
 # The unit and harness tests again (not the ones over real processes and the
 # window), built with AddressSanitizer and UndefinedBehaviorSanitizer
