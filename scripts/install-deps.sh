@@ -12,6 +12,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-noto-core fonts-noto-cjk
   xvfb xauth
   clang libclang-rt-14-dev  # the fuzz build (fuzz/README.md)
+  clang-format  # tools/format.sh, which CI runs first
 )
 
 missing=()

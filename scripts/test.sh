@@ -1,19 +1,69 @@
 #!/usr/bin/env bash
-# One command to test: installs what is missing, builds, runs the whole suite.
+# One command to test: installs what is missing, checks the format, builds,
+# runs the whole suite, then the unit and harness tests under AddressSanitizer
+# and UndefinedBehaviorSanitizer and the threaded ones under ThreadSanitizer.
+# ARENA_JOBS sets the parallelism (default: every core).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${ARENA_BUILD_DIR:-$root/build}"
+jobs="${ARENA_JOBS:-$(nproc)}"
+export ARENA_JOBS="$jobs"
+
+# Each step says how long it took, so a slow CI run shows where it went.
+step_start=$SECONDS
+step() {
+  echo "test.sh: $1 took $((SECONDS - step_start)) s"
+  step_start=$SECONDS
+}
+
 bash "$root/scripts/install-deps.sh"
-bash "$root/scripts/build.sh"
-(cd "$build" && ctest --output-on-failure -j "${ARENA_JOBS:-$(nproc)}" --timeout 600)
+step "installing dependencies"
+# A misformatted tree fails first, with the files and the command that fixes them.
+bash "$root/tools/format.sh" --check
+step "the format check"
+
+# Under CI (CI=true) the main build keeps line tables only (-g1), like the
+# sanitizer builds below: nobody debugs its programs, and full debug info
+# costs a third of the compile time.
+main_options=()
+if [ "${CI:-}" = true ]; then
+  main_options=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
+fi
+bash "$root/scripts/build.sh" "${main_options[@]}"
+step "the build"
+(cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600)
+step "the test suite"
+
+# The sanitizer builds keep line tables only (-g1): enough for their reports'
+# stack traces, and much quicker to compile than full debug info. The
+# AddressSanitizer build stays at -O2 (at -O1 GCC 12 warns of overflows that
+# are not there); the ThreadSanitizer one compiles quicker at -O1.
+asan_flags="-O2 -g1 -DNDEBUG"
+tsan_flags="-O1 -g1 -DNDEBUG"
 
 # The unit and harness tests again (not the ones over real processes and the
 # window), built with AddressSanitizer and UndefinedBehaviorSanitizer
-# (ARENA_SANITIZE_TESTS=0 skips this step).
+# (ARENA_SANITIZE_TESTS=0 skips this step and the next).
 if [ "${ARENA_SANITIZE_TESTS:-1}" != 0 ]; then
   asan="${ARENA_ASAN_BUILD_DIR:-$root/build-asan}"
   ARENA_BUILD_DIR="$asan" bash "$root/scripts/build.sh" -DARENA_SANITIZE=address,undefined -DARENA_BUILD_BENCH=OFF \
-    -DARENA_SYSTEM_TESTS=OFF
+    -DARENA_SYSTEM_TESTS=OFF -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$asan_flags" \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="$asan_flags"
+  step "the AddressSanitizer build"
   (cd "$asan" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --output-on-failure -j "${ARENA_JOBS:-$(nproc)}" --timeout 900)
+    ctest --output-on-failure -j "$jobs" --timeout 900)
+  step "the AddressSanitizer tests"
+
+  # The tests with threads under ThreadSanitizer: the service on a thread
+  # beside its clients and over ENet in one process (net_tests), whole
+  # matches with a lossy link's thread (integration_tests) and the game with
+  # its embedded service (label arena). Only those targets are built.
+  tsan="${ARENA_TSAN_BUILD_DIR:-$root/build-tsan}"
+  ARENA_BUILD_DIR="$tsan" ARENA_TARGETS="net_tests integration_tests arena arena-server" \
+    bash "$root/scripts/build.sh" -DARENA_SANITIZE=thread -DARENA_BUILD_BENCH=OFF \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$tsan_flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$tsan_flags"
+  step "the ThreadSanitizer build"
+  (cd "$tsan" && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
+    ctest --output-on-failure -j "$jobs" --timeout 900 -L '^(net_tests|integration_tests|arena)$')
+  step "the ThreadSanitizer tests"
 fi

@@ -8,7 +8,11 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 arena=${ARENA:-build/apps/arena/arena}
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
-SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} xvfb-run -a -s '-screen 0 1280x720x24' "$arena" \
+# A home of its own: the user's settings file and data would change the pictures.
+home="$data/home"
+env -u ARENA_DATA_DIR HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+  XDG_CACHE_HOME="$home/.cache" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" \
+  xvfb-run -a -s '-screen 0 1280x720x24' "$arena" \
   --input-script tools/docs-screenshots.txt --autopilot --seed 3 --data-dir "$data" \
   --set online.requiredPlayers=4 --set online.startCreatingBotsAfter=0.5 --set online.maxBotCreationTime=1 \
   --set match.gameLength=30

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <memory>
 
-#include "view/map/MapArt.h"
 #include "content/ContentSprites.h"
 #include "persistence/DataCarrier.h"
 #include "platform/core/Context.h"
@@ -22,6 +21,7 @@
 #include "platform/ui/Text.h"
 #include "sim/match/GameMapBuilder.h"
 #include "sim/match/MapCatalog.h"
+#include "view/map/MapArt.h"
 
 namespace arena {
 namespace {

@@ -32,7 +32,7 @@ bool Holds(const std::vector<std::pair<std::string, std::string>>& chat, const s
 }  // namespace
 
 TEST_F(CustomGame, TwoPlayersMeetByNameChatAndPlayOneMatch) {
-  const std::vector<std::string> match{"--matches", "1", "--autopilot", "--set", "match.gameLength=30"};
+  const std::vector<std::string> match{"--matches", "1", "--autopilot", "--set", "match.gameLength=12"};
   std::vector<std::string> host = match, guest = match;
   host.insert(host.end(), {"--create-game", "map=1,size=2,bots=false", "--say", "hello"});
   guest.insert(guest.end(), {"--join-game", "ann", "--say", "hi"});

@@ -3,16 +3,47 @@
 // the same participants and rankings. A player whose service goes away exits
 // with an error instead of waiting.
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "PlayersOnServer.h"
 
+namespace fs = std::filesystem;
 using e2e::Participants;
 using e2e::Process;
 
 namespace {
+
+// A copy of the game's content (ARENA_CONTENT, through links to its folders
+// and files) whose firearms, melee strike and grenade kill with one hit;
+// empty without ARENA_CONTENT.
+fs::path DeadlyContent(const fs::path& dir) {
+  const char* env = std::getenv("ARENA_CONTENT");
+  if (!env || !*env) return {};
+  const fs::path real = env;
+  const fs::path out = dir / "content";
+  fs::create_directories(out / "data");
+  for (const auto& e : fs::directory_iterator(real))
+    if (e.path().filename() != "data") fs::create_directory_symlink(e.path(), out / e.path().filename());
+  for (const auto& e : fs::directory_iterator(real / "data")) {
+    const std::string name = e.path().filename().string();
+    if (name == "weapons.json" || name == "combat.json") continue;
+    fs::create_symlink(e.path(), out / "data" / name);
+  }
+  auto read = [&](const char* name) { return nlohmann::json::parse(std::ifstream(real / "data" / name)); };
+  nlohmann::json weapons = read("weapons.json"), combat = read("combat.json");
+  for (auto& w : weapons.at("weapons")) {
+    w["damage"] = 1000;
+    w["ammo"] = 1000;
+  }
+  combat.at("melee")["damage"] = 1000;
+  combat.at("grenade")["damage"] = 1000;
+  std::ofstream(out / "data" / "weapons.json") << weapons.dump(1);
+  std::ofstream(out / "data" / "combat.json") << combat.dump(1);
+  return out;
+}
 
 class PublicMatch : public e2e::PlayersOnServer {
  protected:
@@ -25,19 +56,32 @@ class PublicMatch : public e2e::PlayersOnServer {
 }  // namespace
 
 TEST_F(PublicMatch, TwoPlayersAndTwoBotsPlayOneMatchToItsEnd) {
-  // Both people play on autopilot, so everyone in the room fights; brisk bots
-  // make a kill in a short match all but certain.
+  // Both people play on autopilot, so everyone in the room fights; with
+  // weapons that kill with one hit and never run dry, quick respawns without
+  // protection, the fiercest bots and sight over the whole map, the short
+  // match always has kills (3 to 8 in 20 seconds over repeated runs).
+  constexpr int kGameLength = 20;
+  const fs::path content = DeadlyContent(dir_);
+  ASSERT_FALSE(content.empty()) << "ARENA_CONTENT names no content folder";
   const std::vector<std::string> match{"--matches",
                                        "1",
                                        "--autopilot",
+                                       "--content",
+                                       content.string(),
                                        "--set",
                                        "online.requiredPlayers=4",
                                        "--set",
-                                       "online.startCreatingBotsAfter=2",
+                                       "online.startCreatingBotsAfter=1",
                                        "--set",
-                                       "match.gameLength=60",
+                                       "match.gameLength=" + std::to_string(kGameLength),
                                        "--set",
-                                       "bot.aggressiveness=6"};
+                                       "match.invulnerabilityDuration=0",
+                                       "--set",
+                                       "match.respawnTime=1",
+                                       "--set",
+                                       "bot.aggressiveness=10",
+                                       "--set",
+                                       "bot.sightRange=100"};
   Process& ann = Player("ann", match);
   // Bob looks for a match once ann's room exists, so that he finds it.
   ASSERT_TRUE(ann.WaitForLog("arena: in room", 15)) << ann.Log();
@@ -66,8 +110,8 @@ TEST_F(PublicMatch, TwoPlayersAndTwoBotsPlayOneMatchToItsEnd) {
       if (p.at("name") == self) kills = p.at("kills").get<int>();
     EXPECT_EQ(r.at("coinsEarned").get<int>(), 12 * kills);
     EXPECT_EQ(r.at("coinsTotal").get<int>(), r.at("coinsEarned").get<int>());  // a fresh data folder
-    EXPECT_GT(r.at("durationSeconds").get<double>(), 55.0);
-    EXPECT_LE(r.at("durationSeconds").get<double>(), 61.0);
+    EXPECT_GT(r.at("durationSeconds").get<double>(), kGameLength - 5.0);
+    EXPECT_LE(r.at("durationSeconds").get<double>(), kGameLength + 1.0);
   }
   // Someone has killed someone.
   int kills = 0;

@@ -10,21 +10,25 @@
 #include <sstream>
 #include <thread>
 
+#include "support/IsolatedHome.h"
 #include "support/ServerProcess.h"
 
 namespace test {
 
 ChildProcess::ChildProcess(const std::string& path, std::vector<std::string> args, const std::filesystem::path& log)
-    : log_(log) {
+    : log_(log), home_(log.parent_path() / (log.stem().string() + ".home")) {
+  // Everything the child needs is made before fork: the test may have threads.
+  std::vector<std::string> env = IsolatedEnvironment(home_);
+  std::vector<char*> envp = EnvironmentPointers(env);
+  std::vector<char*> argv{const_cast<char*>(path.c_str())};
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
   pid_ = fork();
   if (pid_ == 0) {
     const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(fd, STDERR_FILENO);
     dup2(fd, STDOUT_FILENO);
-    std::vector<char*> argv{const_cast<char*>(path.c_str())};
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(path.c_str(), argv.data());
+    execvpe(path.c_str(), argv.data(), envp.data());
     _exit(127);
   }
 }

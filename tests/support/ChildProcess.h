@@ -1,6 +1,8 @@
 #pragma once
-// A program started by a test with its stdout and stderr going to a log file;
-// killed when it goes out of scope.
+// A program started by a test with its stdout and stderr going to a log file
+// and a home folder of its own beside it (the log's name with ".home"); killed
+// when it goes out of scope. The program is looked up on PATH when `path` has
+// no slash.
 #include <sys/types.h>
 
 #include <filesystem>
@@ -17,6 +19,8 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   std::string Log() const;
+  // The folder given to it as HOME (and the XDG folders inside).
+  const std::filesystem::path& Home() const { return home_; }
   bool WaitForLog(const std::string& needle, double timeout) const;
   // The exit status, or -1 if it has not ended within `timeout`.
   int WaitForExit(double timeout);
@@ -24,6 +28,7 @@ class ChildProcess {
 
  private:
   std::filesystem::path log_;
+  std::filesystem::path home_;
   pid_t pid_ = -1;
   bool reaped_ = false;
 };

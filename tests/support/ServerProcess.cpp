@@ -6,7 +6,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <system_error>
 #include <thread>
+
+#include "support/IsolatedHome.h"
 
 namespace test {
 
@@ -16,18 +20,24 @@ double Seconds() {
 }
 
 ServerProcess::ServerProcess(const std::string& program, std::vector<std::string> args) {
+  std::string home = (std::filesystem::temp_directory_path() / "arena-server-home-XXXXXX").string();
+  if (!mkdtemp(home.data())) return;
+  home_ = home;
+  // Everything the child needs is made before fork: the test may have threads.
+  std::vector<std::string> env = IsolatedEnvironment(home_);
+  std::vector<char*> envp = EnvironmentPointers(env);
+  std::string path = program;
+  std::vector<char*> argv;
+  argv.push_back(path.data());
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
   int fds[2];
   if (pipe(fds) != 0) return;
   pid_ = fork();
   if (pid_ == 0) {
     dup2(fds[1], STDERR_FILENO);
     close(fds[0]);
-    std::string path = program;
-    std::vector<char*> argv;
-    argv.push_back(path.data());
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(path.c_str(), argv.data());
+    execve(path.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   close(fds[1]);
@@ -41,6 +51,8 @@ ServerProcess::~ServerProcess() {
     waitpid(pid_, nullptr, 0);
   }
   if (err_ >= 0) close(err_);
+  std::error_code ec;
+  if (!home_.empty()) std::filesystem::remove_all(home_, ec);
 }
 
 bool ServerProcess::WaitFor(const std::string& needle, double timeout) {

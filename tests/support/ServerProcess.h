@@ -1,9 +1,12 @@
 #pragma once
 // The real arena-server program, started and stopped like a service by a
 // test: its log (stderr) is collected, it is killed if the test ends first.
+// It runs with a home folder of its own (made in the temporary folder,
+// removed with it), so the user's settings and data do not reach it.
 #include <sys/types.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,7 @@ class ServerProcess {
   std::string output;
 
  private:
+  std::filesystem::path home_;
   pid_t pid_ = -1;
   int err_ = -1;
   bool reaped_ = false;

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/ChildProcess.h"
+
 namespace {
 
 // Runs the game in a window with `args` and returns the screenshot's path
@@ -25,13 +27,13 @@ std::pair<std::filesystem::path, std::string> Shoot(const std::string& name, con
   std::filesystem::create_directories(dir / "data");
   if (!prefs.empty()) std::ofstream(dir / "data" / "prefs.json") << prefs;
   auto png = dir / "shot.png";
-  std::ostringstream cmd;
-  cmd << "xvfb-run -a -s '-screen 0 1280x720x24' " << ARENA_BINARY << " --screenshot " << png << " " << args
-      << " --seed 1 --data-dir " << (dir / "data") << " > " << (dir / "log.txt") << " 2>&1";
-  int rc = std::system(cmd.str().c_str());
-  std::ifstream logFile(dir / "log.txt");
-  std::string log((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
-  return {rc == 0 ? png : std::filesystem::path(), log};
+  std::vector<std::string> argv{"-a", "-s", "-screen 0 1280x720x24", ARENA_BINARY, "--screenshot", png.string()};
+  std::istringstream words(args);
+  for (std::string w; words >> w;) argv.push_back(w);
+  argv.insert(argv.end(), {"--seed", "1", "--data-dir", (dir / "data").string()});
+  test::ChildProcess game("xvfb-run", argv, dir / "log.txt");
+  const int rc = game.WaitForExit(300);
+  return {rc == 0 ? png : std::filesystem::path(), game.Log()};
 }
 
 // Colours (to 4 bits a channel) over a grid of samples, and how much the most

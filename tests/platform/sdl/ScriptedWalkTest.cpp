@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "PictureText.h"
+#include "support/ChildProcess.h"
 
 namespace {
 
@@ -89,13 +89,14 @@ TEST(ScriptedWalkTest, AScriptTypesANameOpensEveryPanelAndPlaysToGameOver) {
                                   << "wait @FindMatch 20\n"
                                   << "0.3 shot " << shot("back") << "\n"
                                   << "quit\n";
-  std::ostringstream cmd;
-  cmd << "xvfb-run -a -s '-screen 0 1280x720x24' " << ARENA_BINARY << " --input-script " << (dir / "walk.txt")
-      << " --seed 1 --data-dir " << (dir / "data")
-      << " --set online.requiredPlayers=2 --set online.startCreatingBotsAfter=0.5 --set match.gameLength=10"
-      << " --set match.preparationTime=1 > " << (dir / "log.txt") << " 2>&1";
-  const int rc = std::system(cmd.str().c_str());
-  const std::string log = ReadFile(dir / "log.txt");
+  test::ChildProcess game(
+      "xvfb-run",
+      {"-a", "-s", "-screen 0 1280x720x24", ARENA_BINARY, "--input-script", (dir / "walk.txt").string(), "--seed", "1",
+       "--data-dir", (dir / "data").string(), "--set", "online.requiredPlayers=2", "--set",
+       "online.startCreatingBotsAfter=0.5", "--set", "match.gameLength=10", "--set", "match.preparationTime=1"},
+      dir / "log.txt");
+  const int rc = game.WaitForExit(300);
+  const std::string log = game.Log();
   ASSERT_EQ(rc, 0) << log;
   EXPECT_NE(log.find("the script ends the program"), std::string::npos) << log;
 
