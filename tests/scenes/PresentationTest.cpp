@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "sim/character/CharacterEvents.h"
-#include "sim/match/MatchRoom.h"
+#include "scenes/DressedRooms.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ struct Outcome {
 Outcome PlayBotMatch(bool damagePopups) {
   test::HarnessOptions options = MatchRoom::Fast();
   options.link.seed = 5;
-  MatchRoom room(4, 20, options);
+  test::DressedMatchRoom room(4, 20, options);
   room.onClientMade = [damagePopups](MatchRoom::Peer& p) {
     p.context->Get<platform::Settings>().Set("match.damagePopups", damagePopups ? "true" : "false");
   };
