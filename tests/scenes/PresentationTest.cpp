@@ -2,52 +2,34 @@
 // same with the damage numbers on and off.
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
-
-#include "sim/character/CharacterEvents.h"
-#include "scenes/DressedRooms.h"
+#include "platform/settings/Settings.h"
+#include "scenes/DressedClient.h"
+#include "sim/match/SeededMatch.h"
 
 namespace {
 
-using test::MatchRoom;
-
-struct Outcome {
-  std::vector<std::string> rankings;
-  std::vector<std::string> stats;  // "name kills/deaths/other" per participant
-  int hits = 0;                    // hurts seen on the person's client
-};
-
-Outcome PlayBotMatch(bool damagePopups) {
-  test::HarnessOptions options = MatchRoom::Fast();
-  options.link.seed = 5;
-  test::DressedMatchRoom room(4, 20, options);
-  room.onClientMade = [damagePopups](MatchRoom::Peer& p) {
+test::SeededOutcome PlayBotMatch(bool damagePopups) {
+  test::SeededMatchOptions options;
+  options.seed = 5;
+  options.gameLength = 20;
+  options.deadly = false;
+  options.scene = test::RegisterDressedScene;
+  options.onClientMade = [damagePopups](test::MatchRoom::Peer& p) {
     p.context->Get<platform::Settings>().Set("match.damagePopups", damagePopups ? "true" : "false");
   };
-  auto& ann = room.Join("ann");
-  room.AddBots(3);
-  Outcome out;
-  Morvet::CharacterEvents::Of(*ann.context).hurt.Add([&out](const Morvet::CharacterHurt&) { ++out.hits; });
-  room.Start();
-  EXPECT_TRUE(room.RunUntil([&] { return room.AllOver(); }, 60));
-  Morvet::GameManager* gm = MatchRoom::Gm(&ann);
-  if (!gm) return out;
-  out.rankings = gm->playerRankings;
-  for (const auto& p : gm->GetPlayerList())
-    out.stats.push_back(p->playerName + " " + std::to_string(p->kills) + "/" + std::to_string(p->deaths) + "/" +
-                        std::to_string(p->otherScore));
+  test::SeededOutcome out = test::PlaySeededMatch(options);
+  EXPECT_TRUE(out.over);
   return out;
 }
 
 TEST(PresentationTest, DamageNumbersOnOrOffPlayTheSameSeededBotMatch) {
-  const Outcome on = PlayBotMatch(true);
-  const Outcome off = PlayBotMatch(false);
+  const test::SeededOutcome on = PlayBotMatch(true);
+  const test::SeededOutcome off = PlayBotMatch(false);
   ASSERT_GT(on.hits, 0) << "the bots hit nobody: the match shows no damage number to compare";
   EXPECT_FALSE(on.rankings.empty());
   EXPECT_EQ(on.hits, off.hits);
   EXPECT_EQ(on.rankings, off.rankings);
-  EXPECT_EQ(on.stats, off.stats);
+  EXPECT_EQ(on.roster, off.roster);
 }
 
 }  // namespace
