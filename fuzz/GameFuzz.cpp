@@ -15,7 +15,7 @@
 #include "platform/core/Log.h"
 #include "platform/network/Network.h"
 #include "platform/settings/Settings.h"
-#include "sim/match/GameClient.h"
+#include "scenes/DressedClient.h"
 #include "support/NetHarness.h"
 #include "support/RawPeer.h"
 
@@ -132,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<test::NetHarness::Peer*> players;
   for (const char* name : {"ann", "bob"}) {
     auto& p = h.AddConnected(name);
-    test::PrepareGameScene(*p.context, 20);
+    test::PrepareGameScene(*p.context, 20, test::RegisterDressedScene);
     p.context->Get<platform::Settings>().Set("match.preparationTime", "1");
     if (players.empty()) {
       p.client->CreateRoom("room", test::QuickMatchRoom(3));

@@ -8,7 +8,9 @@
 #   src/view     includes nothing of scenes;
 #   the characters and bots of src/sim include no sprites, sounds, cameras
 #   or widgets of the engine (their looks are the view's);
-#   the engine, the service, persistence and localization include no game code.
+#   the engine, the service, persistence and localization include no game code;
+#   the simulation's tests (tests/sim) include nothing of view or scenes
+#   (they link the simulation only).
 # Prints every offending line and exits 1 if there is one.
 set -euo pipefail
 root="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
@@ -25,6 +27,7 @@ for folder in sim/combat sim/items sim/match; do check "$folder" 'platform/(rend
 check view 'scenes'
 for folder in sim/character sim/bots; do check "$folder" 'platform/(render|audio|ui|sdl)'; done
 for lower in platform net persistence localization; do check "$lower" 'content|sim|view|scenes'; done
+check ../tests/sim 'view|scenes'
 if [ "$bad" -ne 0 ]; then
   echo "check-layers: the includes above cross the game's layers (see src/CMakeLists.txt)" >&2
   exit 1

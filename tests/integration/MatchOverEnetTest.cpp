@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "net/EnetTransport.h"
+#include "scenes/DressedClient.h"
 #include "sim/match/MatchRoom.h"
 #include "support/ServerProcess.h"
 #include "support/UdpProxy.h"
@@ -29,7 +30,7 @@ EnetClient MakeClient(const std::string& name, std::uint16_t port) {
   auto& network = c.ctx->Get<platform::Network>();
   network.Attach(std::make_unique<net::Client>(net::EnetTransportFactory(), test::Seconds, s));
   c.client = network.client();
-  test::PrepareGameClient(*c.ctx, 10);
+  test::PrepareGameClient(*c.ctx, 10, test::RegisterDressedScene);
   c.ctx->Get<platform::Settings>().Set("match.preparationTime", "1");
   return c;
 }

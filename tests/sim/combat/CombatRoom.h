@@ -11,6 +11,7 @@
 #include "sim/character/PlayerController.h"
 #include "sim/character/PlayerControls.h"
 #include "sim/combat/CombatData.h"
+#include "sim/combat/GrenadeController.h"
 #include "sim/combat/ObjectPooler.h"
 #include "sim/combat/Projectile.h"
 #include "sim/combat/Weapon.h"
@@ -27,8 +28,11 @@ class CombatRoom {
   // bots; the match is started and running when this returns. With
   // `leaversFirst`, that many people join and leave right after the first
   // one, so the later people get participant numbers that far on.
-  CombatRoom(int humans, int bots = 0, float invulnerability = 0, int maxPlayers = 0, int leaversFirst = 0)
-      : room(maxPlayers > 0 ? maxPlayers : humans + bots, 60), invulnerability_(invulnerability) {
+  // `scene` makes each client's match scene (the simulation's alone by default).
+  CombatRoom(int humans, int bots = 0, float invulnerability = 0, int maxPlayers = 0, int leaversFirst = 0,
+             SceneSetup scene = RegisterSimulationScene)
+      : room(maxPlayers > 0 ? maxPlayers : humans + bots, 60, MatchRoom::Fast(), scene),
+        invulnerability_(invulnerability) {
     room.onClientMade = [this](Peer& p) { SetInvulnerability(p); };
     for (int i = 0; i < humans; ++i) {
       Join(std::string(1, static_cast<char>('a' + i)) + "client");
@@ -134,6 +138,11 @@ class CombatRoom {
         if (obj && obj->activeSelf())
           if (auto* proj = obj->GetComponent<Morvet::Projectile>(); proj && !proj->ended()) ++n;
     return n;
+  }
+
+  // Every grenade on `p`.
+  static std::vector<Morvet::GrenadeController*> Grenades(Peer* p) {
+    return p->context->world().FindObjectsOfType<Morvet::GrenadeController>();
   }
 
   // The human on `p` holds the trigger while `held` says so.

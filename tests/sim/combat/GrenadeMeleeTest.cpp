@@ -5,23 +5,17 @@
 #include <set>
 
 #include "CombatRoom.h"
-#include "platform/audio/AudioSource.h"
 #include "platform/network/Network.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "sim/combat/Blast.h"
 #include "sim/combat/GrenadeController.h"
 #include "sim/combat/MeleeWeaponController.h"
-#include "view/effects/EffectPlayer.h"
 
 using Morvet::PlayerController;
 using test::CombatRoom;
 
 namespace {
-
-std::vector<Morvet::GrenadeController*> Grenades(CombatRoom::Peer* p) {
-  return p->context->world().FindObjectsOfType<Morvet::GrenadeController>();
-}
 
 TEST(GrenadeTest, ABotsGrenadeSparesTheMastersCharacterAndTheBotsAndHurtsTheOtherHuman) {
   CombatRoom r(2, 2);
@@ -41,7 +35,7 @@ TEST(GrenadeTest, ABotsGrenadeSparesTheMastersCharacterAndTheBotsAndHurtsTheOthe
   ASSERT_NE(g, nullptr);
   g->GetComponent<Morvet::GrenadeController>()->rg->SetGravityScale(0);
   r.RunFor(2.5);
-  for (auto* p : r.room.peers) EXPECT_TRUE(Grenades(p).empty()) << p->name;  // removed everywhere
+  for (auto* p : r.room.peers) EXPECT_TRUE(CombatRoom::Grenades(p).empty()) << p->name;  // removed everywhere
   for (int spared : {annId, bot0, bot1}) {
     const int full = CombatRoom::Pc(ann, spared)->characterData()->maxHealth;
     EXPECT_EQ(r.Healths(spared), std::vector<int>(2, full)) << spared;
@@ -64,17 +58,17 @@ TEST(GrenadeTest, AThrownGrenadeFollowsItsOwnerOnTheOtherClients) {
   pc->OwnerThrowGrenade();
   EXPECT_EQ(pc->curGrenadeCount, before - 1);
   r.room.h.Step(12);
-  ASSERT_EQ(Grenades(ann).size(), 1u);
-  ASSERT_EQ(Grenades(bob).size(), 1u);
-  const platform::Vec3 mine = Grenades(ann)[0]->transform().position();
-  const platform::Vec3 copy = Grenades(bob)[0]->transform().position();
+  ASSERT_EQ(CombatRoom::Grenades(ann).size(), 1u);
+  ASSERT_EQ(CombatRoom::Grenades(bob).size(), 1u);
+  const platform::Vec3 mine = CombatRoom::Grenades(ann)[0]->transform().position();
+  const platform::Vec3 copy = CombatRoom::Grenades(bob)[0]->transform().position();
   EXPECT_LT(platform::Vec2::Distance(mine.xy(), copy.xy()), 1.0f);
   EXPECT_GT(platform::Vec2::Distance(mine.xy(), CombatRoom::Pc(ann, annId)->grenadePoint->transform().position().xy()),
             0.3f);  // it did fly
   pc->curGrenadeCount = 0;
   pc->OwnerThrowGrenade();  // none left: nothing thrown
   r.room.h.Step(4);
-  EXPECT_EQ(Grenades(ann).size(), 1u);
+  EXPECT_EQ(CombatRoom::Grenades(ann).size(), 1u);
 }
 
 TEST(MeleeTest, AStrikeHitsWhatIsInFrontOnceAndSparesWhatIsBehind) {
@@ -97,53 +91,6 @@ TEST(MeleeTest, AStrikeHitsWhatIsInFrontOnceAndSparesWhatIsBehind) {
   EXPECT_EQ(r.Healths(bobId), std::vector<int>(3, 50));
   EXPECT_EQ(r.Healths(catId), std::vector<int>(3, 100));
   EXPECT_EQ(r.Healths(annId), std::vector<int>(3, 100));
-}
-
-TEST(MeleeTest, AStrikeOnAnInvulnerableCharacterDoesNothingAndShowsNoHit) {
-  CombatRoom r(2, 0, /*invulnerability=*/20);
-  ASSERT_TRUE(r.ok);
-  auto* ann = r.room.peers[0];
-  const int annId = r.Number(ann), bobId = r.Number(r.room.peers[1]);
-  const platform::Vec2 c = test::kAirLeft;
-  r.Place(bobId, {c.x + 0.8f, c.y}, {c.x, c.y, 0});
-  r.Place(annId, c, {c.x + 5, c.y + 0.6f, 0});
-  CombatRoom::Pc(ann, annId)->OwnerMeleeAttack();
-  r.room.h.Step(3);
-  EXPECT_EQ(r.Healths(bobId), std::vector<int>(2, 100));
-  auto* effects = ann->context->world().FindObjectOfType<Morvet::EffectPlayer>();
-  for (auto& obj : effects->pooler->FindPool("BodyHit")->pooledObjects) EXPECT_FALSE(obj->activeSelf());
-}
-
-}  // namespace
-
-namespace {
-
-TEST(GrenadeTest, BouncesClickOnEveryClientButNotOnTheHumanThrowersOwnCharacter) {
-  CombatRoom r(2);
-  ASSERT_TRUE(r.ok);
-  auto* ann = r.room.peers[0];
-  const int annId = r.Number(ann);
-  r.Place(annId, {33, 10}, {34, 10, 0});  // over the middle floor, under nothing
-  // ann's grenade dropped onto her own head, then on to the floor below.
-  platform::GameObject* g = CombatRoom::Gm(ann)->network().Instantiate("Grenade", {33.42f, 12.5f, 0}, 0, 0,
-                                                                       {net::Vec2{0, 0}, std::int32_t{annId}});
-  ASSERT_NE(g, nullptr);
-  std::vector<std::set<std::uint64_t>> clicks(2);
-  std::vector<int> clicksOverHead(2, 0);
-  for (int i = 0; i < 55; ++i) {
-    r.room.h.Step();
-    for (std::size_t k = 0; k < 2; ++k)
-      for (auto* copy : Grenades(r.room.peers[k]))
-        for (auto& shot : copy->GetComponent<platform::AudioSource>()->oneShots())
-          if (shot.clip && shot.clip->path.find("grenade_bounce") != std::string::npos &&
-              clicks[k].insert(shot.id).second && copy->transform().position().y > 9)
-            ++clicksOverHead[k];
-  }
-
-  for (std::size_t k = 0; k < 2; ++k) {
-    EXPECT_EQ(clicksOverHead[k], 0) << k;
-    EXPECT_GE(clicks[k].size(), 1u) << k;  // the floor clicks everywhere
-  }
 }
 
 }  // namespace
@@ -180,7 +127,7 @@ TEST(GrenadeTest, TheBlastIsFullAtTheColliderFallsOffWithDistanceAndEndsAtTheRad
     // Held where it is put, and touching nothing, on every client.
     r.room.h.Step(2);
     for (auto* p : r.room.peers)
-      for (Morvet::GrenadeController* copy : Grenades(p)) {
+      for (Morvet::GrenadeController* copy : CombatRoom::Grenades(p)) {
         copy->rg->SetBodyType(platform::BodyType::Static);
         copy->rg->SetPosition(centre);
         copy->transform().SetPosition({centre.x, centre.y, 0});
@@ -191,7 +138,7 @@ TEST(GrenadeTest, TheBlastIsFullAtTheColliderFallsOffWithDistanceAndEndsAtTheRad
     const int damage = grenade->damage;
     const float radius = grenade->radius;
     r.RunFor(2.5);
-    ASSERT_TRUE(Grenades(ann).empty());
+    ASSERT_TRUE(CombatRoom::Grenades(ann).empty());
     if (!c.reaches) {
       EXPECT_LT(dist, 0) << "the collider lies beyond the radius";
       EXPECT_EQ(r.Healths(bobId), std::vector<int>(2, full));

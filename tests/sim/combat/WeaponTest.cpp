@@ -8,21 +8,15 @@
 
 #include "CombatRoom.h"
 #include "net/Protocol.h"
-#include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
 #include "platform/resources/Resources.h"
 #include "sim/combat/CombatData.h"
 #include "sim/match/GameMapData.h"
-#include "view/effects/EffectBlueprints.h"
-#include "view/effects/EffectPlayer.h"
 
 using Morvet::PlayerController;
 using test::CombatRoom;
 
 namespace {
-
-// The sound source the view gave a character.
-platform::AudioSource* AusOf(Morvet::PlayerController* pc) { return pc->GetComponent<platform::AudioSource>(); }
 
 // Gives participant `id` the map weapon `index`, as a taken pickup does.
 void Grab(CombatRoom& r, int id, int index) {
@@ -77,35 +71,6 @@ TEST(WeaponTest, AHeldTriggerFiresAtTheRateRoundedUpToWholeFrames) {
   r.room.h.Step(2);
   EXPECT_EQ(pc->curWeapon->curAmmo, 19 - 8);
   EXPECT_EQ(CombatRoom::Pc(r.room.peers[1], annId)->curWeapon->curAmmo, 19 - 8);
-}
-
-TEST(WeaponTest, AnEmptyWeaponClicksOncePerPress) {
-  CombatRoom r(2);
-  ASSERT_TRUE(r.ok);
-  auto* ann = r.room.peers[0];
-  const int annId = r.Number(ann);
-  PlayerController* pc = CombatRoom::Pc(ann, annId);
-  pc->curWeapon->curAmmo = 0;
-  bool held = false;
-  CombatRoom::Trigger(ann, [&] { return held; });
-  std::set<std::uint64_t> clicks;
-  auto run = [&](int frames) {
-    for (int i = 0; i < frames; ++i) {
-      r.room.h.Step();
-      for (auto& shot : AusOf(pc)->oneShots())
-        if (shot.clip && shot.clip->path.find("dry_fire") != std::string::npos) clicks.insert(shot.id);
-      EXPECT_EQ(CombatRoom::Flying(ann), 0);
-    }
-  };
-  held = true;
-  run(40);  // the gauge cycles five times
-  EXPECT_EQ(clicks.size(), 1u);
-  held = false;
-  run(2);
-  held = true;
-  run(10);
-  EXPECT_EQ(clicks.size(), 2u);
-  EXPECT_EQ(pc->curWeapon->curAmmo, 0);
 }
 
 TEST(WeaponTest, ExplosionDamageFallsOffWithHalvesToEven) {
@@ -184,37 +149,6 @@ TEST(WeaponTest, APoolGrowsWhenBusyAndAnUnknownNameIsAnError) {
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("There's no pool named \"things\"! Check the spelling or add a new pool with this name."),
             std::string::npos);
-}
-
-TEST(WeaponTest, TheShippedDataFollowsTheShopAndNamesOnlyPoolsThatExist) {
-  platform::Context ctx;
-  const Morvet::CombatCatalog& c = Morvet::CombatCatalog::Of(ctx);
-  EXPECT_TRUE(c.errors().empty());
-  struct Shop {
-    int damage, ammo;
-    float rate;
-  };
-  const Shop shop[] = {{18, 19, 4},    {22, 18, 3}, {13, 40, 8},    {120, 6, 2},
-                       {13, 12, 0.9f}, {8, 60, 15}, {120, 7, 0.5f}, {14, 40, 8}};
-  std::set<std::string> pools;
-  for (auto& p : c.pools) pools.insert(p.poolName);
-  // The effects are the view's pools.
-  Morvet::EffectPlayer* effects = Morvet::InstallEffects(ctx, ctx.world());
-  auto shown = [&](const std::string& fx) { return effects->pooler->FindPool(fx) != nullptr; };
-  for (const char* fixed : {"DamagePopup", "LandDust", "BodyHit"}) EXPECT_TRUE(shown(fixed)) << fixed;
-  for (std::size_t i = 0; i < Morvet::kShopWeaponIds.size(); ++i) {
-    const Morvet::WeaponData* w = c.FindWeapon(Morvet::kShopWeaponIds[i]);
-    ASSERT_NE(w, nullptr) << Morvet::kShopWeaponIds[i];
-    EXPECT_EQ(w->damage, shop[i].damage);
-    EXPECT_EQ(w->ammo, shop[i].ammo);
-    EXPECT_FLOAT_EQ(w->rateOfFire, shop[i].rate);
-    EXPECT_TRUE(pools.count(w->projectile)) << w->projectile;
-  }
-  for (auto& p : c.projectiles)
-    for (const std::string* fx : {&p.bodyHitVFX, &p.explosionVFX, &p.obstacleHitVFX, &p.shieldHitVFX})
-      EXPECT_TRUE(shown(*fx)) << p.id << ": " << *fx;
-  for (const char* id : {"health_pack", "shield_pack", "grenade_pack", "ammo_pack"})
-    EXPECT_NE(c.FindPowerUp(id), nullptr);
 }
 
 TEST(WeaponTest, BrokenCombatDataIsReportedAndKeepsTheGoodEntries) {

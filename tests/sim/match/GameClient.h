@@ -1,25 +1,37 @@
 #pragma once
-// What a complete game client needs to play the match scene in a room of the
-// test harness (no test framework here: the fuzz targets use it too).
+// What a game client needs to play the match in a room of the test harness:
+// by default the simulation's match scene and character alone, no view (no
+// test framework here: the fuzz targets use it too).
 #include <string>
 
 #include "localization/Locale.h"
 #include "net/Protocol.h"
 #include "persistence/LoadingScreenManager.h"
 #include "platform/core/Context.h"
+#include "platform/core/World.h"
 #include "platform/settings/Settings.h"
-#include "scenes/CharacterBlueprint.h"
-#include "scenes/MatchScene.h"
+#include "sim/character/CharacterBlueprint.h"
+#include "sim/match/MatchSetup.h"
 #include "sim/match/RoomKeys.h"
 
 namespace test {
 
-// Makes a client able to play: the match scene "Game", the character
-// blueprint, the loading screen, a bare main menu, English texts and a match
-// of `gameLength` seconds. Empty, or why the length was refused.
-inline std::string PrepareGameScene(platform::Context& ctx, int gameLength) {
-  Morvet::RegisterMatchScene(ctx, "Game");
-  Morvet::RegisterCharacterBlueprint(ctx.world());
+// Registers a client's match scene "Game" and character blueprint.
+using SceneSetup = void (*)(platform::Context&);
+
+// The simulation's half of both: what a headless client or a bot match plays.
+inline void RegisterSimulationScene(platform::Context& ctx) {
+  Morvet::PrepareMatchSimulation(ctx);
+  ctx.scenes().Register("Game", [&ctx](platform::World& w) { Morvet::BuildMatchSimulation(ctx, w); });
+  Morvet::RegisterCharacterSimulation(ctx.world());
+}
+
+// Makes a client able to play: the match scene "Game" and the character
+// blueprint from `scene`, the loading screen, a bare main menu, English texts
+// and a match of `gameLength` seconds. Empty, or why the length was refused.
+inline std::string PrepareGameScene(platform::Context& ctx, int gameLength,
+                                    SceneSetup scene = RegisterSimulationScene) {
+  scene(ctx);
   Morvet::RegisterLoadingScreen(ctx.scenes());
   ctx.scenes().Register("MainMenu", [](platform::World& w) { w.CreateObject("menu"); });
   std::string error;

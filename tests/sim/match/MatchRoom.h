@@ -1,8 +1,9 @@
 #pragma once
-// A room of complete game clients on the test harness, ready to play the game
-// scene: each client knows the match scene, the character blueprint, the
-// loading screen and a bare main menu, and publishes its selections on
-// joining as the menu does.
+// A room of game clients on the test harness, ready to play the game scene:
+// each client knows the match scene and the character blueprint (the
+// simulation's alone unless a test passes another set-up), the loading screen
+// and a bare main menu, and publishes its selections on joining as the menu
+// does.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -19,8 +20,8 @@
 namespace test {
 
 // PrepareGameScene, failing the test when the match length is refused.
-inline void PrepareGameClient(platform::Context& ctx, int gameLength) {
-  const std::string error = PrepareGameScene(ctx, gameLength);
+inline void PrepareGameClient(platform::Context& ctx, int gameLength, SceneSetup scene = RegisterSimulationScene) {
+  const std::string error = PrepareGameScene(ctx, gameLength, scene);
   if (!error.empty()) ADD_FAILURE() << error;
 }
 
@@ -28,8 +29,9 @@ class MatchRoom {
  public:
   using Peer = NetHarness::Peer;
 
-  explicit MatchRoom(int maxPlayers, int gameLength = 20, HarnessOptions options = Fast())
-      : h(options), maxPlayers_(maxPlayers), gameLength_(gameLength) {}
+  explicit MatchRoom(int maxPlayers, int gameLength = 20, HarnessOptions options = Fast(),
+                     SceneSetup scene = RegisterSimulationScene)
+      : h(options), maxPlayers_(maxPlayers), gameLength_(gameLength), scene_(scene) {}
 
   static HarnessOptions Fast() {
     HarnessOptions o;
@@ -44,7 +46,7 @@ class MatchRoom {
   // A connected client that creates (first one) or joins the room.
   Peer& Join(const std::string& name) {
     Peer& p = h.AddConnected(name);
-    PrepareGameClient(*p.context, gameLength_);
+    PrepareGameClient(*p.context, gameLength_, scene_);
     if (onClientMade) onClientMade(p);
     if (peers.empty()) {
       p.client->CreateRoom("room", QuickMatchRoom(maxPlayers_));
@@ -121,6 +123,7 @@ class MatchRoom {
  private:
   int maxPlayers_;
   int gameLength_;
+  SceneSetup scene_;
 };
 
 }  // namespace test

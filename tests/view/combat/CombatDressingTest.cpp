@@ -7,7 +7,7 @@
 
 #include "platform/core/Transform.h"
 #include "platform/render/SpriteRenderer.h"
-#include "sim/combat/CombatRoom.h"
+#include "scenes/DressedRooms.h"
 #include "sim/combat/MeleeWeaponController.h"
 #include "sim/items/WeaponPickup.h"
 #include "view/combat/MeleeLook.h"
@@ -18,9 +18,10 @@ namespace {
 
 using Morvet::PlayerController;
 using test::CombatRoom;
+using test::DressedCombatRoom;
 
 TEST(CombatDressingTest, TheHeldWeaponShowsItsPictureAndFlashesAtEveryShotOnEveryClient) {
-  CombatRoom r(2);
+  DressedCombatRoom r(2);
   ASSERT_TRUE(r.ok);
   auto* ann = r.room.peers[0];
   const int annId = r.Number(ann);
@@ -52,7 +53,7 @@ TEST(CombatDressingTest, TheHeldWeaponShowsItsPictureAndFlashesAtEveryShotOnEver
 }
 
 TEST(CombatDressingTest, TheMeleeWeaponShowsForTheStrikesTimeOnly) {
-  CombatRoom r(2);
+  DressedCombatRoom r(2);
   ASSERT_TRUE(r.ok);
   auto* bob = r.room.peers[1];
   const int annId = r.Number(r.room.peers[0]);
@@ -70,7 +71,7 @@ TEST(CombatDressingTest, TheMeleeWeaponShowsForTheStrikesTimeOnly) {
 }
 
 TEST(CombatDressingTest, AWeaponPickupHoldsOutThePictureOfItsWeaponOnEveryClient) {
-  CombatRoom r(2);
+  DressedCombatRoom r(2);
   ASSERT_TRUE(r.ok);
   ASSERT_TRUE(r.RunUntil(
       [&] {

@@ -17,8 +17,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "scenes/DressedRooms.h"
 #include "sim/character/PlayerController.h"
-#include "sim/match/MatchRoom.h"
 #include "view/effects/EmotePopup.h"
 #include "view/hud/FloatingBar.h"
 #include "view/hud/ScoreboardItem.h"
@@ -28,6 +28,7 @@ namespace {
 
 // The sound source the view gave a character.
 platform::AudioSource* AusOf(Morvet::PlayerController* pc) { return pc->GetComponent<platform::AudioSource>(); }
+using test::DressedMatchRoom;
 using test::MatchRoom;
 using Peer = MatchRoom::Peer;
 
@@ -45,7 +46,7 @@ std::vector<platform::Text*> TextsUnder(const platform::Ref<platform::GameObject
 }
 
 struct HudMatchTest : ::testing::Test {
-  MatchRoom room{2, 12};
+  DressedMatchRoom room{2, 12};
   Peer* a = nullptr;
   Peer* b = nullptr;
   void SetUp() override {
@@ -100,7 +101,7 @@ TEST_F(HudMatchTest, BoardsColourTheLocalPlayerAndGreyTheRowsWithoutParticipants
 }
 
 TEST(HudBoardsTest, ANamesakeSeesTheirOwnShownNameColouredNotTheirNickname) {
-  MatchRoom room{2, 12};
+  DressedMatchRoom room{2, 12};
   room.onClientMade = [](MatchRoom::Peer& p) { p.client->SetNickname("Tester"); };
   Peer* a = &room.Join("ann");
   Peer* b = &room.Join("bob");
