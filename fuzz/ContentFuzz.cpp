@@ -26,9 +26,9 @@
 #include "platform/prefs/ProtectedPrefs.h"
 #include "platform/resources/Resources.h"
 #include "platform/settings/Settings.h"
-#include "sim/character/CharacterData.h"
-#include "sim/combat/CombatData.h"
-#include "sim/match/MapCatalog.h"
+#include "sim/data/CharacterData.h"
+#include "sim/data/CombatData.h"
+#include "sim/map/MapCatalog.h"
 #include "sim/online/OnlineSettings.h"
 
 namespace {

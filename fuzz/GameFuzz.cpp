@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "net/StreamFrame.h"
+#include "network/Network.h"
 #include "platform/core/Log.h"
-#include "platform/network/Network.h"
 #include "platform/settings/Settings.h"
 #include "scenes/DressedClient.h"
 #include "support/NetHarness.h"

@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# Checks the game's layering by its includes (the libraries share one include
-# root, so linking alone would not catch a wrong one):
+# Checks the layering by its includes (the libraries share one include root,
+# so linking alone would not catch a wrong one):
+#   the engine (src/platform) includes nothing of the network objects, the
+#   engine and the service (src/net) nothing above them, the network objects
+#   (src/network), persistence and localization no game code;
 #   src/content  includes nothing of sim, view or scenes;
-#   src/sim      includes nothing of view or scenes;
-#   src/sim/combat, items and match use no sprite, sound, animation, camera
-#                or UI part of the engine (the view dresses their objects);
+#   src/sim      includes nothing of view or scenes, and uses no sprite,
+#                sound, animation, camera or UI part of the engine (the view
+#                dresses its objects);
+#   the simulation's lower layer (sim/data, sim/map, sim/room) includes
+#                nothing of its upper one (sim/match, character, combat,
+#                items, bots, online), and sim/data nothing of sim/map or
+#                sim/room;
 #   src/view     includes nothing of scenes;
-#   the characters and bots of src/sim include no sprites, sounds, cameras
-#   or widgets of the engine (their looks are the view's);
-#   the engine, the service, persistence and localization include no game code;
 #   the simulation's tests (tests/sim) include nothing of view or scenes
 #   (they link the simulation only).
 # Prints every offending line and exits 1 if there is one.
@@ -21,15 +25,19 @@ check() {  # folder, pattern of forbidden include roots
   [ -d "$folder" ] || return 0
   if grep -rnE "^[[:space:]]*#[[:space:]]*include[[:space:]]*[\"<]($pattern)/" "$folder"; then bad=1; fi
 }
+game='content|sim|view|scenes'
+check platform "network|net|$game"
+check net "network|$game"
+for lower in network persistence localization; do check "$lower" "$game"; done
 check content 'sim|view|scenes'
-check sim 'view|scenes'
-for folder in sim/combat sim/items sim/match; do check "$folder" 'platform/(render|audio|ui|sdl)'; done
+check sim 'view|scenes|platform/(render|audio|ui|sdl)'
+upper='sim/(match|character|combat|items|bots|online)'
+for lower in sim/data sim/map sim/room; do check "$lower" "$upper"; done
+check sim/data 'sim/(map|room)'
 check view 'scenes'
-for folder in sim/character sim/bots; do check "$folder" 'platform/(render|audio|ui|sdl)'; done
-for lower in platform net persistence localization; do check "$lower" 'content|sim|view|scenes'; done
 check ../tests/sim 'view|scenes'
 if [ "$bad" -ne 0 ]; then
-  echo "check-layers: the includes above cross the game's layers (see src/CMakeLists.txt)" >&2
+  echo "check-layers: the includes above cross the layers (see src/CMakeLists.txt)" >&2
   exit 1
 fi
 echo "check-layers: ok"

@@ -19,8 +19,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
-#include "sim/match/GameMapBuilder.h"
-#include "sim/match/MapCatalog.h"
+#include "sim/map/GameMapBuilder.h"
+#include "sim/map/MapCatalog.h"
 #include "view/map/MapArt.h"
 
 namespace arena {

@@ -9,7 +9,7 @@
 #include "platform/render/SpriteRenderer.h"
 #include "scenes/DressedRooms.h"
 #include "sim/character/PlayerController.h"
-#include "sim/match/ParticipantLooks.h"
+#include "sim/room/ParticipantLooks.h"
 #include "view/dressing/CosmeticsManager.h"
 
 using test::DressedMatchRoom;

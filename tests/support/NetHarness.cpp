@@ -1,7 +1,7 @@
 #include "support/NetHarness.h"
 
-#include "platform/network/ChatService.h"
-#include "platform/network/Network.h"
+#include "network/ChatService.h"
+#include "network/Network.h"
 
 namespace test {
 

@@ -3,11 +3,10 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/Helper.h"
+#include "network/NetworkView.h"
 #include "platform/core/Context.h"
 #include "platform/core/Log.h"
 #include "platform/core/Routine.h"
-#include "platform/network/NetworkView.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -19,10 +18,11 @@
 #include "sim/character/PlayerController.h"
 #include "sim/combat/MeleeWeaponController.h"
 #include "sim/combat/Weapon.h"
+#include "sim/data/Helper.h"
 #include "sim/items/WeaponPickup.h"
 #include "sim/match/GameManager.h"
 #include "sim/match/RemoteCalls.h"
-#include "sim/match/RoomKeys.h"
+#include "sim/room/RoomKeys.h"
 
 namespace Morvet {
 

@@ -1,8 +1,8 @@
 #include "sim/bots/BotSpawner.h"
 
+#include "network/Network.h"
 #include "platform/core/Context.h"
 #include "platform/core/World.h"
-#include "platform/network/Network.h"
 #include "sim/character/PlayerController.h"
 #include "sim/match/GameManager.h"
 

@@ -1,14 +1,14 @@
 #include "sim/character/CharacterBlueprint.h"
 
+#include "network/NetworkView.h"
 #include "platform/core/World.h"
-#include "platform/network/NetworkView.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "sim/bots/AIController.h"
-#include "sim/character/CharacterData.h"
 #include "sim/character/MovementController.h"
 #include "sim/character/PlayerController.h"
 #include "sim/combat/Arming.h"
+#include "sim/data/CharacterData.h"
 
 namespace Morvet {
 

@@ -1,9 +1,9 @@
 #include "sim/character/JumpPad.h"
 
 #include "net/Protocol.h"
+#include "network/NetworkView.h"
 #include "platform/core/Context.h"
 #include "platform/core/Log.h"
-#include "platform/network/NetworkView.h"
 #include "platform/physics/Collider.h"
 #include "sim/character/CharacterEvents.h"
 #include "sim/character/MovementController.h"

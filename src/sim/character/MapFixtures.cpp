@@ -2,15 +2,15 @@
 
 #include <map>
 
+#include "network/Network.h"
+#include "network/NetworkView.h"
 #include "platform/core/Context.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
-#include "platform/network/Network.h"
-#include "platform/network/NetworkView.h"
 #include "sim/character/JumpPad.h"
 #include "sim/character/Portal.h"
+#include "sim/map/GameMap.h"
 #include "sim/match/GameManager.h"
-#include "sim/match/GameMap.h"
 
 namespace Morvet {
 

@@ -6,9 +6,9 @@
 #include <algorithm>
 
 #include "net/Protocol.h"
+#include "network/Network.h"
 #include "platform/core/Context.h"
 #include "platform/core/Log.h"
-#include "platform/network/Network.h"
 #include "platform/physics/Collider.h"
 #include "sim/character/CharacterEvents.h"
 #include "sim/character/MovementController.h"
@@ -22,8 +22,8 @@
 #include "sim/combat/Weapon.h"
 #include "sim/combat/WeaponCode.h"
 #include "sim/match/GameManager.h"
-#include "sim/match/KillData.h"
 #include "sim/match/RemoteCalls.h"
+#include "sim/room/KillData.h"
 
 namespace Morvet {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "network/Network.h"
 #include "persistence/DataCarrier.h"
 #include "platform/core/Context.h"
 #include "platform/core/Log.h"
@@ -10,7 +11,6 @@
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/input/Keys.h"
-#include "platform/network/Network.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "sim/bots/AIController.h"
 #include "sim/character/CharacterEvents.h"

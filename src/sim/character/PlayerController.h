@@ -18,14 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "network/NetworkView.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/Math.h"
-#include "platform/network/NetworkView.h"
-#include "sim/character/CharacterData.h"
 #include "sim/character/CharacterEvents.h"
-#include "sim/match/PlayerInstance.h"
-#include "sim/match/StateRecord.h"
+#include "sim/data/CharacterData.h"
+#include "sim/room/PlayerInstance.h"
+#include "sim/room/StateRecord.h"
 
 namespace Morvet {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "network/NetworkView.h"
 #include "platform/core/Context.h"
 #include "platform/core/Log.h"
-#include "platform/network/NetworkView.h"
 #include "platform/physics/Collider.h"
 #include "sim/character/CharacterEvents.h"
 #include "sim/character/PlayerController.h"

@@ -4,10 +4,10 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "sim/character/PlayerController.h"
-#include "sim/combat/CombatData.h"
 #include "sim/combat/MeleeWeaponController.h"
 #include "sim/combat/Weapon.h"
 #include "sim/combat/WeaponCode.h"
+#include "sim/data/CombatData.h"
 #include "sim/match/GameManager.h"
 
 namespace Morvet {

@@ -1,8 +1,8 @@
 #include "sim/combat/GrenadeController.h"
 
 #include "net/Protocol.h"
+#include "network/Network.h"
 #include "platform/core/Context.h"
-#include "platform/network/Network.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody2D.h"
@@ -13,8 +13,8 @@
 #include "sim/combat/RpcArgs.h"
 #include "sim/match/GameManager.h"
 #include "sim/match/RemoteCalls.h"
-#include "sim/match/RoomKeys.h"
-#include "sim/match/StateRecord.h"
+#include "sim/room/RoomKeys.h"
+#include "sim/room/StateRecord.h"
 
 namespace Morvet {
 

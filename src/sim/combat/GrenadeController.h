@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "network/NetworkView.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
-#include "platform/network/NetworkView.h"
 
 namespace platform {
 class Rigidbody2D;

@@ -1,8 +1,8 @@
 #include "sim/combat/MeleeWeaponController.h"
 
 #include "net/Protocol.h"
+#include "network/NetworkView.h"
 #include "platform/core/Context.h"
-#include "platform/network/NetworkView.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "sim/character/PlayerController.h"

@@ -1,7 +1,7 @@
 #include "sim/combat/ObjectPooler.h"
 
-#include "platform/Helper.h"
 #include "platform/core/World.h"
+#include "sim/data/Helper.h"
 
 namespace Morvet {
 

@@ -9,7 +9,7 @@
 #include "sim/combat/Blast.h"
 #include "sim/combat/WeaponCode.h"
 #include "sim/match/GameManager.h"
-#include "sim/match/RoomKeys.h"
+#include "sim/room/RoomKeys.h"
 
 namespace Morvet {
 

@@ -9,7 +9,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
-#include "sim/combat/CombatData.h"
+#include "sim/data/CombatData.h"
 
 namespace Morvet {
 

@@ -1,9 +1,9 @@
 #include "sim/combat/WeaponCode.h"
 
 #include "platform/core/Log.h"
-#include "sim/character/CharacterData.h"
 #include "sim/character/PlayerController.h"
-#include "sim/combat/CombatData.h"
+#include "sim/data/CharacterData.h"
+#include "sim/data/CombatData.h"
 #include "sim/match/GameManager.h"
 
 namespace Morvet {

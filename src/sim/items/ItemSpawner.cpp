@@ -1,10 +1,10 @@
 #include "sim/items/ItemSpawner.h"
 
+#include "network/Network.h"
 #include "platform/core/Context.h"
 #include "platform/core/Log.h"
-#include "platform/network/Network.h"
 #include "sim/match/GameManager.h"
-#include "sim/match/RoomKeys.h"
+#include "sim/room/RoomKeys.h"
 
 namespace Morvet {
 

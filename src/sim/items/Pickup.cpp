@@ -1,8 +1,8 @@
 #include "sim/items/Pickup.h"
 
+#include "network/NetworkView.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
-#include "platform/network/NetworkView.h"
 #include "platform/physics/Collider.h"
 #include "sim/character/PlayerController.h"
 #include "sim/combat/CombatEvents.h"

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "network/NetworkView.h"
 #include "platform/core/Component.h"
-#include "platform/network/NetworkView.h"
-#include "sim/character/Emotes.h"
 #include "sim/character/PlayerController.h"
-#include "sim/combat/CombatData.h"
 #include "sim/combat/WeaponCode.h"
+#include "sim/data/CombatData.h"
+#include "sim/data/Emotes.h"
 #include "sim/match/GameManager.h"
-#include "sim/match/ParticipantIds.h"
+#include "sim/room/ParticipantIds.h"
 
 namespace Morvet {
 

@@ -4,22 +4,22 @@
 #include <cmath>
 
 #include "localization/Locale.h"
+#include "network/Network.h"
 #include "persistence/DataCarrier.h"
 #include "persistence/GameData.h"
-#include "platform/Helper.h"
 #include "platform/core/Context.h"
 #include "platform/core/Log.h"
-#include "platform/network/Network.h"
 #include "platform/prefs/PrefStore.h"
 #include "sim/bots/BotSpawner.h"
 #include "sim/character/PlayerController.h"
+#include "sim/data/Helper.h"
 #include "sim/items/ItemSpawner.h"
-#include "sim/match/ParticipantIds.h"
-#include "sim/match/ParticipantLooks.h"
-#include "sim/match/PlayerSorter.h"
 #include "sim/match/RemoteCalls.h"
-#include "sim/match/RoomKeys.h"
-#include "sim/match/ShownNames.h"
+#include "sim/room/ParticipantIds.h"
+#include "sim/room/ParticipantLooks.h"
+#include "sim/room/PlayerSorter.h"
+#include "sim/room/RoomKeys.h"
+#include "sim/room/ShownNames.h"
 
 namespace Morvet {
 

@@ -13,12 +13,12 @@
 #include "net/Client.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
+#include "sim/map/GameMap.h"
 #include "sim/match/ClockMark.h"
-#include "sim/match/GameMap.h"
-#include "sim/match/KillData.h"
 #include "sim/match/KillReward.h"
 #include "sim/match/MatchEvents.h"
-#include "sim/match/PlayerInstance.h"
+#include "sim/room/KillData.h"
+#include "sim/room/PlayerInstance.h"
 
 namespace platform {
 class Network;

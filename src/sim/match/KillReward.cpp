@@ -2,7 +2,7 @@
 
 #include "net/Client.h"
 #include "persistence/Coins.h"
-#include "sim/match/RoomKeys.h"
+#include "sim/room/RoomKeys.h"
 
 namespace Morvet {
 

@@ -11,9 +11,9 @@
 #include "sim/bots/BotSpawner.h"
 #include "sim/character/MapFixtures.h"
 #include "sim/combat/CombatBlueprints.h"
+#include "sim/map/GameMapBuilder.h"
+#include "sim/map/MapCatalog.h"
 #include "sim/match/GameManager.h"
-#include "sim/match/GameMapBuilder.h"
-#include "sim/match/MapCatalog.h"
 
 namespace Morvet {
 

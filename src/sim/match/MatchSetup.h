@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/match/KillData.h"
+#include "sim/room/KillData.h"
 
 namespace platform {
 class Context;

@@ -17,8 +17,8 @@
 #include <utility>
 
 #include "net/Value.h"
+#include "network/NetworkView.h"
 #include "platform/core/Log.h"
-#include "platform/network/NetworkView.h"
 #include "sim/combat/RpcArgs.h"
 #include "sim/match/CallChecks.h"
 

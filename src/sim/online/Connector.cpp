@@ -1,12 +1,12 @@
 #include "sim/online/Connector.h"
 
+#include "network/Network.h"
 #include "persistence/DataCarrier.h"
 #include "platform/core/Context.h"
 #include "platform/core/Log.h"
 #include "platform/core/Routine.h"
-#include "platform/network/Network.h"
-#include "sim/match/ParticipantLooks.h"
-#include "sim/match/RoomKeys.h"
+#include "sim/room/ParticipantLooks.h"
+#include "sim/room/RoomKeys.h"
 
 namespace Morvet {
 namespace {

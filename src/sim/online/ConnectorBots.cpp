@@ -3,9 +3,9 @@
 // check sees the room complete.
 #include "platform/core/Context.h"
 #include "platform/core/Log.h"
-#include "sim/character/CharacterData.h"
-#include "sim/match/RoomKeys.h"
+#include "sim/data/CharacterData.h"
 #include "sim/online/Connector.h"
+#include "sim/room/RoomKeys.h"
 
 namespace Morvet {
 

@@ -4,8 +4,8 @@
 #include "persistence/DataCarrier.h"
 #include "platform/core/Context.h"
 #include "platform/core/Log.h"
-#include "sim/match/RoomKeys.h"
 #include "sim/online/Connector.h"
+#include "sim/room/RoomKeys.h"
 
 namespace Morvet {
 

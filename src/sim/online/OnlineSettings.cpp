@@ -6,7 +6,7 @@
 #include "platform/core/Log.h"
 #include "platform/resources/Resources.h"
 #include "platform/settings/SettingsTable.h"
-#include "sim/match/MapCatalog.h"
+#include "sim/map/MapCatalog.h"
 #include "sim/online/Connector.h"
 
 namespace Morvet {

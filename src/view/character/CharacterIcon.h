@@ -2,7 +2,7 @@
 // The picture of a playable character's icon (its data names the sprite).
 #include "content/ContentSprites.h"
 #include "platform/render/Sprite.h"
-#include "sim/character/CharacterData.h"
+#include "sim/data/CharacterData.h"
 
 namespace Morvet {
 

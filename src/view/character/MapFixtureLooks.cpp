@@ -6,7 +6,7 @@
 #include "platform/render/SpriteRenderer.h"
 #include "sim/character/JumpPad.h"
 #include "sim/character/Portal.h"
-#include "sim/match/GameMap.h"
+#include "sim/map/GameMap.h"
 #include "view/character/LooksListener.h"
 
 namespace Morvet {

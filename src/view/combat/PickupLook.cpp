@@ -2,7 +2,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/render/SpriteRenderer.h"
-#include "sim/combat/CombatData.h"
+#include "sim/data/CombatData.h"
 #include "sim/items/PowerUpPickup.h"
 #include "sim/items/WeaponPickup.h"
 

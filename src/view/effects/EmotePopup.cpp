@@ -11,8 +11,8 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Screen.h"
 #include "platform/render/SpriteRenderer.h"
-#include "sim/character/Emotes.h"
 #include "sim/character/PlayerController.h"
+#include "sim/data/Emotes.h"
 
 namespace Morvet {
 

@@ -2,7 +2,7 @@
 // Plays a footstep on the character's sound source when the walk animation
 // of one body raises its "Step" event.
 #include "platform/core/Component.h"
-#include "sim/character/CharacterData.h"
+#include "sim/data/CharacterData.h"
 
 namespace platform {
 class AudioSource;

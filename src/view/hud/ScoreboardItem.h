@@ -3,7 +3,7 @@
 // score. The row names the local player in `you` and everyone else in `others`.
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "sim/match/PlayerInstance.h"
+#include "sim/room/PlayerInstance.h"
 
 namespace platform {
 class Image;

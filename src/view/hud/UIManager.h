@@ -20,7 +20,7 @@
 #include "platform/core/Math.h"
 #include "platform/render/Sprite.h"
 #include "sim/match/MatchEvents.h"
-#include "sim/match/PlayerInstance.h"
+#include "sim/room/PlayerInstance.h"
 #include "view/hud/MatchViewSettings.h"
 
 namespace platform {

@@ -1,11 +1,11 @@
 #include "view/lobby/ChatSystem.h"
 
+#include "network/ChatService.h"
+#include "network/Network.h"
 #include "platform/core/Context.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
-#include "platform/network/ChatService.h"
-#include "platform/network/Network.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/LayoutGroup.h"

@@ -1,9 +1,9 @@
 #include "view/lobby/LobbyItems.h"
 
 #include "localization/Locale.h"
+#include "network/Network.h"
 #include "platform/core/Context.h"
 #include "platform/core/GameObject.h"
-#include "platform/network/Network.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "sim/online/Connector.h"

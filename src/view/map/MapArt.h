@@ -7,7 +7,7 @@
 // thin platform pieces along each segment.
 #include <string>
 
-#include "sim/match/GameMapData.h"
+#include "sim/map/GameMapData.h"
 
 namespace platform {
 class Transform;

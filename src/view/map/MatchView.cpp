@@ -6,8 +6,8 @@
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/resources/Resources.h"
-#include "sim/match/GameMap.h"
-#include "sim/match/MapCatalog.h"
+#include "sim/map/GameMap.h"
+#include "sim/map/MapCatalog.h"
 #include "view/map/MapArt.h"
 
 namespace Morvet {

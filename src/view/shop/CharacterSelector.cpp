@@ -13,7 +13,7 @@
 #include "platform/prefs/PrefStore.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
-#include "sim/combat/CombatData.h"
+#include "sim/data/CombatData.h"
 #include "view/character/CharacterIcon.h"
 #include "view/menu/SampleMainMenu.h"
 #include "view/shop/WeaponShop.h"

@@ -9,7 +9,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
-#include "sim/character/CharacterData.h"
+#include "sim/data/CharacterData.h"
 #include "sim/online/Connector.h"
 
 namespace platform {

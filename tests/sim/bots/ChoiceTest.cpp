@@ -5,13 +5,13 @@
 
 #include <limits>
 
-#include "platform/Helper.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "sim/bots/AIController.h"
 #include "sim/character/MovementController.h"
 #include "sim/character/PlayerController.h"
 #include "sim/combat/Weapon.h"
+#include "sim/data/Helper.h"
 #include "sim/items/WeaponPickup.h"
 #include "sim/match/MatchRoom.h"
 

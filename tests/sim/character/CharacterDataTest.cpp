@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "platform/core/Context.h"
-#include "sim/character/CharacterData.h"
+#include "sim/data/CharacterData.h"
 
 using namespace Morvet;
 

@@ -17,10 +17,10 @@
 #include "sim/character/PlayerController.h"
 #include "sim/character/PlayerControls.h"
 #include "sim/character/Portal.h"
-#include "sim/combat/CombatData.h"
 #include "sim/combat/ObjectPooler.h"
 #include "sim/combat/Weapon.h"
 #include "sim/combat/WeaponCode.h"
+#include "sim/data/CombatData.h"
 
 using Morvet::GameManager;
 using Morvet::JumpPad;

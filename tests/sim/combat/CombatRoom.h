@@ -10,11 +10,11 @@
 #include "sim/character/MovementController.h"
 #include "sim/character/PlayerController.h"
 #include "sim/character/PlayerControls.h"
-#include "sim/combat/CombatData.h"
 #include "sim/combat/GrenadeController.h"
 #include "sim/combat/ObjectPooler.h"
 #include "sim/combat/Projectile.h"
 #include "sim/combat/Weapon.h"
+#include "sim/data/CombatData.h"
 #include "sim/match/CallChecks.h"
 #include "sim/match/MatchRoom.h"
 

@@ -6,7 +6,7 @@
 
 #include "CombatRoom.h"
 #include "net/Protocol.h"
-#include "platform/network/NetworkView.h"
+#include "network/NetworkView.h"
 #include "sim/combat/ObjectPooler.h"
 
 using Morvet::PlayerController;

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "CombatRoom.h"
-#include "platform/network/Network.h"
+#include "network/Network.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "sim/combat/Blast.h"

@@ -3,11 +3,11 @@
 
 #include "CombatRoom.h"
 #include "net/Protocol.h"
-#include "sim/combat/CombatData.h"
+#include "sim/data/CombatData.h"
 #include "sim/items/ItemSpawner.h"
 #include "sim/items/PowerUpPickup.h"
 #include "sim/items/WeaponPickup.h"
-#include "sim/match/RoomKeys.h"
+#include "sim/room/RoomKeys.h"
 
 using Morvet::PlayerController;
 using test::CombatRoom;

@@ -12,7 +12,7 @@
 #include "sim/combat/CombatEvents.h"
 #include "sim/combat/ObjectPooler.h"
 #include "sim/combat/Projectile.h"
-#include "sim/match/PlayerInstance.h"
+#include "sim/room/PlayerInstance.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 
 #include "CombatRoom.h"
 #include "net/Protocol.h"
+#include "network/Network.h"
 #include "platform/core/Log.h"
-#include "platform/network/Network.h"
 #include "sim/character/CharacterEvents.h"
-#include "sim/character/Emotes.h"
 #include "sim/combat/GrenadeController.h"
+#include "sim/data/Emotes.h"
 #include "sim/items/ItemSpawner.h"
 #include "sim/items/WeaponPickup.h"
 

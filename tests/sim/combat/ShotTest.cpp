@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CombatRoom.h"
-#include "sim/combat/CombatData.h"
+#include "sim/data/CombatData.h"
 
 using test::CombatRoom;
 

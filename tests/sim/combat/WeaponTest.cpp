@@ -10,8 +10,8 @@
 #include "net/Protocol.h"
 #include "platform/core/Log.h"
 #include "platform/resources/Resources.h"
-#include "sim/combat/CombatData.h"
-#include "sim/match/GameMapData.h"
+#include "sim/data/CombatData.h"
+#include "sim/map/GameMapData.h"
 
 using Morvet::PlayerController;
 using test::CombatRoom;

@@ -36,7 +36,7 @@
 #include "sim/items/PowerUpPickup.h"
 #include "sim/items/WeaponPickup.h"
 #include "sim/match/MatchRoom.h"
-#include "sim/match/RoomKeys.h"
+#include "sim/room/RoomKeys.h"
 
 namespace test {
 

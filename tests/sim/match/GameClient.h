@@ -12,7 +12,7 @@
 #include "platform/settings/Settings.h"
 #include "sim/character/CharacterBlueprint.h"
 #include "sim/match/MatchSetup.h"
-#include "sim/match/RoomKeys.h"
+#include "sim/room/RoomKeys.h"
 
 namespace test {
 

@@ -2,7 +2,7 @@
 // alike without it being published.
 #include <gtest/gtest.h>
 
-#include "sim/match/ParticipantLooks.h"
+#include "sim/room/ParticipantLooks.h"
 
 TEST(LooksTest, ABotsLookFollowsItsRoomPlaceAndName) {
   const Morvet::Cosmetics one = Morvet::BotLook("room-1", 0, "Nova", 3);

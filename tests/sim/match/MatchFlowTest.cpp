@@ -16,8 +16,8 @@
 #include "persistence/GameData.h"
 #include "persistence/Prefs.h"
 #include "sim/character/PlayerController.h"
-#include "sim/match/PlayerSorter.h"
-#include "sim/match/ShownNames.h"
+#include "sim/room/PlayerSorter.h"
+#include "sim/room/ShownNames.h"
 
 using Morvet::GameManager;
 using test::MatchRoom;

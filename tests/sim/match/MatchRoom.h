@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/network/Network.h"
+#include "network/Network.h"
 #include "platform/render/Camera.h"
 #include "sim/match/GameClient.h"
 #include "sim/match/GameManager.h"

@@ -12,7 +12,7 @@
 #include "sim/character/CharacterEvents.h"
 #include "sim/match/GameManager.h"
 #include "sim/match/MatchRoom.h"
-#include "sim/match/RoomKeys.h"
+#include "sim/room/RoomKeys.h"
 
 namespace test {
 

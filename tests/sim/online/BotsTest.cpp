@@ -3,8 +3,8 @@
 #include <cctype>
 #include <set>
 
-#include "sim/match/RoomKeys.h"
 #include "sim/online/MenuFixture.h"
+#include "sim/room/RoomKeys.h"
 
 using Morvet::Connector;
 using test::MenuFixture;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "network/Network.h"
 #include "persistence/DataCarrier.h"
-#include "platform/network/Network.h"
-#include "sim/match/RoomKeys.h"
 #include "sim/online/MenuFixture.h"
+#include "sim/room/RoomKeys.h"
 
 using Morvet::Connector;
 using test::MenuFixture;

@@ -7,9 +7,9 @@
 
 #include "platform/core/Context.h"
 #include "platform/core/World.h"
-#include "sim/combat/CombatData.h"
 #include "sim/combat/ObjectPooler.h"
-#include "sim/match/GameMapData.h"
+#include "sim/data/CombatData.h"
+#include "sim/map/GameMapData.h"
 #include "view/effects/EffectBlueprints.h"
 #include "view/effects/EffectPlayer.h"
 

@@ -5,8 +5,8 @@
 #include <map>
 #include <vector>
 
-#include "sim/match/KillData.h"
-#include "sim/match/PlayerInstance.h"
+#include "sim/room/KillData.h"
+#include "sim/room/PlayerInstance.h"
 #include "view/hud/FloatingBar.h"
 #include "view/hud/UIManager.h"
 

@@ -1,4 +1,4 @@
-#include "sim/match/StateRecord.h"
+#include "sim/room/StateRecord.h"
 
 #include <cmath>
 #include <limits>

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sim/match/GameMapData.h"
+#include "sim/map/GameMapData.h"
 
 namespace platform {
 class Resources;

@@ -1,4 +1,4 @@
-#include "sim/match/GameMapData.h"
+#include "sim/map/GameMapData.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "sim/character/CharacterData.h"
+#include "sim/data/CharacterData.h"
 
 #include <algorithm>
 #include <stdexcept>

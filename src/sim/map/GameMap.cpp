@@ -1,4 +1,4 @@
-#include "sim/match/GameMap.h"
+#include "sim/map/GameMap.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "platform/Helper.h"
+#include "sim/data/Helper.h"
 
 #include <cxxabi.h>
 

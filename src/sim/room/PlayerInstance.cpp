@@ -1,4 +1,4 @@
-#include "sim/match/PlayerInstance.h"
+#include "sim/room/PlayerInstance.h"
 
 namespace Morvet {
 

@@ -1,4 +1,4 @@
-#include "sim/combat/CombatData.h"
+#include "sim/data/CombatData.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "sim/match/MapCatalog.h"
+#include "sim/map/MapCatalog.h"
 
 #include <set>
 

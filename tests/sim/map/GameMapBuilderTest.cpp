@@ -1,4 +1,4 @@
-#include "sim/match/GameMapBuilder.h"
+#include "sim/map/GameMapBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/resources/Resources.h"
-#include "sim/match/MapCatalog.h"
-#include "sim/match/MapFixture.h"
+#include "sim/map/MapCatalog.h"
+#include "sim/map/MapFixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // master change, and scene loads that every member (and a late joiner) follows.
 #include <gtest/gtest.h>
 
-#include "platform/network/Network.h"
+#include "network/Network.h"
 #include "support/NetHarness.h"
 
 using namespace platform;

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "net/Client.h"
+#include "network/NetworkView.h"
 #include "platform/core/Context.h"
-#include "platform/network/NetworkView.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "sim/match/GameMapData.h"
+#include "sim/map/GameMapData.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/resources/Resources.h"
-#include "sim/match/MapFixture.h"
+#include "sim/map/MapFixture.h"
 
 namespace {
 

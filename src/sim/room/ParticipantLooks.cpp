@@ -1,8 +1,8 @@
-#include "sim/match/ParticipantLooks.h"
+#include "sim/room/ParticipantLooks.h"
 
 #include "persistence/DataCarrier.h"
 #include "platform/core/Random.h"
-#include "sim/match/RoomKeys.h"
+#include "sim/room/RoomKeys.h"
 
 namespace Morvet {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
-#include "sim/items/PowerUp.h"
+#include "sim/data/PowerUp.h"
 
 namespace platform {
 class Context;

@@ -1,4 +1,4 @@
-#include "platform/network/Network.h"
+#include "network/Network.h"
 
 #include "platform/core/Log.h"
 

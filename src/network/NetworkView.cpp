@@ -1,7 +1,7 @@
-#include "platform/network/NetworkView.h"
+#include "network/NetworkView.h"
 
+#include "network/Network.h"
 #include "platform/core/Log.h"
-#include "platform/network/Network.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "sim/match/RoomKeys.h"
+#include "sim/room/RoomKeys.h"
 
 #include <cmath>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "sim/match/ShownNames.h"
+#include "sim/room/ShownNames.h"
 
 #include <algorithm>
 #include <set>

@@ -1,6 +1,6 @@
 #pragma once
 // Compares match records for the rankings and the boards.
-#include "sim/match/PlayerInstance.h"
+#include "sim/room/PlayerInstance.h"
 
 namespace Morvet {
 

@@ -1,15 +1,15 @@
-#include "sim/match/GameMapBuilder.h"
+#include "sim/map/GameMapBuilder.h"
 
 #include <algorithm>
 #include <string>
 
-#include "platform/Helper.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/EdgeCollider2D.h"
 #include "platform/physics/PolygonCollider2D.h"
-#include "sim/match/MapCatalog.h"
+#include "sim/data/Helper.h"
+#include "sim/map/MapCatalog.h"
 
 namespace Morvet {
 

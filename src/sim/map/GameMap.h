@@ -7,7 +7,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
-#include "sim/match/GameMapData.h"
+#include "sim/map/GameMapData.h"
 
 namespace Morvet {
 

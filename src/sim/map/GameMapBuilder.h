@@ -2,8 +2,8 @@
 // Makes the scene objects of a map from its data.
 #include <vector>
 
-#include "sim/match/GameMap.h"
-#include "sim/match/GameMapData.h"
+#include "sim/map/GameMap.h"
+#include "sim/map/GameMapData.h"
 
 namespace platform {
 class Resources;
