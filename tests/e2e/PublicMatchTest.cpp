@@ -59,7 +59,10 @@ TEST_F(PublicMatch, TwoPlayersAndTwoBotsPlayOneMatchToItsEnd) {
   // Both people play on autopilot, so everyone in the room fights; with
   // weapons that kill with one hit and never run dry, quick respawns without
   // protection, the fiercest bots and sight over the whole map, the short
-  // match always has kills (3 to 8 in 20 seconds over repeated runs).
+  // match has kills (3 to 8 in 20 seconds over repeated runs). That a match
+  // has kills is asserted where it is certain, in the seeded in-process match
+  // (tests/sim/match/SeededMatchTest); real time here gives no certainty, so
+  // this test asserts what holds in every run.
   constexpr int kGameLength = 20;
   const fs::path content = DeadlyContent(dir_);
   ASSERT_FALSE(content.empty()) << "ARENA_CONTENT names no content folder";
@@ -113,10 +116,13 @@ TEST_F(PublicMatch, TwoPlayersAndTwoBotsPlayOneMatchToItsEnd) {
     EXPECT_GT(r.at("durationSeconds").get<double>(), kGameLength - 5.0);
     EXPECT_LE(r.at("durationSeconds").get<double>(), kGameLength + 1.0);
   }
-  // Someone has killed someone.
-  int kills = 0;
-  for (auto& p : a[0].at("players")) kills += p.at("kills").get<int>();
-  EXPECT_GT(kills, 0) << a[0].dump();
+  // Every kill is somebody's death (a suicide is a death without a kill).
+  int kills = 0, deaths = 0;
+  for (auto& p : a[0].at("players")) {
+    kills += p.at("kills").get<int>();
+    deaths += p.at("deaths").get<int>();
+  }
+  EXPECT_LE(kills, deaths) << a[0].dump();
 }
 
 TEST_F(PublicMatch, APlayerWhoseServiceGoesAwayExitsWithAnError) {
