@@ -22,11 +22,11 @@ step "installing dependencies"
 bash "$root/tools/format.sh" --check
 step "the format check"
 
-# Under CI (CI=true) the main build keeps line tables only (-g1), like the
-# sanitizer builds below: nobody debugs its programs, and full debug info
-# costs a third of the compile time.
+# The test build keeps line tables only (-g1), like the sanitizer builds
+# below: enough for a failing test's stack trace, and full debug info costs a
+# third of the compile time. ARENA_FULL_DEBUG_INFO=1 keeps full debug info.
 main_options=()
-if [ "${CI:-}" = true ]; then
+if [ "${ARENA_FULL_DEBUG_INFO:-0}" != 1 ]; then
   main_options=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
 fi
 bash "$root/scripts/build.sh" "${main_options[@]}"
