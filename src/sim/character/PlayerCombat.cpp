@@ -121,10 +121,10 @@ void PlayerController::Hurt(int fromPlayer, int value, bool gun) {
   const platform::Vec3 at = weaponHandler ? weaponHandler->transform().position() : transform().position();
   CharacterEvents::Of(context()).hurt.Raise(CharacterHurt{this, fromPlayer, damage, at});
   if (isPlayerOurs()) g->events.localPlayerHurt.Raise();
-  // An attacker who has left has no record any more: the victim then counts
-  // as its own killer.
+  // An attacker who has left has no record any more: its id still names the
+  // killer, so the death is not taken for a suicide.
   lastDamageDealer = RecordOf(*g, fromPlayer);
-  if (!lastDamageDealer) lastDamageDealer = playerInstance;
+  lastDamageDealerId = fromPlayer;
 }
 
 void PlayerController::UpdateOthers(int curHealth, int curShield) {
@@ -148,6 +148,7 @@ void PlayerController::TriggerDeadZone(platform::Vec2 position) {
 void PlayerController::DeadZoned() {
   health = 0;
   lastDamageDealer = playerInstance;
+  lastDamageDealerId = playerID();
   GameManager* g = gm.Get();
   GameMap* map = g ? g->getActiveMap() : nullptr;
   if (map)
@@ -193,17 +194,19 @@ void PlayerController::Die() {
   GameManager* g = gm.Get();
   if (g && !g->isGameOver) {
     PlayerController* killer = g->GetPlayerControllerOfPlayer(lastDamageDealer.get());
-    const bool keepsScore = killer && (killer->isPlayerOurs() || (killer->isBot() && g->IsMasterClient()));
-    if (killer && killer != this && killer->playerID() != playerID() && keepsScore) {
+    // The chain is kept on the killer's own client, for its popup, and on the
+    // master client, which publishes everyone's stats and so adds the bonus.
+    const bool keepsChain = killer && (killer->isPlayerOurs() || g->IsMasterClient());
+    if (killer && killer != this && killer->playerID() != playerID() && keepsChain) {
       const int n = killer->curMultikill + 1;
       killer->curMultikill = n;
       killer->curMultikillDelay = g->multikillDuration;
       if (killer->isPlayerOurs()) g->events.localMultikill.Raise(n);
-      if (const KillData* entry = MultikillEntry(g->multiKillMessages, n))
-        g->AddScore(*lastDamageDealer, false, false, entry->bonusScore);
+      const KillData* entry = MultikillEntry(g->multiKillMessages, n);
+      if (entry && g->IsMasterClient()) g->AddScore(*lastDamageDealer, false, false, entry->bonusScore);
     }
     // Nobody hurt it: the death counts as its own.
-    const int killerId = lastDamageDealer ? lastDamageDealer->playerID : playerID();
+    const int killerId = lastDamageDealer ? lastDamageDealer->playerID : lastDamageDealerId.value_or(playerID());
     g->SomeoneDied(playerID(), killerId);
     if (isMine()) ScheduleRemoval();
   }

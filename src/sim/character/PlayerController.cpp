@@ -233,6 +233,9 @@ void PlayerController::Update() {
     } else {
       InterpolateRemote(dt);
     }
+    // The kill chain runs down wherever kills are chained: on the owner (its
+    // popup) and on the master client (the bonus it publishes).
+    if (isMine() || (g && g->IsMasterClient())) RunDownMultikill(dt);
     if (mc) {
       mc->InputMovement(xInput);
       const float now = static_cast<float>(time().time);
@@ -297,6 +300,9 @@ void PlayerController::OwnerStep(float dt) {
   }
   if (MeleeWeaponController* melee = meleeWeapon.Get(); melee && curMeleeAttackRate < 1)
     curMeleeAttackRate += dt * melee->attackSpeed;
+}
+
+void PlayerController::RunDownMultikill(float dt) {
   if (curMultikillDelay > 0) curMultikillDelay -= dt;
   else curMultikill = 0;
 }

@@ -15,6 +15,7 @@
 //   ChangeStartingWeapom   changes the starting weapon (read: ...Weapon)
 //   ToggleImageButtonSing  (the menu's two-state picture button, view/menu)
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,8 +60,11 @@ class PlayerController : public platform::Component, public platform::StreamObse
 
   // ---- state ----
   std::shared_ptr<PlayerInstance> playerInstance;
-  // Participant who damaged the character last (itself after a dead-zone fall).
+  // Participant who damaged the character last (itself after a dead-zone fall);
+  // none when that participant has left and its record is gone.
   std::shared_ptr<PlayerInstance> lastDamageDealer;
+  // Participant id of the last damage dealer, kept when its record is gone.
+  std::optional<int> lastDamageDealerId;
   int curCharacterID = 0;
   int health = 0;
   int shield = 0;
@@ -170,6 +174,7 @@ class PlayerController : public platform::Component, public platform::StreamObse
   // The owner removes the dead character's network object a second later.
   void ScheduleRemoval();
   void OwnerStep(float dt);
+  void RunDownMultikill(float dt);
   void DetectDeath();
   // Raises the motion event when moving, falling, dead or the pace changed.
   void AnnounceMotion();

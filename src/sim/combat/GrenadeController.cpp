@@ -79,9 +79,8 @@ void GrenadeController::Explode() {
     if (!c || !c->CompareTag("Player")) continue;
     PlayerController* victim = c->GetComponent<PlayerController>();
     if (!victim) continue;
-    // Self means the same owning client: with hurting-self off, a bot's
-    // grenade spares every bot and the master's own character.
-    if (victim->isMine() && !(gm && gm->allowHurtingSelf)) continue;
+    // Only the thrower's own character is spared, and only with hurting-self off.
+    if (SameParticipant(victim, owner.get()) && !(gm && gm->allowHurtingSelf)) continue;
     if (victim->invulnerable() || victim->isDead) continue;
     const float dist = BlastHitDistance(physics, centre, radius, victim->gameObject());
     if (dist < 0) continue;

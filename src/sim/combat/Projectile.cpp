@@ -7,6 +7,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "sim/character/PlayerController.h"
 #include "sim/combat/Blast.h"
+#include "sim/combat/Records.h"
 #include "sim/combat/WeaponCode.h"
 #include "sim/match/GameManager.h"
 #include "sim/room/RoomKeys.h"
@@ -18,10 +19,6 @@ namespace {
 // The character a collider belongs to (on its object or a parent).
 PlayerController* CharacterOf(const platform::Collider& c) {
   return c.gameObject().GetComponentInParent<PlayerController>();
-}
-
-bool SameParticipant(const PlayerController* pc, const PlayerInstance* who) {
-  return pc && who && pc->playerInstance && pc->playerInstance->playerID == who->playerID;
 }
 
 }  // namespace

@@ -132,6 +132,7 @@ void GameManager::FirstEnable() {
     // client was loading): it takes the bots' respawns over.
     if (gameStarted) EnsureBotSpawners();
   }
+  readyDeadline_ = NetworkTime() + readyTimeout;
   Ready();
   InvokeRepeating(kReadyCheck, 1.0f, 0.5f, [this] { CheckIfAllPlayersReady(); });
 }
@@ -160,10 +161,15 @@ void GameManager::CheckIfAllPlayersReady() {
   if (isGameOver || startingCountdownStarted_) return;
   net::Client* c = client();
   if (!c || !c->InRoom()) return;
-  for (const net::Player* p : c->Players()) {
-    if (ReadInt(p->props, PlayerKeys::score, false) == -1) return;
-  }
-  if (IsMasterClient()) StartGamePrepare();
+  std::string waiting;
+  for (const net::Player* p : c->Players())
+    if (ReadInt(p->props, PlayerKeys::score, false) == -1) waiting += (waiting.empty() ? "" : ", ") + p->nickname;
+  // Whoever has not loaded the match by the deadline joins it late instead
+  // of holding everyone's start.
+  if (!waiting.empty() && NetworkTime() < readyDeadline_) return;
+  if (!IsMasterClient()) return;
+  if (!waiting.empty()) platform::log::Info("starting without ", waiting, ": not ready after ", readyTimeout, " s");
+  StartGamePrepare();
 }
 
 void GameManager::StartGamePrepare() {

@@ -44,6 +44,10 @@ class GameManager : public platform::Component, public net::ClientListener {
   int respawnTime = 5;
   float invulnerabilityDuration = 3.0f;
   int preparationTime = 3;
+  // Seconds the master client waits for everyone to load the match before it
+  // starts without those who have not: long enough for a slow device, short
+  // against a 120-second match.
+  int readyTimeout = 15;
   int gameLength = 120;
   bool showEnemyHealth = false;
   std::vector<KillData> multiKillMessages;
@@ -181,6 +185,7 @@ class GameManager : public platform::Component, public net::ClientListener {
   std::vector<int> bWeapons_;
   std::vector<int> peerPlayersAll_;  // participant numbers, ascending
   bool startingCountdownStarted_ = false;
+  double readyDeadline_ = 0;  // network time after which nobody holds the start
   bool doneGameStart_ = false;
   double deathTime_ = 0;
   bool firstEnableDone_ = false;

@@ -28,6 +28,8 @@ const platform::SettingsTable<GameManager>& MatchSettings() {
           Row{"match.gameLength", &GameManager::gameLength, 10, 3600, "match length in seconds"},
           Row{"match.preparationTime", &GameManager::preparationTime, 0, 60,
               "countdown in seconds once everyone is ready"},
+          Row{"match.readyTimeout", &GameManager::readyTimeout, 1, 600,
+              "seconds to wait for everyone to load before starting without them"},
           Row{"match.respawnTime", &GameManager::respawnTime, 0, 60, "seconds from death to respawn"},
           Row{"match.invulnerabilityDuration", &GameManager::invulnerabilityDuration, 0, 30,
               "seconds a character is invulnerable after spawning"},

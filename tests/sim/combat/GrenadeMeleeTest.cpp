@@ -17,33 +17,47 @@ using test::CombatRoom;
 
 namespace {
 
-TEST(GrenadeTest, ABotsGrenadeSparesTheMastersCharacterAndTheBotsAndHurtsTheOtherHuman) {
-  CombatRoom r(2, 2);
-  ASSERT_TRUE(r.ok);
-  auto* ann = r.room.peers[0];
-  const int annId = r.Number(ann), bobId = r.Number(r.room.peers[1]);
-  const int bot0 = 4, bot1 = 5;  // bot index + room size
-  ASSERT_NE(CombatRoom::Pc(ann, bot1), nullptr);
-  const platform::Vec2 c = test::kAirLeft;
-  r.Place(annId, {c.x - 1, c.y}, {c.x, c.y, 0});
-  r.Place(bobId, {c.x + 1, c.y}, {c.x, c.y, 0});
-  r.Place(bot0, {c.x, c.y + 1}, {c.x, c.y, 0});
-  r.Place(bot1, {c.x + 0.5f, c.y - 1.2f}, {c.x, c.y, 0});
-  // The bot's grenade, as its throw makes it, held still where it is.
-  platform::GameObject* g = CombatRoom::Gm(ann)->network().Instantiate("Grenade", {c.x, c.y + 0.6f, 0}, 0, 0,
-                                                                       {net::Vec2{0, 0}, std::int32_t{bot0}});
-  ASSERT_NE(g, nullptr);
-  g->GetComponent<Morvet::GrenadeController>()->rg->SetGravityScale(0);
-  r.RunFor(2.5);
-  for (auto* p : r.room.peers) EXPECT_TRUE(CombatRoom::Grenades(p).empty()) << p->name;  // removed everywhere
-  for (int spared : {annId, bot0, bot1}) {
-    const int full = CombatRoom::Pc(ann, spared)->characterData()->maxHealth;
-    EXPECT_EQ(r.Healths(spared), std::vector<int>(2, full)) << spared;
+TEST(GrenadeTest, AGrenadeHurtsEveryoneInReachAndItsThrowerOnlyWhenHurtingSelfIsOn) {
+  // The master client owns its own character and both bots: which of them is
+  // "self" is the thrower's character alone, whatever client it is on.
+  struct Case {
+    bool botThrows;  // bot 0 throws, else the master client's own character
+    bool hurtingSelf;
+  };
+  for (const Case k : {Case{true, false}, Case{false, false}, Case{false, true}}) {
+    SCOPED_TRACE(testing::Message() << "bot throws " << k.botThrows << ", hurting self " << k.hurtingSelf);
+    CombatRoom r(2, 2);
+    ASSERT_TRUE(r.ok);
+    auto* ann = r.room.peers[0];
+    const int annId = r.Number(ann), bobId = r.Number(r.room.peers[1]);
+    const int bot0 = 4, bot1 = 5;  // bot index + room size
+    const int thrower = k.botThrows ? bot0 : annId;
+    ASSERT_NE(CombatRoom::Pc(ann, bot1), nullptr);
+    for (auto* p : r.room.peers) CombatRoom::Gm(p)->allowHurtingSelf = k.hurtingSelf;
+    const platform::Vec2 c = test::kAirLeft;
+    r.Place(annId, {c.x - 1, c.y}, {c.x, c.y, 0});
+    r.Place(bobId, {c.x + 1, c.y}, {c.x, c.y, 0});
+    r.Place(bot0, {c.x, c.y + 1}, {c.x, c.y, 0});
+    r.Place(bot1, {c.x + 0.5f, c.y - 1.2f}, {c.x, c.y, 0});
+    // The thrower's grenade, as its throw makes it, held still where it is.
+    platform::GameObject* g = CombatRoom::Gm(ann)->network().Instantiate("Grenade", {c.x, c.y + 0.6f, 0}, 0, 0,
+                                                                         {net::Vec2{0, 0}, std::int32_t{thrower}});
+    ASSERT_NE(g, nullptr);
+    g->GetComponent<Morvet::GrenadeController>()->rg->SetGravityScale(0);
+    r.RunFor(2.5);
+    for (auto* p : r.room.peers) EXPECT_TRUE(CombatRoom::Grenades(p).empty()) << p->name;  // removed everywhere
+    for (int id : {annId, bobId, bot0, bot1}) {
+      const auto health = r.Healths(id);
+      const int full = CombatRoom::Pc(ann, id)->characterData()->maxHealth;
+      EXPECT_EQ(health[0], health[1]) << id;  // alike on both clients
+      if (id == thrower && !k.hurtingSelf) {
+        EXPECT_EQ(health[0], full) << id;
+      } else {
+        EXPECT_LT(health[0], full) << id;
+        EXPECT_EQ(CombatRoom::Pc(ann, id)->lastDamageDealer->playerID, thrower) << id;
+      }
+    }
   }
-  const auto bob = r.Healths(bobId);
-  EXPECT_EQ(bob[0], bob[1]);
-  EXPECT_LT(bob[0], 100);
-  EXPECT_EQ(CombatRoom::Pc(ann, bobId)->lastDamageDealer->playerID, bot0);
 }
 
 TEST(GrenadeTest, AThrownGrenadeFollowsItsOwnerOnTheOtherClients) {

@@ -1,4 +1,4 @@
-// Whole matches on the harness: readiness, countdown, the shared clock, the
+// Whole matches on the harness: readiness and its deadline, countdown, the shared clock, the
 // rankings, participants leaving, a master change, stats from deaths and the
 // respawn schedule.
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include "persistence/DataCarrier.h"
 #include "persistence/GameData.h"
 #include "persistence/Prefs.h"
+#include "platform/settings/Settings.h"
 #include "sim/character/PlayerController.h"
 #include "sim/room/PlayerSorter.h"
 #include "sim/room/ShownNames.h"
@@ -75,6 +76,30 @@ TEST(MatchFlowTest, AParticipantStillLoadingHoldsTheCountdown) {
   EXPECT_FALSE(net::Has(a.client->RoomProperties(), Morvet::RoomKeys::gameStartsIn));
   c.context->scenes().LoadScene("Game");
   ASSERT_TRUE(room.RunUntil([&] { return Gm(&a)->countdownStarted(); }, 3));
+}
+
+TEST(MatchFlowTest, AfterTheReadinessDeadlineTheMatchStartsWithoutTheLoaderWhoThenJoinsLate) {
+  MatchRoom room(3, 60);
+  room.onClientMade = [](MatchRoom::Peer& p) { p.context->Get<platform::Settings>().Set("match.readyTimeout", "6"); };
+  auto& a = room.Join("ann");
+  auto& b = room.Join("bob");
+  auto& c = room.Join("cat");
+  // cat loads very slowly: its scene waits, and so do the room's events for it.
+  c.client->SetAutoSyncScene(false);
+  c.client->SetMessageQueueRunning(false);
+  room.Start();
+  room.RunFor(4);
+  EXPECT_FALSE(Gm(&a)->countdownStarted());  // held until the deadline
+  ASSERT_TRUE(room.RunUntil([&] { return Gm(&a)->countdownStarted() && Gm(&b)->countdownStarted(); }, 4));
+  ASSERT_TRUE(room.RunUntil([&] { return Gm(&a)->gameStarted && Gm(&b)->gameStarted; }, 5));
+  EXPECT_EQ(Prop(&a, c.client->LocalNumber(), "score"), -1);  // still not ready
+  // cat loads now and joins the running match on the same clock.
+  c.context->scenes().LoadScene("Game");
+  ASSERT_TRUE(room.RunUntil([&] { return Gm(&c) && Gm(&c)->gameStarted && Gm(&c)->startTime != 0; }, 3));
+  EXPECT_DOUBLE_EQ(Gm(&c)->startTime, Gm(&a)->startTime);
+  room.RunFor(1);
+  EXPECT_TRUE(Gm(&c)->ourPlayer);
+  for (auto* p : room.peers) EXPECT_EQ(Gm(p)->playerControllers.size(), 3u) << p->name;
 }
 
 TEST(MatchFlowTest, WhenOneOfTwoLeavesTheMatchEndsWithOneName) {
