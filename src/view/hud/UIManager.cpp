@@ -182,6 +182,9 @@ void UIManager::ShowGameOver() {
   SetShown(floatingUIPanel, false);  // name tags stood over the scoreboard's edge
   if (platform::Text* winner = winningPlayerText.Get()) winner->text = g->isDraw ? "Draw!" : g->playerRankings.front();
   SetShown(subTextObject, !g->isDraw);
+  // The board takes the final rankings' order at once, not with the next
+  // published stat.
+  UpdateBoards();
 }
 
 void UIManager::GameOverFrame() {

@@ -214,6 +214,37 @@ TEST_F(HudMatchTest, TheGameOverScoreboardFollowsTheRankingsAndStatsThatArriveAf
   EXPECT_EQ(rows, (std::vector<std::pair<std::string, std::string>>{{"bob", "2"}, {"ann", "1"}}));
 }
 
+// The rows of a client's full scoreboard: name, kills, deaths, score.
+std::vector<std::vector<std::string>> BoardRows(Peer* p) {
+  std::vector<std::vector<std::string>> rows;
+  for (platform::Transform* t : Hud(p)->scoreboardContent->transform().children())
+    if (auto* row = t->gameObject().GetComponent<Morvet::ScoreboardItem>())
+      rows.push_back({row->represented->playerName, row->killsText->text, row->deathsText->text, row->scoreText->text});
+  return rows;
+}
+
+TEST(HudBoardsTest, EveryClientsGameOverBoardShowsTheBotsPublishedStats) {
+  DressedMatchRoom room{3, 12};
+  Peer* a = &room.Join("ann");
+  Peer* b = &room.Join("bob");
+  room.AddBots(1);
+  room.Start();
+  ASSERT_TRUE(room.RunUntil([&] { return room.AllStarted(); }, 10));
+  room.RunFor(0.5);
+  // The master client counts a bot's kills and deaths and publishes them in
+  // the room; no kill message comes with them to refresh the other board.
+  Morvet::GameManager* gmA = MatchRoom::Gm(a);
+  ASSERT_EQ(gmA->bots.size(), 1u);
+  gmA->bots[0]->AddStats(3, 1, 1, true);
+  ASSERT_TRUE(room.RunUntil([&] { return room.AllOver(); }, 20));
+  room.RunFor(0.5);
+  const std::string bot = gmA->bots[0]->playerName;
+  const auto rows = BoardRows(a);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows.front(), (std::vector<std::string>{bot, "3", "1", "4"}));
+  EXPECT_EQ(BoardRows(b), rows) << "bob's board shows what ann's shows";
+}
+
 TEST(HudRanking, RecordsTakeTheRankingsOrderAndUnnamedOnesFollow) {
   auto record = [](int id, const char* name) {
     return std::make_shared<Morvet::PlayerInstance>(id, name, false, false, 0, Morvet::Cosmetics{}, 0);
