@@ -309,6 +309,21 @@ void UIManager::FillScoreboard(const std::vector<PlayerInstancePtr>& ranked) {
   }
 }
 
+std::vector<UIManager::BoardRow> UIManager::ScoreboardRows() const {
+  std::vector<BoardRow> rows;
+  const GameObject* content = scoreboardContent.Get();
+  if (!content) return rows;
+  auto text = [](const platform::Ref<platform::Text>& t) { return t ? t->text : std::string(); };
+  for (platform::Transform* t : content->transform().children()) {
+    const ScoreboardItem* row =
+        t->gameObject().IsDestroyed() ? nullptr : t->gameObject().GetComponent<ScoreboardItem>();
+    if (!row || !row->represented) continue;
+    // The row writes the name when it starts: the record's name is what it shows.
+    rows.push_back({row->represented->playerName, text(row->killsText), text(row->deathsText), text(row->scoreText)});
+  }
+  return rows;
+}
+
 void UIManager::UpdateBoards() {
   GameManager* g = gm.Get();
   if (!g) return;

@@ -214,15 +214,6 @@ TEST_F(HudMatchTest, TheGameOverScoreboardFollowsTheRankingsAndStatsThatArriveAf
   EXPECT_EQ(rows, (std::vector<std::pair<std::string, std::string>>{{"bob", "2"}, {"ann", "1"}}));
 }
 
-// The rows of a client's full scoreboard: name, kills, deaths, score.
-std::vector<std::vector<std::string>> BoardRows(Peer* p) {
-  std::vector<std::vector<std::string>> rows;
-  for (platform::Transform* t : Hud(p)->scoreboardContent->transform().children())
-    if (auto* row = t->gameObject().GetComponent<Morvet::ScoreboardItem>())
-      rows.push_back({row->represented->playerName, row->killsText->text, row->deathsText->text, row->scoreText->text});
-  return rows;
-}
-
 TEST(HudBoardsTest, EveryClientsGameOverBoardShowsTheBotsPublishedStats) {
   DressedMatchRoom room{3, 12};
   Peer* a = &room.Join("ann");
@@ -239,10 +230,10 @@ TEST(HudBoardsTest, EveryClientsGameOverBoardShowsTheBotsPublishedStats) {
   ASSERT_TRUE(room.RunUntil([&] { return room.AllOver(); }, 20));
   room.RunFor(0.5);
   const std::string bot = gmA->bots[0]->playerName;
-  const auto rows = BoardRows(a);
+  const auto rows = Hud(a)->ScoreboardRows();
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows.front(), (std::vector<std::string>{bot, "3", "1", "4"}));
-  EXPECT_EQ(BoardRows(b), rows) << "bob's board shows what ann's shows";
+  EXPECT_EQ(rows.front(), (Morvet::UIManager::BoardRow{bot, "3", "1", "4"}));
+  EXPECT_EQ(Hud(b)->ScoreboardRows(), rows) << "bob's board shows what ann's shows";
 }
 
 TEST(HudRanking, RecordsTakeTheRankingsOrderAndUnnamedOnesFollow) {
