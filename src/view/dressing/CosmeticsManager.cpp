@@ -66,7 +66,12 @@ void CosmeticsManager::Show(const Layer& layer, const Sprites& list, int index, 
 void CosmeticsManager::Refresh(const Cosmetics& c) {
   DataCarrier& carried = DataCarrier::Of(context());
   carried.SaveData();
+  Dress(c);
+  carried.SaveData();
+}
 
+void CosmeticsManager::Dress(const Cosmetics& c) {
+  const DataCarrier& carried = DataCarrier::Of(context());
   chosenHat = c.hat;
   chosenBody = c.bodys;
   chosenEye = c.eye;
@@ -137,8 +142,6 @@ void CosmeticsManager::Refresh(const Cosmetics& c) {
     Tint(eye, {c.EyeR, c.EyeG, c.EyeB, 1});
     Tint(hats, {c.HatR, c.HatG, c.HatB, 1});
   }
-
-  carried.SaveData();
 }
 
 void CosmeticsManager::ColorChanged() {

@@ -61,6 +61,8 @@ class CosmeticsManager : public platform::Component {
   // when it carries none, from the carried colours. Saves the carried
   // selections before and after.
   void Refresh(const Cosmetics& cosmetics);
+  // Applies a record as Refresh does, without saving anything.
+  void Dress(const Cosmetics& cosmetics);
   // Re-tints every tinted layer from the carried colours (pupils included).
   void ColorChanged();
   // Randomises the carried choices and colours, then refreshes with them.
