@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <optional>
 
 #include <nlohmann/json.hpp>
@@ -28,6 +29,7 @@
 #include "sim/online/Connector.h"
 #include "sim/online/OnlineSettings.h"
 #include "sim/room/RoomKeys.h"
+#include "view/hud/UIManager.h"
 #include "view/lobby/ChatSystem.h"
 #include "view/lobby/LobbyBrowserUI.h"
 
@@ -219,6 +221,7 @@ class PlayerSession final : public platform::Subsystem, public net::ClientListen
     }
     line["players"] = players;
     line["rankings"] = gm.playerRankings;
+    line["gameOverBoard"] = GameOverBoard();
     line["draw"] = gm.isDraw;
     line["coinsEarned"] = earned;
     line["coinsTotal"] = total;
@@ -238,6 +241,27 @@ class PlayerSession final : public platform::Subsystem, public net::ClientListen
                          {"upReliableBytes", now.upReliable - was.upReliable}};
     }
     WriteMatchReport(line, options_.reportFile);
+  }
+
+  // The rows the game-over scoreboard shows, numbers as numbers, so a soak
+  // can compare what each player saw with the records and with the others.
+  nlohmann::ordered_json GameOverBoard() const {
+    auto rows = nlohmann::ordered_json::array();
+    const Morvet::UIManager* hud = ctx_.world().FindObjectOfType<Morvet::UIManager>();
+    if (!hud) return rows;
+    auto number = [](const std::string& text) -> nlohmann::ordered_json {
+      int value = 0;
+      const char* end = text.data() + text.size();
+      const auto [at, error] = std::from_chars(text.data(), end, value);
+      if (error == std::errc() && at == end && !text.empty()) return value;
+      return text;
+    };
+    for (const auto& row : hud->ScoreboardRows())
+      rows.push_back({{"name", row.name},
+                      {"kills", number(row.kills)},
+                      {"deaths", number(row.deaths)},
+                      {"score", number(row.score)}});
+    return rows;
   }
 
   struct Counts {

@@ -45,6 +45,7 @@ void DataCarrier::SaveData() {
   s.SetFloat(Key::BodyColorRed, selectedColor.r);
   s.SetFloat(Key::BodyColorGreen, selectedColor.g);
   s.SetFloat(Key::BodyColorBlue, selectedColor.b);
+  s.SetInt(Key::BodyColorPicked, bodyColorPicked ? 1 : 0);
   s.SetFloat(Key::EyeColorRed, eyeColor.r);
   s.SetFloat(Key::EyeColorGreen, eyeColor.g);
   s.SetFloat(Key::EyeColorBlue, eyeColor.b);
@@ -81,6 +82,7 @@ void DataCarrier::LoadData() {
   chosenMasks = s.GetInt(Key::ChosenMask, -1);
   selectedColor = {s.GetFloat(Key::BodyColorRed, 0.0f), s.GetFloat(Key::BodyColorGreen, 0.0f),
                    s.GetFloat(Key::BodyColorBlue, 0.0f), 1.0f};
+  bodyColorPicked = s.GetInt(Key::BodyColorPicked, 0) == 1;
   eyeColor = {s.GetFloat(Key::EyeColorRed, 0.0f), s.GetFloat(Key::EyeColorGreen, 0.0f),
               s.GetFloat(Key::EyeColorBlue, 0.0f), 1.0f};
   hatColor = {s.GetFloat(Key::HatColorRed, 0.0f), s.GetFloat(Key::HatColorGreen, 0.0f),

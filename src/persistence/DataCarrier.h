@@ -57,6 +57,8 @@ class DataCarrier {
   int chosenMasks = -1;
   int chosenCosmetics = -1;                   // never stored
   platform::Color selectedColor{0, 1, 0, 1};  // body
+  // The player picked `selectedColor`; until then each character wears its own.
+  bool bodyColorPicked = false;
   platform::Color eyeColor{1, 1, 1, 1};
   platform::Color pupilColor{1, 1, 1, 1};
   platform::Color hatColor{0, 0, 0, 1};

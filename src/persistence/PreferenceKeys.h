@@ -29,6 +29,8 @@ inline constexpr const char* ChosenMask = "CHOSENMASK";
 inline constexpr const char* BodyColorRed = "BodyColorRed";  // floats, alpha is never stored
 inline constexpr const char* BodyColorGreen = "BodyColorGreen";
 inline constexpr const char* BodyColorBlue = "BodyColorBlue";
+// 1 once the player picked a body colour; without it the character wears its own.
+inline constexpr const char* BodyColorPicked = "BodyColorPicked";
 inline constexpr const char* EyeColorRed = "EyeColorRed";
 inline constexpr const char* EyeColorGreen = "EyeColorGreen";
 inline constexpr const char* EyeColorBlue = "EyeColorBlue";

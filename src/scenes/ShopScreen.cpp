@@ -10,19 +10,29 @@
 #include "platform/core/Context.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/Transform.h"
 #include "platform/resources/Resources.h"
 #include "platform/settings/Settings.h"
 #include "platform/settings/SettingsTable.h"
 #include "platform/ui/LayoutGroup.h"
+#include "scenes/CharacterBlueprint.h"
 #include "scenes/MenuBuilder.h"
 #include "sim/data/CharacterData.h"
 #include "sim/data/CombatData.h"
 #include "sim/online/Connector.h"
+#include "view/customise/MenuPortrait.h"
+#include "view/customise/PreviewMirror.h"
 #include "view/menu/SampleMainMenu.h"
 #include "view/shop/CharacterSelector.h"
 #include "view/shop/WeaponShop.h"
 
 namespace Morvet {
+
+namespace {
+// The portrait's character stands far from anything else of the scene (and
+// from the customisation screen's preview).
+constexpr platform::Vec3 kPortraitPlace{2000, 1000, 0};
+}  // namespace
 
 using platform::GameObject;
 using platform::Vec2;
@@ -284,6 +294,18 @@ void BuildCharacterAndShopScreens(MenuBuilder& ui, GameObject* canvas, SampleMai
   menu.characterIconPresenter->type = platform::ImageType::Simple;
   menu.characterIconPresenter->preserveAspect = true;
   menu.characterIconPresenter->raycastTarget = false;
+  // The portrait in its place: the character in the player's cosmetics and
+  // colours (the plain icon shows while there is none).
+  if (!w.HasBlueprint(kCharacterBlueprint)) RegisterCharacterBlueprint(w);
+  GameObject* portraitPlace = w.CreateObject("PortraitHandler");
+  portraitPlace->transform().localPosition = kPortraitPlace;
+  GameObject* portraitNode = ui.Node(frame, "Portrait", {0, 0}, {110, 110});
+  auto* mirror = portraitNode->AddComponent<PreviewMirror>();
+  mirror->target = portraitPlace;
+  mirror->unitsToCanvas = 95;
+  auto* portrait = portraitNode->AddComponent<MenuPortrait>();
+  portrait->previewHandler = portraitPlace;
+  portrait->plainIcon = menu.characterIconPresenter;
   ui.Button(controls, "Characters", "orange", "menu_characters", {0, -218}, {340, 60},
             [list] { SetShown(list, true); });
   ui.Button(controls, "Shop", "orange", "menu_shop", {280, -40}, {170, 84}, [shopRef] { SetShown(shopRef, true); });

@@ -115,6 +115,19 @@ TEST_F(PublicMatch, TwoPlayersAndTwoBotsPlayOneMatchToItsEnd) {
     EXPECT_EQ(r.at("coinsTotal").get<int>(), r.at("coinsEarned").get<int>());  // a fresh data folder
     EXPECT_GT(r.at("durationSeconds").get<double>(), kGameLength - 5.0);
     EXPECT_LE(r.at("durationSeconds").get<double>(), kGameLength + 1.0);
+    // The game-over board shows every participant in the rankings' order
+    // with the stats the report's records hold.
+    const auto& board = r.at("gameOverBoard");
+    ASSERT_EQ(board.size(), r.at("rankings").size());
+    for (std::size_t i = 0; i < board.size(); ++i) {
+      EXPECT_EQ(board[i].at("name"), r.at("rankings")[i]);
+      for (auto& p : r.at("players"))
+        if (p.at("name") == board[i].at("name")) {
+          EXPECT_EQ(board[i].at("kills"), p.at("kills"));
+          EXPECT_EQ(board[i].at("deaths"), p.at("deaths"));
+          EXPECT_EQ(board[i].at("score").get<int>(), p.at("kills").get<int>() + p.at("otherScore").get<int>());
+        }
+    }
   }
   // Every kill is somebody's death (a suicide is a death without a kill).
   int kills = 0, deaths = 0;

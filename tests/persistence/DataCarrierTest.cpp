@@ -48,13 +48,13 @@ TEST(DataCarrier, SaveWritesEveryKeyButNeverAlphaOrUnstoredChoices) {
   namespace K = Morvet::PreferenceKeys;
   for (const char* key : {K::RewardDay, K::RewardHours, K::RewardMinutes, K::RewardSeconds, K::IsMute, K::ChosenHat,
                           K::ChosenBody, K::ChosenEye, K::ChosenPupil, K::ChosenMouth, K::ChosenHairs, K::ChosenEar,
-                          K::ChosenGlasses, K::ChosenMask, K::Language})
+                          K::ChosenGlasses, K::ChosenMask, K::BodyColorPicked, K::Language})
     EXPECT_TRUE(store.HasKey(key) && store.GetInt(key, 12345) != 12345) << key << " as int";
   for (const char* key : {K::SfxVolume, K::MusicVolume, K::BodyColorRed, K::BodyColorGreen, K::BodyColorBlue,
                           K::EyeColorRed, K::EyeColorGreen, K::EyeColorBlue, K::PupilColorRed, K::PupilColorGreen,
                           K::PupilColorBlue, K::HatColorRed, K::HatColorGreen, K::HatColorBlue})
     EXPECT_NE(store.GetFloat(key, -99.0f), -99.0f) << key << " as float";
-  EXPECT_EQ(store.size(), 29u) << "nothing else (no alpha, character or free cosmetic)";
+  EXPECT_EQ(store.size(), 30u) << "nothing else (no alpha, character or free cosmetic)";
 }
 
 // Every stored choice and colour comes back (pupil, hair, ear and mask
@@ -71,6 +71,7 @@ TEST(DataCarrier, SaveThenLoadAcrossRestart) {
     a.chosenHairs = 7, a.chosenEars = 8, a.chosenGlasses = 9, a.chosenMasks = 10, a.chosenCosmetics = 11;
     a.chosenCharacter = 2;
     a.selectedColor = {0.1f, 0.2f, 0.3f, 0.4f};
+    a.bodyColorPicked = true;
     a.eyeColor = {0.5f, 0.6f, 0.7f, 0.0f};
     a.pupilColor = {0.9f, 0.9f, 0.9f, 1};
     a.hatColor = {1, 0.5f, 0, 0.5f};
@@ -88,6 +89,7 @@ TEST(DataCarrier, SaveThenLoadAcrossRestart) {
   EXPECT_EQ(b.SfxVolume, 0.25f);
   EXPECT_EQ(b.MusicVolume, 0.75f);
   EXPECT_EQ(b.IsMute, 1);
+  EXPECT_TRUE(b.bodyColorPicked);
   EXPECT_EQ(b.chosenHat, 2);
   EXPECT_EQ(b.chosenBody, 3);
   EXPECT_EQ(b.chosenEye, 4);

@@ -74,3 +74,28 @@ TEST(LooksTest, EveryClientDrawsEveryParticipantAsPublished) {
   EXPECT_NE(byAnn.at(annId).bodyTint, byAnn.at(bobId).bodyTint);
   for (const auto& [id, drawn] : byAnn) EXPECT_EQ(drawn.handTint, drawn.bodyTint) << "participant " << id;
 }
+
+TEST(LooksTest, WithoutAPickedBodyColourEveryClientDrawsEachCharacterInItsOwnColour) {
+  DressedMatchRoom room(2, 30);
+  auto& a = room.Join("ann");
+  auto& b = room.Join("bob");
+  // Both keep the first opening's selections (a stored green, never picked);
+  // Ann plays the first character, Bob the second.
+  for (auto* p : {&a, &b}) {
+    const Morvet::DataCarrier& carried = Morvet::DataCarrier::Of(*p->context);
+    ASSERT_FALSE(carried.bodyColorPicked);
+    p->client->SetLocalPlayerProperties(
+        {{"character", std::int32_t{p == &a ? 0 : 1}}, {"cosmeticsColor", Morvet::PublishedColours(carried)}});
+  }
+  room.Start();
+  ASSERT_TRUE(room.RunUntil([&] { return room.AllStarted(); }, 15));
+  room.RunFor(1);
+  const auto byAnn = DrawnBy(&a), byBob = DrawnBy(&b);
+  ASSERT_EQ(byAnn.size(), 2u);
+  EXPECT_EQ(byAnn, byBob);
+  auto hex = [](int r, int g, int bl) { return platform::Color{r / 255.0f, g / 255.0f, bl / 255.0f, 1}; };
+  // The content's own body colours of the first two characters (#ffb347, #6fd08c).
+  EXPECT_EQ(byAnn.at(a.client->LocalNumber()).bodyTint, hex(0xff, 0xb3, 0x47));
+  EXPECT_EQ(byAnn.at(b.client->LocalNumber()).bodyTint, hex(0x6f, 0xd0, 0x8c));
+  for (const auto& [id, drawn] : byAnn) EXPECT_EQ(drawn.handTint, drawn.bodyTint) << "participant " << id;
+}

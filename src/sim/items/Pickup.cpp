@@ -26,7 +26,10 @@ void Pickup::Awake() {
   gm_ = GameManager::instance(context());
   view_ = GetComponent<platform::NetworkView>();
   if (platform::NetworkView* v = view_.Get())
-    calls::Picked.Handle(*v, *this, [this](const platform::RpcInfo&) { Picked(); });
+    calls::Picked.Handle(*v, *this, [this](const platform::RpcInfo&) {
+      Take();
+      Picked();
+    });
   const GameMap* map = gm_ ? gm_->getActiveMap() : nullptr;
   if (!map || !view_) return;
   valid_ = ResolveItem(*map);
@@ -45,10 +48,19 @@ void Pickup::OnTriggerEnter(platform::Collider& other) {
   if (!allowPickup_ || !valid_ || !other.CompareTag("Player")) return;
   PlayerController* pc = other.GetComponent<PlayerController>();
   if (!pc) return;
+  // Only the master client's view of a touch takes the item. Another client
+  // waits for its decision ("Picked"): a touch the master client did not see
+  // leaves the item lying here as it lies for everyone else.
+  GameManager* gm = gm_.Get();
+  if (!gm || !gm->IsMasterClient()) return;
+  Take();
+  GiveTo(*pc);
+}
+
+void Pickup::Take() {
+  if (!allowPickup_) return;
   allowPickup_ = false;
   CombatEvents::Of(context()).effect.Raise({EffectKind::PickupTaken, PickUpEffect(), transform().position()});
-  GameManager* gm = gm_.Get();
-  if (gm && gm->IsMasterClient()) GiveTo(*pc);
 }
 
 }  // namespace Morvet

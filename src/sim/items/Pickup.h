@@ -1,10 +1,10 @@
 #pragma once
 // An item lying at a spawn point: a network object made by the master client
 // with creation data [random item index, fixed spawn point or -1, spawn
-// point]. Every client holds its item out while it can be taken and shows
-// the pick-up effect on a touch; the master client's view of the touch
-// decides who takes it. The kinds (weapon, power-up) say which item the data
-// names and what taking it gives. The view dresses the "Item" object.
+// point]. Every client holds its item out while it can be taken; the master
+// client's view of a touch decides who takes it, and every client hides the
+// item and shows the pick-up effect when that decision ("Picked") arrives. The kinds (weapon, power-up) say which item
+// the data names and what taking it gives. The view dresses the "Item" object.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -56,6 +56,9 @@ class Pickup : public platform::Component {
   std::int32_t data_[3] = {0, -1, -1};
 
  private:
+  // Hides the item and shows the pick-up effect, once.
+  void Take();
+
   bool allowPickup_ = true;
   bool valid_ = false;
 };

@@ -281,6 +281,8 @@ void GameManager::OnRoomPropertiesChanged(const net::Properties& changed) {
     bScores_ = ReadVec3s(room, RoomKeys::botScores);
     bots = GenerateBotPlayerInstances();
   }
+  // Published bot stats reach the boards as a person's stats do.
+  if (net::Has(changed, RoomKeys::botScores)) events.boardsChanged.Raise();
   if (net::Has(changed, RoomKeys::botCharacters)) {
     bChars_ = ReadInts(room, RoomKeys::botCharacters);
     bots = GenerateBotPlayerInstances();

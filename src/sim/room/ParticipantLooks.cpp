@@ -24,8 +24,8 @@ std::vector<std::int32_t> PublishedCosmetics(const DataCarrier& d) {
 }
 
 std::vector<float> PublishedColours(const DataCarrier& d) {
-  return {d.selectedColor.r, d.selectedColor.g, d.selectedColor.b, d.eyeColor.r, d.eyeColor.g,
-          d.eyeColor.b,      d.hatColor.r,      d.hatColor.g,      d.hatColor.b};
+  const platform::Color body = d.bodyColorPicked ? d.selectedColor : kOwnBodyColour;
+  return {body.r, body.g, body.b, d.eyeColor.r, d.eyeColor.g, d.eyeColor.b, d.hatColor.r, d.hatColor.g, d.hatColor.b};
 }
 
 Cosmetics HumanLook(const net::Properties& props, const DataCarrier& fallback) {

@@ -9,6 +9,7 @@
 
 #include "net/Value.h"
 #include "persistence/Cosmetics.h"
+#include "platform/core/Math.h"
 
 namespace Morvet {
 
@@ -17,7 +18,13 @@ class DataCarrier;
 // The "cosmetics" property: hat, body, eye, mouth, glasses, then pupil,
 // hair, mask and back cosmetic.
 std::vector<std::int32_t> PublishedCosmetics(const DataCarrier& carried);
-// The "cosmeticsColor" property: body, eye and hat colour (r, g, b).
+// The body colour a look carries when the player picked none: the
+// character wears its own (negative, so it still counts as carrying colours).
+inline constexpr platform::Color kOwnBodyColour{-1, -1, -1, 1};
+constexpr bool IsOwnBodyColour(platform::Color c) { return c.r < 0 || c.g < 0 || c.b < 0; }
+
+// The "cosmeticsColor" property: body, eye and hat colour (r, g, b); the
+// body is kOwnBodyColour until the player picks one.
 std::vector<float> PublishedColours(const DataCarrier& carried);
 
 // A person's look from its player properties. A peer that publishes only the

@@ -11,7 +11,9 @@
 #include "sim/character/JumpPad.h"
 #include "sim/character/PlayerController.h"
 #include "sim/character/Portal.h"
+#include "sim/room/ParticipantLooks.h"
 #include "view/character/CharacterLook.h"
+#include "view/dressing/CosmeticsManager.h"
 #include "view/effects/EffectPlayer.h"
 
 namespace Morvet {
@@ -44,7 +46,11 @@ LooksListener::LooksListener(platform::Context& ctx) : ctx_(ctx) {
     if (CharacterLook* look = CharacterLookOf(*pc)) look->ShowInvulnerability(false);
   });
   tinted_ = events.tinted.Add([](const CharacterTint& t) {
-    if (CharacterLook* look = CharacterLookOf(*t.character)) look->Tint(t.color);
+    CharacterLook* look = CharacterLookOf(*t.character);
+    if (!look) return;
+    // A look without a picked body colour wears its character's own.
+    const CosmeticsManager* dress = t.character->GetComponent<CosmeticsManager>();
+    look->Tint(IsOwnBodyColour(t.color) ? (dress ? dress->ownBodyColour() : platform::Color::White()) : t.color);
   });
   started_ = events.started.Add([](PlayerController* pc) {
     platform::World& world = pc->world();

@@ -10,6 +10,7 @@
 #include "sim/character/PlayerController.h"
 #include "view/character/CharacterPresentation.h"
 #include "view/customise/ColorWheelControl.h"
+#include "view/customise/MenuPortrait.h"
 #include "view/dressing/CosmeticsManager.h"
 
 namespace Morvet {
@@ -86,22 +87,11 @@ void CharacterCustomizer::CreatePreview() {
   if (PlayerController* old = preview.Get()) w.Destroy(&old->gameObject());
   preview = {};
   platform::GameObject* handler = playerPreviewHandler.Get();
-  if (!handler || !w.HasBlueprint(playerPrefab)) {
-    platform::log::Error("CharacterCustomizer: no preview (blueprint \"", playerPrefab, "\")");
+  if (!handler) {
+    platform::log::Error("CharacterCustomizer: no place for the preview");
     return;
   }
-  PlayerController* pc = nullptr;
-  {
-    // Marked as a preview before it wakes: no physics, no network, no match.
-    platform::World::ConstructionScope scope(w);
-    platform::GameObject* o = w.Instantiate(playerPrefab, handler->transform().position(), 0, &handler->transform());
-    pc = o ? o->GetComponent<PlayerController>() : nullptr;
-    if (pc) pc->forPreview = true;
-  }
-  if (!pc) return;
-  pc->SetAsPreview();
-  DressBody(*pc);
-  preview = pc;
+  preview = CreatePreviewCharacter(w, playerPrefab, *handler);
 }
 
 void CharacterCustomizer::RefreshPreview() {

@@ -109,7 +109,10 @@ void ColorWheelControl::updateColor() {
     case 1: carried.eyeColor = Selection; break;
     case 2: carried.pupilColor = Selection; break;
     case 3: carried.hatColor = Selection; break;
-    default: carried.selectedColor = Selection; break;
+    default:
+      carried.selectedColor = Selection;
+      carried.bodyColorPicked = true;
+      break;
   }
   if (CharacterCustomizer* c = cc.Get()) c->ColorChange();
 }

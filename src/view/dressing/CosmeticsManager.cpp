@@ -1,5 +1,7 @@
 #include "view/dressing/CosmeticsManager.h"
 
+#include <cctype>
+
 #include "content/ContentSprites.h"
 #include "persistence/DataCarrier.h"
 #include "platform/core/Context.h"
@@ -8,6 +10,7 @@
 #include "platform/core/World.h"
 #include "platform/render/SpriteRenderer.h"
 #include "sim/character/PlayerController.h"
+#include "sim/room/ParticipantLooks.h"
 
 namespace Morvet {
 
@@ -22,6 +25,24 @@ void Clear(const CosmeticsManager::Layer& layer) {
 }
 void Tint(const CosmeticsManager::Layer& layer, Color c) {
   if (SpriteRenderer* r = layer.Get()) r->color = c;
+}
+
+// "#rrggbb" as an opaque colour; white (the sprite as drawn) otherwise.
+Color FromHex(const std::string& text) {
+  if (text.size() != 7 || text[0] != '#') return Color::White();
+  unsigned value = 0;
+  for (std::size_t i = 1; i < 7; ++i) {
+    const char ch = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+    const int digit = ch >= '0' && ch <= '9' ? ch - '0' : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10 : -1;
+    if (digit < 0) return Color::White();
+    value = value * 16 + static_cast<unsigned>(digit);
+  }
+  return {static_cast<float>((value >> 16) & 0xff) / 255, static_cast<float>((value >> 8) & 0xff) / 255,
+          static_cast<float>(value & 0xff) / 255, 1};
+}
+
+Color OwnBodyColour(const ContentSprites& sprites, const std::string& characterName) {
+  return FromHex(sprites.CharacterPiece(characterName, "default_colours/body"));
 }
 
 }  // namespace
@@ -45,7 +66,12 @@ void CosmeticsManager::Show(const Layer& layer, const Sprites& list, int index, 
 void CosmeticsManager::Refresh(const Cosmetics& c) {
   DataCarrier& carried = DataCarrier::Of(context());
   carried.SaveData();
+  Dress(c);
+  carried.SaveData();
+}
 
+void CosmeticsManager::Dress(const Cosmetics& c) {
+  const DataCarrier& carried = DataCarrier::Of(context());
   chosenHat = c.hat;
   chosenBody = c.bodys;
   chosenEye = c.eye;
@@ -58,10 +84,10 @@ void CosmeticsManager::Refresh(const Cosmetics& c) {
 
   Clear(outline);
 
+  wearsOwnBody_ = false;
   if (chosenBody >= -1) {
     Show(body, bodySprites, chosenBody + 1, "body");
-    for (const Layer& part : extrabody) Tint(part, carried.selectedColor);
-    Tint(body, carried.selectedColor);
+    TintBody(carried.bodyColorPicked ? carried.selectedColor : kOwnBodyColour);
   }
 
   if (chosenEye >= -1) {
@@ -112,24 +138,26 @@ void CosmeticsManager::Refresh(const Cosmetics& c) {
   }
 
   if (CarriesColours(c)) {
-    const Color bodyTint{c.BodyR, c.BodyG, c.BodyB, 1};
-    for (const Layer& part : extrabody) Tint(part, bodyTint);
-    Tint(body, bodyTint);
+    TintBody({c.BodyR, c.BodyG, c.BodyB, 1});
     Tint(eye, {c.EyeR, c.EyeG, c.EyeB, 1});
     Tint(hats, {c.HatR, c.HatG, c.HatB, 1});
   }
-
-  carried.SaveData();
 }
 
 void CosmeticsManager::ColorChanged() {
   const DataCarrier& carried = DataCarrier::Of(context());
-  for (const Layer& part : extrabody) Tint(part, carried.selectedColor);
-  Tint(body, carried.selectedColor);
+  TintBody(carried.bodyColorPicked ? carried.selectedColor : kOwnBodyColour);
   Tint(eye, carried.eyeColor);
   Tint(pupil, carried.pupilColor);
   Tint(pupiltwo, carried.pupilColor);
   Tint(hats, carried.hatColor);
+}
+
+void CosmeticsManager::TintBody(Color c) {
+  wearsOwnBody_ = IsOwnBodyColour(c);
+  if (wearsOwnBody_) c = ownBodyColour_;
+  for (const Layer& part : extrabody) Tint(part, c);
+  Tint(body, c);
 }
 
 void CosmeticsManager::RandomCustomise() {
@@ -150,6 +178,7 @@ void CosmeticsManager::RandomCustomise() {
     return Color{r, g, b, 1};
   };
   carried.selectedColor = randomColour();
+  carried.bodyColorPicked = true;
   carried.eyeColor = randomColour();
   carried.hatColor = randomColour();
   carried.pupilColor = Color::Black();
@@ -159,6 +188,7 @@ void CosmeticsManager::RandomCustomise() {
 void CosmeticsManager::UseCharacter(const std::string& characterName, const ContentSprites& sprites,
                                     platform::SpriteRenderer* legs) {
   bodySprites = sprites.CharacterList(characterName, "bodySprites");
+  ownBodyColour_ = OwnBodyColour(sprites, characterName);
   extrabody[0] = legs;
   auto canvasPoint = [](platform::Vec2 px) { return platform::Vec3{(px.x - 64) / 100, (140 - px.y) / 100, 0}; };
   const char* names[] = {"hand_back", "hand_front"};
@@ -170,6 +200,8 @@ void CosmeticsManager::UseCharacter(const std::string& characterName, const Cont
         r->transform().localPosition = canvasPoint(*point);
     }
   }
+  // A body in its character's own colour takes the new character's.
+  if (wearsOwnBody_) TintBody(kOwnBodyColour);
 }
 
 void CosmeticsManager::OnEnable() {
@@ -190,6 +222,7 @@ CosmeticsManager* AddCosmeticLayers(platform::GameObject& character, const std::
   platform::World& world = character.world();
   auto* m = character.AddComponent<CosmeticsManager>();
   m->bodySprites = sprites.CharacterList(characterName, "bodySprites");
+  m->ownBodyColour_ = OwnBodyColour(sprites, characterName);
   m->eyeSprites = sprites.CosmeticList("eyeSprites");
   m->pupilSprites = sprites.CosmeticList("pupilSprites");
   m->mouthSprites = sprites.CosmeticList("mouthSprites");

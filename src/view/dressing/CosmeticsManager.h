@@ -61,6 +61,8 @@ class CosmeticsManager : public platform::Component {
   // when it carries none, from the carried colours. Saves the carried
   // selections before and after.
   void Refresh(const Cosmetics& cosmetics);
+  // Applies a record as Refresh does, without saving anything.
+  void Dress(const Cosmetics& cosmetics);
   // Re-tints every tinted layer from the carried colours (pupils included).
   void ColorChanged();
   // Randomises the carried choices and colours, then refreshes with them.
@@ -73,7 +75,16 @@ class CosmeticsManager : public platform::Component {
   // Finds the PlayerController on its object; without one it removes itself.
   void OnEnable() override;
 
+  // The body colour of the character worn, from its content.
+  platform::Color ownBodyColour() const { return ownBodyColour_; }
+
  private:
+  friend CosmeticsManager* AddCosmeticLayers(platform::GameObject&, const std::string&, const ContentSprites&, int);
+  // Tints the body and its extra parts; kOwnBodyColour: the character's own.
+  void TintBody(platform::Color c);
+
+  platform::Color ownBodyColour_ = platform::Color::White();
+  bool wearsOwnBody_ = false;
   // The list entry, or false (logged) when the index lies outside the list.
   bool Pick(const Sprites& list, int index, const char* layer, platform::Sprite& out) const;
   void Show(const Layer& layer, const Sprites& list, int index, const char* name);

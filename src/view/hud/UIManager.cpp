@@ -182,6 +182,9 @@ void UIManager::ShowGameOver() {
   SetShown(floatingUIPanel, false);  // name tags stood over the scoreboard's edge
   if (platform::Text* winner = winningPlayerText.Get()) winner->text = g->isDraw ? "Draw!" : g->playerRankings.front();
   SetShown(subTextObject, !g->isDraw);
+  // The board takes the final rankings' order at once, not with the next
+  // published stat.
+  UpdateBoards();
 }
 
 void UIManager::GameOverFrame() {
@@ -304,6 +307,21 @@ void UIManager::FillScoreboard(const std::vector<PlayerInstancePtr>& ranked) {
     if (platform::Text* t = row->deathsText.Get()) t->text = std::to_string(p->deaths);
     if (platform::Text* t = row->scoreText.Get()) t->text = std::to_string(p->kills + p->otherScore);
   }
+}
+
+std::vector<UIManager::BoardRow> UIManager::ScoreboardRows() const {
+  std::vector<BoardRow> rows;
+  const GameObject* content = scoreboardContent.Get();
+  if (!content) return rows;
+  auto text = [](const platform::Ref<platform::Text>& t) { return t ? t->text : std::string(); };
+  for (platform::Transform* t : content->transform().children()) {
+    const ScoreboardItem* row =
+        t->gameObject().IsDestroyed() ? nullptr : t->gameObject().GetComponent<ScoreboardItem>();
+    if (!row || !row->represented) continue;
+    // The row writes the name when it starts: the record's name is what it shows.
+    rows.push_back({row->represented->playerName, text(row->killsText), text(row->deathsText), text(row->scoreText)});
+  }
+  return rows;
 }
 
 void UIManager::UpdateBoards() {

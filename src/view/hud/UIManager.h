@@ -142,6 +142,15 @@ class UIManager : public platform::Component {
   // Coins the game-over screen shows as earned (0 until the match paid them).
   int coinsAwarded() const { return coinsAwarded_; }
 
+  // One row of the full scoreboard as it shows: the participant's name and
+  // the kills, deaths and score texts.
+  struct BoardRow {
+    std::string name, kills, deaths, score;
+    bool operator==(const BoardRow&) const = default;
+  };
+  // The full scoreboard's rows, top to bottom.
+  std::vector<BoardRow> ScoreboardRows() const;
+
   // The fraction of a tall canvas's height the touch controls cover at the
   // bottom (0 on a wide canvas or without them).
   float TouchCoverFraction() const;

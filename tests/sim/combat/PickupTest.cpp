@@ -81,6 +81,34 @@ TEST(PickupTest, TwoCharactersEnteringOnePickupTogetherGiveItToOneAndItComesBack
   EXPECT_GT(spawner->nextWeaponSpawnIn[1], takenAt);
 }
 
+TEST(PickupTest, ATouchOnlyAnotherClientSawLeavesThePickupLyingThereAndTheMastersTouchTakesItEverywhere) {
+  CombatRoom r(2);
+  ASSERT_TRUE(r.ok);
+  auto* ann = r.master();
+  auto* bob = r.room.peers[1];
+  const int annId = r.Number(ann);
+  Morvet::GameMap* map = CombatRoom::Gm(ann)->getActiveMap();
+  const platform::Vec3 at = map->weaponSpawnPoints[0].point->transform().position();
+  const platform::Vec3 away{at.x + 4, at.y + 3, 0};
+  // Bob's copy of Ann's character brushes the pickup; Ann's own view does not.
+  for (auto* p : r.room.peers) CombatRoom::Pc(p, annId)->movementController->body()->SetGravityScale(0);
+  CombatRoom::Pc(ann, annId)->Teleport(away);
+  r.room.h.Step(4);
+  CombatRoom::Pc(bob, annId)->Teleport({at.x, at.y - 0.5f, 0});
+  r.room.h.Step(1);
+  CombatRoom::Pc(bob, annId)->Teleport(away);
+  r.room.h.Step(6);
+  for (auto* p : r.room.peers) {
+    auto lying = WeaponPickupsAt(p, 0);
+    ASSERT_EQ(lying.size(), 1u) << p->name;
+    EXPECT_TRUE(lying[0]->allowPickup()) << p->name;
+  }
+  // The master client's touch is the decision: the pickup goes on every client.
+  for (auto* p : r.room.peers) CombatRoom::Pc(p, annId)->Teleport({at.x, at.y - 0.5f, 0});
+  r.room.h.Step(6);
+  for (auto* p : r.room.peers) EXPECT_TRUE(WeaponPickupsAt(p, 0).empty()) << p->name;
+}
+
 TEST(PickupTest, PowerUpsClampRefillAndAddGrenadesWithoutLimit) {
   CombatRoom r(2);
   ASSERT_TRUE(r.ok);

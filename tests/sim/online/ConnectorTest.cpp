@@ -101,8 +101,9 @@ TEST(Connector, MatchmakingFillsARoomWithBotsAndSendsEveryoneToTheGame) {
   EXPECT_EQ(Morvet::ReadInt(bob->props, "chosenWeapon"), 0);
   // hat, body, eye, mouth, glasses, then pupil, hair, mask, cosmetic
   EXPECT_EQ(Morvet::ReadInts(bob->props, "cosmetics"), (std::vector<int>{4, -1, -1, 1, -1, -1, -1, -1, -1}));
+  // No body colour picked: the character's own (-1s), then eye and hat.
   EXPECT_EQ(Morvet::ReadFloats(bob->props, "cosmeticsColor"),
-            (std::vector<float>{0, 1, 0, 0.25f, 0.5f, 0.75f, 0, 0, 0}));
+            (std::vector<float>{-1, -1, -1, 0.25f, 0.5f, 0.75f, 0, 0, 0}));
   EXPECT_EQ(ca.totalPlayerCount, 2);
   EXPECT_EQ(cb.totalPlayerCount, 2);
 

@@ -214,6 +214,28 @@ TEST_F(HudMatchTest, TheGameOverScoreboardFollowsTheRankingsAndStatsThatArriveAf
   EXPECT_EQ(rows, (std::vector<std::pair<std::string, std::string>>{{"bob", "2"}, {"ann", "1"}}));
 }
 
+TEST(HudBoardsTest, EveryClientsGameOverBoardShowsTheBotsPublishedStats) {
+  DressedMatchRoom room{3, 12};
+  Peer* a = &room.Join("ann");
+  Peer* b = &room.Join("bob");
+  room.AddBots(1);
+  room.Start();
+  ASSERT_TRUE(room.RunUntil([&] { return room.AllStarted(); }, 10));
+  room.RunFor(0.5);
+  // The master client counts a bot's kills and deaths and publishes them in
+  // the room; no kill message comes with them to refresh the other board.
+  Morvet::GameManager* gmA = MatchRoom::Gm(a);
+  ASSERT_EQ(gmA->bots.size(), 1u);
+  gmA->bots[0]->AddStats(3, 1, 1, true);
+  ASSERT_TRUE(room.RunUntil([&] { return room.AllOver(); }, 20));
+  room.RunFor(0.5);
+  const std::string bot = gmA->bots[0]->playerName;
+  const auto rows = Hud(a)->ScoreboardRows();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows.front(), (Morvet::UIManager::BoardRow{bot, "3", "1", "4"}));
+  EXPECT_EQ(Hud(b)->ScoreboardRows(), rows) << "bob's board shows what ann's shows";
+}
+
 TEST(HudRanking, RecordsTakeTheRankingsOrderAndUnnamedOnesFollow) {
   auto record = [](int id, const char* name) {
     return std::make_shared<Morvet::PlayerInstance>(id, name, false, false, 0, Morvet::Cosmetics{}, 0);

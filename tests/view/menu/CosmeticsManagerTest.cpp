@@ -103,6 +103,7 @@ TEST_F(CosmeticsFixture, ChoicesBelowMinusOneLeaveBodyEyeAndMouthAsTheyWere) {
   }
   EXPECT_EQ(Shown(m->outline), "") << "the outline is cleared on every refresh";
 
+  carried.bodyColorPicked = true;
   m->Refresh(Record(-1, -1, -1, 0, -1, -1, -1, -1, -1));
   EXPECT_EQ(Shown(m->body), "body0");
   EXPECT_EQ(Shown(m->eye), "eye0");
@@ -168,6 +169,7 @@ TEST_F(CosmeticsFixture, GlassesMaskAndCosmeticLayers) {
 }
 
 TEST_F(CosmeticsFixture, RecordColoursOnlyCountWithABodyColour) {
+  carried.bodyColorPicked = true;
   carried.selectedColor = {0.1f, 0.2f, 0.3f, 1};
   carried.eyeColor = {0.4f, 0.5f, 0.6f, 1};
   carried.hatColor = {0.7f, 0.8f, 0.9f, 1};
@@ -203,6 +205,7 @@ TEST_F(CosmeticsFixture, RefreshSavesTheCarriedSelections) {
 TEST_F(CosmeticsFixture, ColorChangedTintsFromTheCarriedColoursOnly) {
   MarkLayers();
   carried.pupilColor = {0.3f, 0.2f, 0.1f, 0.5f};
+  carried.bodyColorPicked = true;
   m->ColorChanged();
   EXPECT_EQ(m->pupil->color, carried.pupilColor);
   EXPECT_EQ(m->pupiltwo->color, carried.pupilColor);
@@ -210,6 +213,11 @@ TEST_F(CosmeticsFixture, ColorChangedTintsFromTheCarriedColoursOnly) {
   EXPECT_EQ(m->body->color, carried.selectedColor);
   EXPECT_EQ(Shown(m->body), "before");
   EXPECT_EQ(m->mouth->color, kBefore);
+  // Without a picked body colour the stored one is not worn: the character's own is.
+  carried.bodyColorPicked = false;
+  m->ColorChanged();
+  EXPECT_EQ(m->body->color, m->ownBodyColour());
+  for (auto& part : m->extrabody) EXPECT_EQ(part->color, m->ownBodyColour());
 }
 
 TEST_F(CosmeticsFixture, RandomCustomiseStaysInItsRangesAndApplies) {

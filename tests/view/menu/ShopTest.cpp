@@ -2,6 +2,7 @@
 // purchase rules, and (in the real menu scene) the screens the buttons open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/core/Context.h"
 #include "platform/core/World.h"
 #include "platform/prefs/PrefStore.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -25,6 +27,8 @@
 #include "sim/room/RoomKeys.h"
 #include "support/NetHarness.h"
 #include "view/character/CharacterIcon.h"
+#include "view/customise/MenuPortrait.h"
+#include "view/dressing/CosmeticsManager.h"
 #include "view/menu/MenuPanels.h"
 #include "view/menu/SampleMainMenu.h"
 #include "view/shop/CharacterSelector.h"
@@ -261,6 +265,42 @@ TEST_F(MenuShopTest, ButtonsOpenTheScreensAndChoicesReachTheRoom) {
   ASSERT_NE(self, nullptr);
   EXPECT_EQ(Morvet::ReadInt(self->props, Morvet::PlayerKeys::chosenWeapon), 4);
   EXPECT_EQ(Morvet::ReadInt(self->props, Morvet::PlayerKeys::character), 1);
+}
+
+TEST_F(MenuShopTest, TheMenuPortraitWearsTheChosenCosmeticsAndFollowsEveryChange) {
+  auto& ann = AddMenu("ann", 0);
+  platform::World& w = ann.context->world();
+  auto* menu = w.FindObjectOfType<Morvet::SampleMainMenu>();
+  auto* portrait = w.FindObjectOfType<Morvet::MenuPortrait>();
+  ASSERT_TRUE(menu && portrait);
+  Morvet::DataCarrier& carried = Morvet::DataCarrier::Of(*ann.context);
+  carried.chosenHat = 2;
+  carried.chosenGlasses = 1;
+  h.Step(2);
+  ASSERT_NE(portrait->shown(), nullptr);
+  auto* dress = portrait->shown()->GetComponent<Morvet::CosmeticsManager>();
+  ASSERT_NE(dress, nullptr);
+  EXPECT_EQ(dress->chosenHat, 2);
+  EXPECT_EQ(dress->chosenGlasses, 1);
+  EXPECT_FALSE(menu->characterIconPresenter->enabled()) << "the plain icon gives way to the portrait";
+  // The canvas shows the dressed layers: the hat's sprite is among them.
+  auto drawn = [&] {
+    std::vector<std::string> files;
+    for (auto* image : portrait->gameObject().GetComponentsInChildren<platform::Image>())
+      if (image->gameObject().activeSelf()) files.push_back(image->sprite.path);
+    return files;
+  };
+  const std::string hat = dress->hatSprites[2].path;
+  const std::vector<std::string> files = drawn();
+  EXPECT_NE(std::find(files.begin(), files.end(), hat), files.end()) << hat;
+  // A picked body colour and another character reach it too.
+  carried.bodyColorPicked = true;
+  carried.selectedColor = {0.2f, 0.4f, 0.6f, 1};
+  carried.chosenCharacter = 1;
+  h.Step(2);
+  dress = portrait->shown()->GetComponent<Morvet::CosmeticsManager>();
+  EXPECT_EQ(dress->body->color, carried.selectedColor);
+  EXPECT_EQ(portrait->shown()->curCharacterID, 1);
 }
 
 TEST_F(MenuShopTest, ChoicesSurviveAReloadOfTheMenu) {
