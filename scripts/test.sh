@@ -36,9 +36,10 @@ step "the test suite"
 
 # The sanitizer builds keep line tables only (-g1): enough for their reports'
 # stack traces, and much quicker to compile than full debug info. The
-# AddressSanitizer build stays at -O2 (at -O1 GCC 12 warns of overflows that
-# are not there); the ThreadSanitizer one compiles quicker at -O1.
-asan_flags="-O2 -g1 -DNDEBUG"
+# AddressSanitizer build is not optimised (-O0): on 2 cores it builds in 503 s
+# against 1081 s at -O2 and its tests take 78 s against 52 s; the
+# ThreadSanitizer one compiles at -O1.
+asan_flags="-O0 -g1 -DNDEBUG"
 tsan_flags="-O1 -g1 -DNDEBUG"
 
 # The unit and harness tests again (not the ones over real processes and the
