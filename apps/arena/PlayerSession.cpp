@@ -24,10 +24,12 @@
 #include "scenes/MainMenuScene.h"
 #include "scenes/MatchScene.h"
 #include "sim/character/PlayerController.h"
+#include "sim/combat/CombatEvents.h"
 #include "sim/map/MapCatalog.h"
 #include "sim/match/GameManager.h"
 #include "sim/online/Connector.h"
 #include "sim/online/OnlineSettings.h"
+#include "sim/room/PlayerInstance.h"
 #include "sim/room/RoomKeys.h"
 #include "view/hud/UIManager.h"
 #include "view/lobby/ChatSystem.h"
@@ -49,8 +51,14 @@ std::string Lower(std::string s) {
 
 class PlayerSession final : public platform::Subsystem, public net::ClientListener {
  public:
-  explicit PlayerSession(platform::Context& ctx) : ctx_(ctx) { ctx_.AddSubsystem(this); }
+  explicit PlayerSession(platform::Context& ctx) : ctx_(ctx) {
+    ctx_.AddSubsystem(this);
+    pickupListener_ = Morvet::CombatEvents::Of(ctx_).pickupTaken.Add([this](const Morvet::PickupTaken& taken) {
+      pickupsTaken_.push_back({{"kind", taken.kind}, {"item", taken.item}, {"point", taken.point}});
+    });
+  }
   ~PlayerSession() override {
+    Morvet::CombatEvents::Of(ctx_).pickupTaken.Remove(pickupListener_);
     ctx_.RemoveSubsystem(this);
     if (net::Client* c = client()) c->RemoveListener(this);
   }
@@ -70,6 +78,7 @@ class PlayerSession final : public platform::Subsystem, public net::ClientListen
     } else {
       reported_ = false;
       autopiloted_ = false;
+      watching_ = false;
       trafficAt_.reset();
     }
     if (Morvet::Connector* connector = Morvet::Connector::instance(ctx_)) {
@@ -89,6 +98,7 @@ class PlayerSession final : public platform::Subsystem, public net::ClientListen
   void OnJoinedRoom() override {
     const net::RoomState* room = client()->CurrentRoom();
     platform::log::Info("arena: in room ", room->name, " (", room->PlayerCount(), "/", room->maxPlayers, ")");
+    roomName_ = room->name;
   }
   void OnDisconnected(net::DisconnectCause cause, const std::string& message) override {
     if (cause == net::DisconnectCause::ClientRequest) return;  // a region change
@@ -177,7 +187,20 @@ class PlayerSession final : public platform::Subsystem, public net::ClientListen
   }
 
   void InMatch(Morvet::GameManager& gm) {
-    if (!trafficAt_ && gm.startTime > 0 && gm.NetworkTime() >= gm.startTime) trafficAt_ = Traffic();
+    if (!watching_) {
+      // A new match: keep what its kill feed shows and which pickups go.
+      watching_ = true;
+      killFeed_ = nlohmann::ordered_json::array();
+      pickupsTaken_ = nlohmann::ordered_json::array();
+      gm.events.kill.Add([this](const Morvet::MatchKill& k) {
+        auto name = [](const Morvet::PlayerInstance* p) { return p ? p->playerName : std::string(); };
+        killFeed_.push_back({{"killer", name(k.killer)}, {"dying", name(k.dying)}});
+      });
+    }
+    if (!trafficAt_ && gm.startTime > 0 && gm.NetworkTime() >= gm.startTime) {
+      trafficAt_ = Traffic();
+      platform::log::Info("arena: the match has started");
+    }
     if (options_.autopilot && !autopiloted_) {
       if (Morvet::PlayerController* own = gm.ourPlayer.Get()) {
         DriveWithBotBrain(*own);
@@ -207,6 +230,7 @@ class PlayerSession final : public platform::Subsystem, public net::ClientListen
     const int total = prefs.GetInt(Morvet::PreferenceKeys::Coins, 0);
 
     nlohmann::ordered_json line;
+    line["room"] = roomName_;
     line["map"] = gm.chosenMap;
     line["custom"] =
         c && c->InRoom() && !net::GetOr<bool>(c->RoomProperties(), Morvet::RoomKeys::isInMatchmaking, true);
@@ -222,6 +246,8 @@ class PlayerSession final : public platform::Subsystem, public net::ClientListen
     line["players"] = players;
     line["rankings"] = gm.playerRankings;
     line["gameOverBoard"] = GameOverBoard();
+    line["killFeed"] = killFeed_;
+    line["pickupsTaken"] = pickupsTaken_;
     line["draw"] = gm.isDraw;
     line["coinsEarned"] = earned;
     line["coinsTotal"] = total;
@@ -282,6 +308,7 @@ class PlayerSession final : public platform::Subsystem, public net::ClientListen
   platform::Context& ctx_;
   PlayerOptions options_;
   CustomGameOptions custom_;
+  std::string roomName_;                             // of the last room joined
   std::vector<Morvet::ChatSystem::Line> chatLines_;  // of the last room's chat
   bool created_ = false, joinRequested_ = false, pressedStart_ = false, said_ = false, browsing_ = false;
   std::size_t listed_ = 0;  // custom games the lobby listed at the last look
@@ -291,6 +318,12 @@ class PlayerSession final : public platform::Subsystem, public net::ClientListen
   bool pressedFindMatch_ = false;
   bool reported_ = false;
   bool autopiloted_ = false;
+  // What this client saw in the match being played: kill-feed lines (in the
+  // order shown) and pickups taken (in the order the decisions arrived).
+  bool watching_ = false;
+  nlohmann::ordered_json killFeed_ = nlohmann::ordered_json::array();
+  nlohmann::ordered_json pickupsTaken_ = nlohmann::ordered_json::array();
+  platform::ListenerId pickupListener_ = 0;
   int played_ = 0;
   double leaveAt_ = 1e30;
 };

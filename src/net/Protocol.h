@@ -96,6 +96,9 @@ enum class Target : std::uint8_t {
   MasterClient = 2,  // the master client only (locally if the sender is master)
   AllViaServer = 3,  // everyone, the sender included, in the server's order
   AllBuffered = 4,   // as All, and kept for late joiners while the object lives
+  // As AllViaServer (the sender too, in the server's one order), and kept for
+  // late joiners while the object lives.
+  AllBufferedViaServer = 5,
 };
 
 enum class LeaveReason : std::int32_t { Requested = 0, Kicked = 1, Disconnected = 2 };

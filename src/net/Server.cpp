@@ -652,7 +652,7 @@ class Server::Impl {
     if (!r) return;
     if (!NameOk(m.method)) return Refuse(p, Op::CallOut, ErrorCode::BadMessage, "bad method name");
     if (auto problem = ValuesProblem(m.args)) return Refuse(p, Op::CallOut, ErrorCode::BadMessage, *problem);
-    if (static_cast<std::uint8_t>(m.target) > static_cast<std::uint8_t>(Target::AllBuffered))
+    if (static_cast<std::uint8_t>(m.target) > static_cast<std::uint8_t>(Target::AllBufferedViaServer))
       return Refuse(p, Op::CallOut, ErrorCode::BadMessage, "unknown audience");
     // A call on an object that is gone is dropped quietly: it may have crossed the destruction.
     if (!r->objects.count(m.objectId)) return;
@@ -667,12 +667,14 @@ class Server::Impl {
           if (Member* mm = r->Find(r->master)) SendBytes(mm->peer, Encode(in));
         break;
       case Target::AllBuffered:
+      case Target::AllBufferedViaServer:
         if (r->buffered.size() >= config_.limits.maxBufferedPerRoom)
           return Refuse(p, Op::CallOut, ErrorCode::TooMany, "room holds too many buffered calls", false);
         if (std::string why; !r->content.Grow(WireSize(in.call), &why))
           return Refuse(p, Op::CallOut, ErrorCode::TooMany, "buffered call refused: " + why, false);
         r->buffered.push_back(in.call);
-        Broadcast(*r, in, p.number);
+        if (m.target == Target::AllBuffered) Broadcast(*r, in, p.number);
+        else Broadcast(*r, in);
         break;
     }
   }

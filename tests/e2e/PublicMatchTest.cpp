@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "PlayersOnServer.h"
+#include "support/DeadlyContent.h"
 
 namespace fs = std::filesystem;
 using e2e::Participants;
@@ -16,33 +17,11 @@ using e2e::Process;
 
 namespace {
 
-// A copy of the game's content (ARENA_CONTENT, through links to its folders
-// and files) whose firearms, melee strike and grenade kill with one hit;
-// empty without ARENA_CONTENT.
+// The deadly copy of ARENA_CONTENT (see DeadlyContent.h); empty without ARENA_CONTENT.
 fs::path DeadlyContent(const fs::path& dir) {
   const char* env = std::getenv("ARENA_CONTENT");
   if (!env || !*env) return {};
-  const fs::path real = env;
-  const fs::path out = dir / "content";
-  fs::create_directories(out / "data");
-  for (const auto& e : fs::directory_iterator(real))
-    if (e.path().filename() != "data") fs::create_directory_symlink(e.path(), out / e.path().filename());
-  for (const auto& e : fs::directory_iterator(real / "data")) {
-    const std::string name = e.path().filename().string();
-    if (name == "weapons.json" || name == "combat.json") continue;
-    fs::create_symlink(e.path(), out / "data" / name);
-  }
-  auto read = [&](const char* name) { return nlohmann::json::parse(std::ifstream(real / "data" / name)); };
-  nlohmann::json weapons = read("weapons.json"), combat = read("combat.json");
-  for (auto& w : weapons.at("weapons")) {
-    w["damage"] = 1000;
-    w["ammo"] = 1000;
-  }
-  combat.at("melee")["damage"] = 1000;
-  combat.at("grenade")["damage"] = 1000;
-  std::ofstream(out / "data" / "weapons.json") << weapons.dump(1);
-  std::ofstream(out / "data" / "combat.json") << combat.dump(1);
-  return out;
+  return test::DeadlyContent(env, dir);
 }
 
 class PublicMatch : public e2e::PlayersOnServer {

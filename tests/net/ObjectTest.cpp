@@ -98,12 +98,14 @@ TEST_F(ObjectTest, LateJoinerGetsLiveObjectsAndBufferedCallsInOrder) {
   a->client->Call(p2, "Hurt", Target::AllBuffered, {std::int32_t{1}, std::int32_t{10}, true});
   b->client->Call(p1, "Hurt", Target::AllBuffered, {std::int32_t{2}, std::int32_t{5}, false});
   a->client->Call(p1, "Emote", Target::All, {std::int32_t{3}});  // not buffered
+  a->client->Call(p2, "Hurt", Target::AllBufferedViaServer, {std::int32_t{1}, std::int32_t{7}, true});
   h.Step(3);
   Peer& c = Room("cid", false);
   h.Step(3);
   ASSERT_NE(c.client->FindObject(p1), nullptr);
   ASSERT_NE(c.client->FindObject(p2), nullptr);
-  ASSERT_EQ(c.log.calls.size(), 2u);
+  ASSERT_EQ(c.log.calls.size(), 3u);
+  EXPECT_EQ(c.log.calls[2].args, (Values{std::int32_t{1}, std::int32_t{7}, true}));
   EXPECT_EQ(c.log.calls[0].objectId, p2);
   EXPECT_EQ(c.log.calls[0].sender, 1);
   EXPECT_EQ(c.log.calls[1].args, (Values{std::int32_t{2}, std::int32_t{5}, false}));
@@ -163,6 +165,7 @@ TEST_F(ObjectTest, CallAudiencesReachTheRightClients) {
       {Target::MasterClient, true, false, false},
       {Target::AllViaServer, true, true, true},
       {Target::AllBuffered, true, true, true},
+      {Target::AllBufferedViaServer, true, true, true},
   };
   for (const auto& k : cases) {
     for (Peer* p : {a, b, &c}) p->log.Clear();

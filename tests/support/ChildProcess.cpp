@@ -69,4 +69,6 @@ int ChildProcess::WaitForExit(double timeout) {
 
 void ChildProcess::Kill() { kill(pid_, SIGKILL); }
 
+void ChildProcess::Terminate() { kill(pid_, SIGTERM); }
+
 }  // namespace test

@@ -25,6 +25,8 @@ class ChildProcess {
   // The exit status, or -1 if it has not ended within `timeout`.
   int WaitForExit(double timeout);
   void Kill();
+  // Asks it to stop (SIGTERM), as a user closing it would.
+  void Terminate();
 
  private:
   std::filesystem::path log_;

@@ -61,7 +61,10 @@ void PlayerController::OwnerThrowGrenade() {
 }
 
 void PlayerController::ApplyDamage(int fromPlayer, int value, bool gun) {
-  if (platform::NetworkView* v = view()) calls::Hurt.Send(*v, net::Target::AllBuffered, fromPlayer, value, gun);
+  // In the server's order on every client, the attacker's too, so that every
+  // screen sees the same hits, deaths and kill feed in the same order.
+  if (platform::NetworkView* v = view())
+    calls::Hurt.Send(*v, net::Target::AllBufferedViaServer, fromPlayer, value, gun);
 }
 
 void PlayerController::OwnerShareHealth() {
@@ -125,6 +128,10 @@ void PlayerController::Hurt(int fromPlayer, int value, bool gun) {
   // killer, so the death is not taken for a suicide.
   lastDamageDealer = RecordOf(*g, fromPlayer);
   lastDamageDealerId = fromPlayer;
+  // A death is known when the call that caused it arrives, not at the next
+  // frame: two deaths of one frame then reach the kill feed in the calls'
+  // order, which is the same on every client.
+  DetectDeath();
 }
 
 void PlayerController::UpdateOthers(int curHealth, int curShield) {
@@ -136,6 +143,7 @@ void PlayerController::UpdateOthers(int curHealth, int curShield) {
   }
   health = curHealth;
   shield = curShield;
+  DetectDeath();
 }
 
 void PlayerController::TriggerDeadZone(platform::Vec2 position) {
@@ -154,6 +162,7 @@ void PlayerController::DeadZoned() {
   if (map)
     CombatEvents::Of(context()).effect.Raise(
         {EffectKind::DeadZone, map->deadZoneVFX, {transform().position().x, g->deadZoneOffset, 0}});
+  DetectDeath();
 }
 
 // The dispatch admits only an item of the map's list and -1 or a spawn point

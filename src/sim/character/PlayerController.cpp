@@ -286,7 +286,7 @@ void PlayerController::OwnerStep(float dt) {
   if (g && g->deadZone && transform().position().y < g->deadZoneOffset && !doneDeadZone) {
     const Vec2 body = movementController ? movementController->position() : transform().position().xy();
     if (platform::NetworkView* v = view_.Get())
-      calls::TriggerDeadZone.Send(*v, net::Target::All, net::Vec2{body.x, body.y});
+      calls::TriggerDeadZone.Send(*v, net::Target::AllViaServer, net::Vec2{body.x, body.y});
     doneDeadZone = true;
   }
   // A bot, or the local character on autopilot, is driven by its brain.

@@ -29,8 +29,17 @@ struct CombatEffect {
   std::optional<float> xScale;  // mirrors the effect along x when set
 };
 
+// A pickup taken, as this client learned it from the master's decision: the
+// pickup's kind ("weapon", "powerUp"), the item's id and its spawn point.
+struct PickupTaken {
+  std::string kind;
+  std::string item;
+  int point = -1;
+};
+
 struct CombatEvents {
   platform::Event<const CombatEffect&> effect;
+  platform::Event<const PickupTaken&> pickupTaken;
 
   static CombatEvents& Of(platform::Context& ctx) { return ctx.Get<CombatEvents>(); }
 };

@@ -29,7 +29,7 @@ void MeleeWeaponController::Attack(bool mine, PlayerController* player) {
       if (victim->invulnerable()) continue;
       const int from = player && player->playerInstance ? player->playerInstance->playerID : 0;
       if (auto* view = victim->GetComponent<platform::NetworkView>())
-        calls::Hurt.Send(*view, net::Target::All, from, damage, false);
+        calls::Hurt.Send(*view, net::Target::AllViaServer, from, damage, false);
       CombatEvents::Of(context()).effect.Raise({EffectKind::BodyHit, "BodyHit", victim->transform().position()});
     }
   }

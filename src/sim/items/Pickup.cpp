@@ -28,7 +28,7 @@ void Pickup::Awake() {
   if (platform::NetworkView* v = view_.Get())
     calls::Picked.Handle(*v, *this, [this](const platform::RpcInfo&) {
       Take();
-      Picked();
+      Decided();
     });
   const GameMap* map = gm_ ? gm_->getActiveMap() : nullptr;
   if (!map || !view_) return;
@@ -55,6 +55,11 @@ void Pickup::OnTriggerEnter(platform::Collider& other) {
   if (!gm || !gm->IsMasterClient()) return;
   Take();
   GiveTo(*pc);
+}
+
+void Pickup::Decided() {
+  CombatEvents::Of(context()).pickupTaken.Raise({KindName(), itemId_, data_[2]});
+  Picked();
 }
 
 void Pickup::Take() {

@@ -36,6 +36,8 @@ class Pickup : public platform::Component {
   void Allow() { allowPickup_ = true; }
   // "Picked" (every client): the spawn point's next attempt is one interval from now.
   virtual void Picked() = 0;
+  // The kind's name in what a client reports it saw taken ("weapon", "powerUp").
+  virtual const char* KindName() const = 0;
 
   bool allowPickup() const { return allowPickup_; }
   int spawnPoint() const { return data_[2]; }
@@ -50,10 +52,14 @@ class Pickup : public platform::Component {
   virtual void GiveTo(PlayerController& taker) = 0;
   // Enters this pickup in the spawner's record of its spawn point.
   virtual void Announce(ItemSpawner& spawner) = 0;
+  // The master's decision has reached this client: tells who presents the
+  // match which item went, then runs the kind's own step (Picked).
+  void Decided();
 
   platform::Ref<GameManager> gm_;
   platform::Ref<platform::NetworkView> view_;
   std::int32_t data_[3] = {0, -1, -1};
+  std::string itemId_;  // set by ResolveItem
 
  private:
   // Hides the item and shows the pick-up effect, once.

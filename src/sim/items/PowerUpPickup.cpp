@@ -17,7 +17,7 @@ bool PowerUpPickup::ResolveItem(const GameMap& map) {
   if (!ReadPickupData(view_->instantiationData(), data_, map.spawnablePowerUps.size(), map.powerUpSpawnPoints.size(),
                       "power-up pickup creation data"))
     return false;
-  const std::string id = PickupItemId(map.spawnablePowerUps, map.powerUpSpawnPoints, data_);
+  const std::string id = itemId_ = PickupItemId(map.spawnablePowerUps, map.powerUpSpawnPoints, data_);
   itemHandled_ = CombatCatalog::Of(context()).FindPowerUp(id);
   if (!itemHandled_) {
     platform::log::Warn("power-up pickup: no power-up data for \"", id, "\"");

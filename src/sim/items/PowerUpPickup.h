@@ -15,6 +15,7 @@ class PowerUpPickup : public Pickup {
  public:
   // "Picked": reschedules the spawn point; the master client removes the pickup.
   void Picked() override;
+  const char* KindName() const override { return "powerUp"; }
   const PowerUp* itemHandled() const { return itemHandled_; }
 
  protected:

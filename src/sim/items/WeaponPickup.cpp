@@ -17,7 +17,7 @@ bool WeaponPickup::ResolveItem(const GameMap& map) {
   if (!ReadPickupData(view_->instantiationData(), data_, map.spawnableWeapons.size(), map.weaponSpawnPoints.size(),
                       "weapon pickup creation data"))
     return false;
-  const std::string id = PickupItemId(map.spawnableWeapons, map.weaponSpawnPoints, data_);
+  const std::string id = itemId_ = PickupItemId(map.spawnableWeapons, map.weaponSpawnPoints, data_);
   itemHandled_ = CombatCatalog::Of(context()).FindWeapon(id);
   if (!itemHandled_) {
     platform::log::Warn("weapon pickup: no weapon data for \"", id, "\"");
@@ -31,7 +31,7 @@ void WeaponPickup::GiveTo(PlayerController& taker) {
     calls::GrabWeapon.Send(*target, net::Target::AllViaServer, data_[0], data_[1]);
   // "Picked" for everyone: here at once, since the object goes right after.
   if (platform::NetworkView* v = view_.Get()) calls::Picked.Send(*v, net::Target::Others);
-  Picked();
+  Decided();
   context().Get<platform::Network>().Destroy(&gameObject());
 }
 

@@ -15,6 +15,7 @@ class WeaponPickup : public Pickup {
   std::string pickUpEffect;  // blueprint name
 
   void Picked() override;
+  const char* KindName() const override { return "weapon"; }
   const WeaponData* itemHandled() const { return itemHandled_; }
 
  protected:

@@ -1,0 +1,48 @@
+#pragma once
+// One seeded public match of real programs, played to compare what its
+// players saw: a fresh arena-server on loopback, three headless players who
+// stay to the end (one of them joins the waiting room late), one who leaves
+// in the middle of the match (by closing the game or by being killed; in
+// half of the seeds it is the room's first member, so the master changes) and
+// bots filling the room. At game over the reports of the players of one room
+// are compared: the game-over board, the rankings, the records, the kill feed
+// and the pickups each saw taken.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace test {
+
+struct ConsistencyPrograms {
+  std::string server, game;           // paths of arena-server and arena
+  std::filesystem::path content;      // the content folder the players use
+};
+
+// A player's name and its report of the match (the last line of its file).
+using PlayerReport = std::pair<std::string, nlohmann::json>;
+
+// What differs among reports of one match, one line per difference; empty
+// when every player saw the same. Also checks each report's board against the
+// records it holds.
+std::vector<std::string> MatchDifferences(const std::vector<PlayerReport>& reports);
+
+struct ConsistencyOutcome {
+  std::uint32_t seed = 0;
+  std::string variant;                 // how the leaver leaves, and whether it is the master
+  std::vector<PlayerReport> compared;  // the reports of the largest group of players in one room
+  std::vector<std::string> elsewhere;  // players who stayed but played in another room
+  std::vector<std::string> failures;   // players who stayed but did not end with a report
+  std::vector<std::string> differences;
+  int kills = 0, pickups = 0;          // kill-feed lines and pickups taken in the first compared report
+};
+
+// Plays the match of `seed` in `dir` (its logs, data folders and reports stay
+// there) and compares the reports.
+ConsistencyOutcome PlayConsistencyMatch(const ConsistencyPrograms& programs, std::uint32_t seed,
+                                        const std::filesystem::path& dir);
+
+}  // namespace test
