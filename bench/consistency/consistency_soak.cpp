@@ -66,10 +66,9 @@ int main(int argc, char** argv) {
       const fs::path matchDir = dir / ("match-" + std::to_string(seed));
       const test::ConsistencyOutcome o = test::PlayConsistencyMatch(programs, seed, matchDir);
       const std::lock_guard lock(mutex);
-      std::string line = "seed " + std::to_string(seed) + " (" + o.variant + "): " +
-                         std::to_string(o.compared.size()) + " players compared, " + std::to_string(o.kills) +
-                         " kills, " + std::to_string(o.pickups) + " pickups, " +
-                         std::to_string(o.differences.size()) + " differences";
+      std::string line = "seed " + std::to_string(seed) + " (" + o.variant + "): " + std::to_string(o.compared.size()) +
+                         " players compared, " + std::to_string(o.kills) + " kills, " + std::to_string(o.pickups) +
+                         " pickups, " + std::to_string(o.differences.size()) + " differences";
       for (const auto& name : o.elsewhere) line += "; " + name + " played in another room";
       std::printf("%s\n", line.c_str());
       for (const auto& d : o.differences) std::printf("  difference: %s\n", d.c_str());
@@ -88,10 +87,11 @@ int main(int argc, char** argv) {
   for (int t = 0; t < parallel; ++t) threads.emplace_back(worker);
   for (auto& t : threads) t.join();
 
-  std::printf("\n%d matches (seeds %u to %u): %d with differences, %d with a player who stayed but ended without a "
-              "report; %d compared three players; %d kill-feed lines and %d pickups compared\n",
-              matches, firstSeed, firstSeed + static_cast<std::uint32_t>(matches) - 1, differing, failed, compared3,
-              kills, pickups);
+  std::printf(
+      "\n%d matches (seeds %u to %u): %d with differences, %d with a player who stayed but ended without a "
+      "report; %d compared three players; %d kill-feed lines and %d pickups compared\n",
+      matches, firstSeed, firstSeed + static_cast<std::uint32_t>(matches) - 1, differing, failed, compared3, kills,
+      pickups);
   for (const auto& [variant, count] : variants) std::printf("  %s: %d matches\n", variant.c_str(), count);
   return differing == 0 && failed == 0 ? 0 : 1;
 }

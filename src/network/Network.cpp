@@ -97,6 +97,7 @@ void Network::Destroy(GameObject* object) {
   NetworkView* view = object->GetComponent<NetworkView>();
   if (view && view->viewId() != 0 && client_ && client_->InRoom()) {
     if (!client_->DestroyObject(view->viewId())) return;
+    destroyedHere_.insert(view->viewId());
     views_.erase(view->viewId());
   }
   ctx_.world().Destroy(object);
@@ -123,11 +124,13 @@ void Network::RefuseCall(const std::string& method, std::int32_t sender, std::st
 }
 
 void Network::OnObjectCreated(const net::NetworkObject& object) {
-  if (Find(object.info.id)) return;  // made here by Instantiate
+  if (Find(object.info.id)) return;                  // made here by Instantiate
+  if (destroyedHere_.count(object.info.id)) return;  // made and destroyed here already
   Spawn(object.info);
 }
 
 void Network::OnObjectDestroyed(const net::NetworkObject& object) {
+  destroyedHere_.erase(object.info.id);
   auto it = views_.find(object.info.id);
   if (it == views_.end()) return;
   if (NetworkView* view = it->second.Get()) ctx_.world().Destroy(&view->gameObject());
@@ -164,6 +167,7 @@ void Network::DropViews() {
     if (client_) client_->ClearStreamWriter(id);
   }
   views_.clear();
+  destroyedHere_.clear();
 }
 
 }  // namespace platform

@@ -76,6 +76,9 @@ class Network final : public Subsystem, public net::ClientListener {
   Context& ctx_;
   std::unique_ptr<net::Client> client_;
   std::map<std::uint32_t, Ref<NetworkView>> views_;
+  // Objects destroyed here whose destruction the service has not echoed yet:
+  // the echo of their creation may still be on its way and makes no copy.
+  std::set<std::uint32_t> destroyedHere_;
   std::set<std::string> missingBlueprints_;
   std::set<std::pair<std::string, std::int32_t>> refusedCalls_;  // call names and senders already logged
   std::uint64_t refusals_ = 0;

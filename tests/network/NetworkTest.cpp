@@ -16,6 +16,7 @@ class Mover : public Component, public StreamObserver {
  public:
   void Awake() override {
     view = GetComponent<NetworkView>();
+    ++woken;
     sawIdInAwake = view && view->viewId() != 0;
     dataInAwake = view ? view->instantiationData().size() : 0;
     view->RegisterRpc(*this, "Bump", [this](const net::Values& args, const RpcInfo& info) {
@@ -35,6 +36,7 @@ class Mover : public Component, public StreamObserver {
   int bumps = 0;
   int lastSender = 0;
   float received = -1;
+  static inline int woken = 0;  // copies woken in this process, every client's
 };
 
 void RegisterGame(Context& ctx) {
@@ -130,6 +132,17 @@ TEST_F(NetworkTest, DestroyRemovesTheObjectEverywhere) {
   EXPECT_FALSE(local);
   ASSERT_TRUE(h.RunUntil([&] { return !copy; }));
   EXPECT_EQ(net(b).Find(id), nullptr);
+  // Made and destroyed here before the service's word of its creation came
+  // back: that word makes no second copy here.
+  Mover::woken = 0;
+  GameObject* brief = net(a).InstantiateRoomObject("Mover", {0, 0, 0});
+  const std::uint32_t briefId = brief->GetComponent<NetworkView>()->viewId();
+  net(a).Destroy(brief);
+  h.Step(10);
+  EXPECT_EQ(net(a).Find(briefId), nullptr);
+  EXPECT_EQ(net(b).Find(briefId), nullptr);
+  EXPECT_TRUE(a->context->world().FindObjectsOfType<Mover>().empty());
+  EXPECT_EQ(Mover::woken, 2);  // the one made here and bob's copy
 }
 
 TEST_F(NetworkTest, RoomObjectsFollowTheMasterClient) {

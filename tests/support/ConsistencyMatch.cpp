@@ -38,7 +38,8 @@ void CheckBoard(const std::string& who, const json& report, std::vector<std::str
     if (i < rankings.size() && rankings[i] != name)
       out.push_back(who + "'s board row " + std::to_string(i + 1) + " is " + name + ", ranked " + rankings[i].dump());
     const json records = report.value("players", json::array());
-    const auto record = std::find_if(records.begin(), records.end(), [&](const json& p) { return p.value("name", "") == name; });
+    const auto record =
+        std::find_if(records.begin(), records.end(), [&](const json& p) { return p.value("name", "") == name; });
     if (record == records.end()) {
       out.push_back(who + "'s board shows " + name + ", who has no record");
       continue;
@@ -79,7 +80,8 @@ ConsistencyOutcome PlayConsistencyMatch(const ConsistencyPrograms& programs, std
   fs::remove_all(dir);
   fs::create_directories(dir);
   const bool masterLeaves = seed % 4 >= 2, killed = seed % 2 == 1;
-  outcome.variant = std::string(masterLeaves ? "the master" : "a player") + (killed ? " is killed" : " closes the game");
+  outcome.variant =
+      std::string(masterLeaves ? "the master" : "a player") + (killed ? " is killed" : " closes the game");
 
   ChildProcess server(programs.server, {"--port", "0", "--bind", "127.0.0.1"}, dir / "server.log");
   if (!server.WaitForLog("UDP port ", 10)) {
@@ -92,10 +94,23 @@ ConsistencyOutcome PlayConsistencyMatch(const ConsistencyPrograms& programs, std
   std::map<std::string, std::unique_ptr<ChildProcess>> players;
   int started = 0;
   auto start = [&](const std::string& name) -> ChildProcess& {
-    std::vector<std::string> args{"--headless", "--server", address, "--name", name, "--data-dir",
-                                  (dir / name).string(), "--seed", std::to_string(seed * 8 + ++started), "--report",
-                                  (dir / (name + ".jsonl")).string(), "--find-match", "--matches", "1", "--autopilot",
-                                  "--content", programs.content.string()};
+    std::vector<std::string> args{"--headless",
+                                  "--server",
+                                  address,
+                                  "--name",
+                                  name,
+                                  "--data-dir",
+                                  (dir / name).string(),
+                                  "--seed",
+                                  std::to_string(seed * 8 + ++started),
+                                  "--report",
+                                  (dir / (name + ".jsonl")).string(),
+                                  "--find-match",
+                                  "--matches",
+                                  "1",
+                                  "--autopilot",
+                                  "--content",
+                                  programs.content.string()};
     // A room of six: four people and bots, a short match with kills.
     for (const char* s : {"online.requiredPlayers=6", "online.startCreatingBotsAfter=1", "online.minBotCreationTime=2",
                           "online.maxBotCreationTime=3", "match.gameLength=25", "match.invulnerabilityDuration=0",
@@ -113,7 +128,8 @@ ConsistencyOutcome PlayConsistencyMatch(const ConsistencyPrograms& programs, std
     outcome.failures.push_back("the first player found no room: " + first.Log());
     return outcome;
   }
-  for (const std::string& name : masterLeaves ? std::vector<std::string>{"ann", "bob"} : std::vector<std::string>{"bob", leaver})
+  for (const std::string& name :
+       masterLeaves ? std::vector<std::string>{"ann", "bob"} : std::vector<std::string>{"bob", leaver})
     start(name);
   // The late joiner comes once the first bot is in, before the room is complete.
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));

@@ -18,8 +18,8 @@
 namespace test {
 
 struct ConsistencyPrograms {
-  std::string server, game;           // paths of arena-server and arena
-  std::filesystem::path content;      // the content folder the players use
+  std::string server, game;       // paths of arena-server and arena
+  std::filesystem::path content;  // the content folder the players use
 };
 
 // A player's name and its report of the match (the last line of its file).
@@ -37,7 +37,7 @@ struct ConsistencyOutcome {
   std::vector<std::string> elsewhere;  // players who stayed but played in another room
   std::vector<std::string> failures;   // players who stayed but did not end with a report
   std::vector<std::string> differences;
-  int kills = 0, pickups = 0;          // kill-feed lines and pickups taken in the first compared report
+  int kills = 0, pickups = 0;  // kill-feed lines and pickups taken in the first compared report
 };
 
 // Plays the match of `seed` in `dir` (its logs, data folders and reports stay
