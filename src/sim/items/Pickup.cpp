@@ -1,5 +1,6 @@
 #include "sim/items/Pickup.h"
 
+#include "network/Network.h"
 #include "network/NetworkView.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -42,6 +43,17 @@ void Pickup::Awake() {
 void Pickup::Update() {
   if (platform::GameObject* shown = item.Get(); shown && shown->activeSelf() != allowPickup_)
     shown->SetActive(allowPickup_);
+  // Taken, but the master client that decided it left before removing it
+  // (its own "Picked" came back too late): the new master client removes it,
+  // so that its spawn point fills again.
+  if (decided_ && !removed_)
+    if (GameManager* gm = gm_.Get(); gm && gm->IsMasterClient()) Remove();
+}
+
+void Pickup::Remove() {
+  if (removed_) return;
+  removed_ = true;
+  context().Get<platform::Network>().Destroy(&gameObject());
 }
 
 void Pickup::OnTriggerEnter(platform::Collider& other) {
@@ -58,6 +70,7 @@ void Pickup::OnTriggerEnter(platform::Collider& other) {
 }
 
 void Pickup::Decided() {
+  decided_ = true;
   CombatEvents::Of(context()).pickupTaken.Raise({KindName(), itemId_, data_[2]});
   Picked();
 }

@@ -55,6 +55,8 @@ class Pickup : public platform::Component {
   // The master's decision has reached this client: tells who presents the
   // match which item went, then runs the kind's own step (Picked).
   void Decided();
+  // Master client: removes the taken pickup from the room, once.
+  void Remove();
 
   platform::Ref<GameManager> gm_;
   platform::Ref<platform::NetworkView> view_;
@@ -67,6 +69,7 @@ class Pickup : public platform::Component {
 
   bool allowPickup_ = true;
   bool valid_ = false;
+  bool decided_ = false, removed_ = false;
 };
 
 // Reads a pickup's creation data [item index, fixed point or -1, point] and

@@ -40,7 +40,7 @@ void PowerUpPickup::GiveTo(PlayerController& taker) {
 void PowerUpPickup::Picked() {
   GameManager* gm = gm_.Get();
   if (ItemSpawner* spawner = gm ? gm->itemSpawner.Get() : nullptr) spawner->PowerUpPickedUp(data_[2]);
-  if (gm && gm->IsMasterClient()) context().Get<platform::Network>().Destroy(&gameObject());
+  if (gm && gm->IsMasterClient()) Remove();
 }
 
 }  // namespace Morvet

@@ -32,7 +32,7 @@ void WeaponPickup::GiveTo(PlayerController& taker) {
   // "Picked" for everyone: here at once, since the object goes right after.
   if (platform::NetworkView* v = view_.Get()) calls::Picked.Send(*v, net::Target::Others);
   Decided();
-  context().Get<platform::Network>().Destroy(&gameObject());
+  Remove();
 }
 
 void WeaponPickup::Picked() {

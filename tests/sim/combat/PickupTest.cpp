@@ -109,6 +109,31 @@ TEST(PickupTest, ATouchOnlyAnotherClientSawLeavesThePickupLyingThereAndTheMaster
   for (auto* p : r.room.peers) EXPECT_TRUE(WeaponPickupsAt(p, 0).empty()) << p->name;
 }
 
+TEST(PickupTest, APickupTakenJustBeforeTheMasterLeftIsRemovedByTheNextAndItsPointFillsAgain) {
+  CombatRoom r(3);  // two stay: one alone would end the match
+  ASSERT_TRUE(r.ok);
+  auto* ann = r.master();
+  auto* bob = r.room.peers[1];
+  auto powerUpsAt = [](CombatRoom::Peer* p, int point) {
+    std::vector<Morvet::PowerUpPickup*> out;
+    for (auto* u : p->context->world().FindObjectsOfType<Morvet::PowerUpPickup>())
+      if (u->spawnPoint() == point) out.push_back(u);
+    return out;
+  };
+  ASSERT_EQ(powerUpsAt(ann, 0).size(), 1u);
+  for (auto* p : r.room.peers) CombatRoom::Gm(p)->itemSpawner->powerUpSpawnTime = 2;
+  // Ann decides a taking and leaves before her own "Picked" comes back.
+  powerUpsAt(ann, 0)[0]->GetComponent<platform::NetworkView>()->Rpc("Picked", net::Target::AllViaServer);
+  ann->client->LeaveRoom();
+  r.room.h.Step(6);
+  ASSERT_TRUE(bob->client->IsMasterClient());
+  EXPECT_TRUE(powerUpsAt(bob, 0).empty());
+  r.RunFor(CombatRoom::Gm(bob)->itemSpawner->powerUpSpawnTime + 1.0);
+  const auto again = powerUpsAt(bob, 0);
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_TRUE(again[0]->allowPickup());
+}
+
 TEST(PickupTest, PowerUpsClampRefillAndAddGrenadesWithoutLimit) {
   CombatRoom r(2);
   ASSERT_TRUE(r.ok);
