@@ -5,6 +5,9 @@
 // player that stayed ended without a report.
 //
 //   consistency-soak [--matches N] [--parallel P] [--first-seed S] [--dir D] [--content DIR]
+//                    [--server PROGRAM] [--game PROGRAM]
+// (the programs default to this build's arena-server and arena; give copies
+// to keep a long run on one build while the tree is rebuilt)
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +28,7 @@ namespace {
 int Usage(const char* why) {
   std::fprintf(stderr,
                "consistency-soak: %s\nusage: consistency-soak [--matches N] [--parallel P] [--first-seed S] "
-               "[--dir D] [--content DIR]\n",
+               "[--dir D] [--content DIR] [--server PROGRAM] [--game PROGRAM]\n",
                why);
   return 2;
 }
@@ -37,6 +40,7 @@ int main(int argc, char** argv) {
   std::uint32_t firstSeed = 1;
   fs::path dir = fs::temp_directory_path() / "consistency-soak";
   fs::path content = ARENA_CONTENT_PATH;
+  std::string server = ARENA_SERVER_PATH, game = ARENA_PATH;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (i + 1 >= argc) return Usage(("missing value after " + a).c_str());
@@ -44,6 +48,8 @@ int main(int argc, char** argv) {
     char* end = nullptr;
     if (a == "--dir") dir = v;
     else if (a == "--content") content = v;
+    else if (a == "--server") server = v;
+    else if (a == "--game") game = v;
     else {
       const long n = std::strtol(v, &end, 10);
       if (*end != '\0' || n < 1) return Usage((a + " wants a positive number").c_str());
@@ -54,7 +60,7 @@ int main(int argc, char** argv) {
     }
   }
   fs::create_directories(dir);
-  const test::ConsistencyPrograms programs{ARENA_SERVER_PATH, ARENA_PATH, test::DeadlyContent(content, dir)};
+  const test::ConsistencyPrograms programs{server, game, test::DeadlyContent(content, dir)};
 
   std::atomic<int> next{0};
   std::mutex mutex;
