@@ -86,7 +86,9 @@ void PlayMatch(std::uint16_t port, double slack) {
           if (!gm(c) || !gm(c)->isGameOver) return false;
         return true;
       },
-      25 * slack))
+      // A bound for a slow machine (the sanitizer builds on two cores), not a
+      // window: the match itself lasts 11 s.
+      60 * slack))
       << [&] {
            std::string why;
            for (auto& c : clients)
