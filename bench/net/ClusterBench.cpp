@@ -128,6 +128,7 @@ struct Cluster {
     dir = fs::temp_directory_path() / ("arena-cluster-bench-" + std::to_string(getpid()) + "-" + name);
     fs::create_directories(dir);
     std::ofstream(dir / "cluster.key") << "the benchmark cluster's secret, thirty-two bytes or more";
+    fs::permissions(dir / "cluster.key", fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
   }
   ~Cluster() {
     nodes.clear();

@@ -38,7 +38,8 @@ TEST(ClusterTicket, OpensOnlyUntouchedWithItsOwnKey) {
                           .nickname = "ann",
                           .version = "0.1",
                           .expires = 1234.5,
-                          .id = cluster::NewTicketId()};
+                          .id = cluster::NewTicketId(),
+                          .address = "192.0.2.7"};
   const std::string text = key.Issue(t);
   auto back = key.Open(text);
   ASSERT_TRUE(back);
@@ -48,6 +49,7 @@ TEST(ClusterTicket, OpensOnlyUntouchedWithItsOwnKey) {
   EXPECT_EQ(back->nickname, "ann");
   EXPECT_EQ(back->expires, 1234.5);
   EXPECT_EQ(back->id, t.id);
+  EXPECT_EQ(back->address, "192.0.2.7");
   EXPECT_FALSE(other.Open(text));
   std::string tampered = text;
   tampered[tampered.size() / 2] = tampered[tampered.size() / 2] == 'A' ? 'B' : 'A';
@@ -93,8 +95,8 @@ TEST(ClusterRedisPassword, ANodeJoinsOnlyWithThePassword) {
   ASSERT_TRUE(redis.Running()) << redis.Log();
   const fs::path dir = fs::temp_directory_path() / ("arena-redis-auth-" + std::to_string(getpid()));
   fs::create_directories(dir);
-  std::ofstream(dir / "cluster.key") << "a test cluster's secret of more than thirty-two bytes";
-  std::ofstream(dir / "redis.pass") << password << "\n";
+  test::WriteSecret(dir / "cluster.key", "a test cluster's secret of more than thirty-two bytes");
+  test::WriteSecret(dir / "redis.pass", password + "\n");
   auto node = [&](const std::string& id, std::vector<std::string> extra) {
     std::vector<std::string> args{"--port",    "0",         "--bind",
                                   "127.0.0.1", "--cluster", redis.Url(),
@@ -133,11 +135,16 @@ class Cluster : public testing::Test {
                                         testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_);
     keyFile_ = (dir_ / "cluster.key").string();
-    std::ofstream(keyFile_) << "a test cluster's secret of more than thirty-two bytes";
+    test::WriteSecret(keyFile_, "a test cluster's secret of more than thirty-two bytes");
     ASSERT_TRUE(key_.Load(keyFile_, nullptr));
   }
   void TearDown() override {
     players_.clear();
+    if (HasFailure())
+      for (auto& [id, node] : nodes_) {
+        node->WaitFor("\x01", 0.2);
+        std::fprintf(stderr, "--- %s ---\n%s\n", id.c_str(), node->output.c_str());
+      }
     nodes_.clear();
     fs::remove_all(dir_);
   }
@@ -481,14 +488,16 @@ TEST_F(Cluster, ForgedExpiredMisdirectedAndReusedTicketsAreRefused) {
   Host(ann, "vault", 8);
   ASSERT_EQ(NodeOf("vault"), "n1");
   const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-  auto ticket = [&](const std::string& node, const std::string& nickname, double expires) {
+  auto ticket = [&](const std::string& node, const std::string& nickname, double expires,
+                    const std::string& address = "127.0.0.1") {
     return key_.Issue(cluster::Ticket{.op = Op::JoinRoom,
                                       .room = "vault",
                                       .node = node,
                                       .nickname = nickname,
                                       .version = "0.1",
                                       .expires = expires,
-                                      .id = cluster::NewTicketId()});
+                                      .id = cluster::NewTicketId(),
+                                      .address = address});
   };
   cluster::TicketKey foreign;
   foreign.SetForTest("a key that is not the cluster's, but long enough");
@@ -506,11 +515,14 @@ TEST_F(Cluster, ForgedExpiredMisdirectedAndReusedTicketsAreRefused) {
                                      .nickname = "eve",
                                      .version = "0.1",
                                      .expires = now + 60,
-                                     .id = "x"}),
+                                     .id = "x",
+                                     .address = "127.0.0.1"}),
        "ticket not valid"},
       {"expired", ticket("n1", "eve", now - 1), "ticket expired"},
       {"for another node", ticket("n2", "eve", now + 60), "ticket for another server"},
       {"for someone else", ticket("n1", "mallory", now + 60), "ticket issued to someone else"},
+      // A ticket taken from its client is no use from another address.
+      {"stolen", ticket("n1", "eve", now + 60, "198.51.100.23"), "ticket issued to someone else"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
