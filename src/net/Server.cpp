@@ -1126,6 +1126,8 @@ class Server::Impl {
       if (draining_) return JoinFail(p, op, ErrorCode::NotReady, kShuttingDown);
       if (a.make) return MakeHere(p, op, a.room, options);
       auto it = rooms_.find(a.room);
+      // A new room of the pool placed here, whose first finder has not arrived yet: the first here makes it.
+      if (it == rooms_.end() && create) return MakeHere(p, op, a.room, options);
       if (it != rooms_.end()) {
         Room& r = *it->second;
         if (Fits(p, expected, maxPlayers, r.version, r.open, r.visible, static_cast<std::int32_t>(r.members.size()),

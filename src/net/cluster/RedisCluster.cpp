@@ -874,11 +874,13 @@ void RedisCluster::StartChatRead() {
       },
       [=, this](bool ok) {
         chatReadBusy_ = false;
+        // Where reading starts is kept even when the read itself failed, so
+        // lines written meanwhile are not skipped.
+        if (!result->lastId.empty()) chatLastId_ = result->lastId;
         if (!ok) {
           nextChatRead_ = clock_() + 0.2;
           return;
         }
-        chatLastId_ = result->lastId;
         for (const auto& e : result->lines)
           if (e.node != config_.nodeId && onChat) onChat(e.channel, e.sender, e.message);
       },

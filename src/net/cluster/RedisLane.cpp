@@ -80,9 +80,9 @@ void RedisLane::SetState(State s, const std::string& why) {
     std::lock_guard lock(mutex_);
     if (s == State::Down) lastError_ = why;
     if (was != s) ++stats_.stateChanges;
-    // Once per change of state, and once more when the reason changes.
-    if (was == s && (s != State::Down || why == loggedError_)) return;
-    loggedError_ = s == State::Down ? why : std::string();
+    // Once per change of state (the reason may change while Redis is away: the
+    // health page shows the latest).
+    if (was == s) return;
   }
   if (!config_.logChanges) return;
   if (s == State::Down) log::Warn("cluster: ", config_.name, " unreachable: ", why);

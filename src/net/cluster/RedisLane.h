@@ -89,7 +89,7 @@ class RedisLane {
   std::condition_variable wake_;
   std::deque<Job> queue_;
   std::vector<std::pair<Done, bool>> answers_;
-  std::string lastError_, loggedError_;
+  std::string lastError_;
   Stats stats_;
   bool stop_ = false;
   double finishBy_ = 0;
