@@ -92,8 +92,9 @@ class ClusterLink {
   // Directory upkeep by the room's node (coalesced until the next Poll).
   virtual void Publish(const DirectoryRoom& room) = 0;
   virtual void Withdraw(const std::string& name) = 0;
-  // The region's rooms as last read, this node's included, oldest first.
-  virtual std::vector<DirectoryRoom> Rooms() = 0;
+  // Visits the region's rooms as last read, this node's included, oldest
+  // first, until `visit` returns false; nothing is copied.
+  virtual void ForEachRoom(const std::function<bool(const DirectoryRoom&)>& visit) const = 0;
 
   // Takes a slot (see SlotRequest); `done` runs during a later Poll. A slot
   // here is counted at once; a slot elsewhere is held for the holder until

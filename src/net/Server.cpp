@@ -986,10 +986,12 @@ class Server::Impl {
   void Unlist(const std::string& name) {
     if (cluster_) cluster_->Withdraw(name);
   }
+  // The region's list, oldest first, up to what a client decodes in one list.
   std::vector<RoomInfo> ClusterListFor(const std::string& version) const {
     std::vector<RoomInfo> out;
-    for (const DirectoryRoom& d : cluster_->Rooms()) {
-      if (!d.visible || d.version != version || d.humans <= 0) continue;
+    const std::size_t most = DecodeLimits{}.maxArray;
+    cluster_->ForEachRoom([&](const DirectoryRoom& d) {
+      if (!d.visible || d.version != version || d.humans <= 0) return true;
       RoomInfo info{.name = d.name,
                     .open = d.open,
                     .visible = d.visible,
@@ -999,7 +1001,8 @@ class Server::Impl {
       for (const auto& k : d.listed)
         if (auto it = d.props.find(k); it != d.props.end()) info.listed[k] = it->second;
       out.push_back(std::move(info));
-    }
+      return out.size() < most;
+    });
     return out;
   }
   void JoinFail(Peer& p, Op op, ErrorCode code, std::string message) {
@@ -1103,10 +1106,11 @@ class Server::Impl {
     if (!cluster_->Available()) return offline(p, kDirectoryDown);
     SlotRequest request{
         .op = op, .room = name, .candidates = {}, .expected = expected, .maxPlayers = maxPlayers, .holder = {}};
-    for (const DirectoryRoom& d : cluster_->Rooms())
-      if (request.candidates.size() < 32 &&
-          Fits(p, expected, maxPlayers, d.version, d.open, d.visible, d.humans, d.maxPlayers, d.props))
+    cluster_->ForEachRoom([&](const DirectoryRoom& d) {
+      if (Fits(p, expected, maxPlayers, d.version, d.open, d.visible, d.humans, d.maxPlayers, d.props))
         request.candidates.push_back(d.name);
+      return request.candidates.size() < 32;
+    });
     if (create && request.maxPlayers <= 0)
       request.maxPlayers = options.maxPlayers == 0 ? config_.limits.maxPlayersPerRoom : options.maxPlayers;
     AskCluster(p, std::move(request), [=, this](Peer& p, const SlotAnswer& a) {

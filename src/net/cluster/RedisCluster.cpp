@@ -512,15 +512,21 @@ void RedisCluster::StartListRead() {
       Timeout() * 2);
 }
 
-std::vector<DirectoryRoom> RedisCluster::Rooms() {
-  std::vector<DirectoryRoom> all;
-  all.reserve(others_->size() + mine_.size());
-  all = *others_;
-  for (const auto& [name, r] : mine_) all.push_back(r);
-  std::sort(all.begin(), all.end(), [](const DirectoryRoom& a, const DirectoryRoom& b) {
+void RedisCluster::ForEachRoom(const std::function<bool(const DirectoryRoom&)>& visit) const {
+  auto older = [](const DirectoryRoom& a, const DirectoryRoom& b) {
     return a.created != b.created ? a.created < b.created : a.name < b.name;
-  });
-  return all;
+  };
+  // The other nodes' rooms are sorted already; this node's few are merged in.
+  std::vector<const DirectoryRoom*> mine;
+  mine.reserve(mine_.size());
+  for (const auto& [name, r] : mine_) mine.push_back(&r);
+  std::sort(mine.begin(), mine.end(), [&](const DirectoryRoom* a, const DirectoryRoom* b) { return older(*a, *b); });
+  auto other = others_->begin();
+  auto here = mine.begin();
+  while (other != others_->end() || here != mine.end()) {
+    const bool takeHere = other == others_->end() || (here != mine.end() && older(**here, *other));
+    if (!visit(takeHere ? **here++ : *other++)) return;
+  }
 }
 
 bool RedisCluster::ReadNodes(RedisConnection& c, std::vector<NodeInfo>& out) const {

@@ -56,7 +56,7 @@ class RedisCluster final : public ClusterLink {
   const std::string& NodeId() const override { return config_.nodeId; }
   void Publish(const DirectoryRoom& room) override;
   void Withdraw(const std::string& name) override;
-  std::vector<DirectoryRoom> Rooms() override;
+  void ForEachRoom(const std::function<bool(const DirectoryRoom&)>& visit) const override;
   void TakeSlot(SlotRequest request, std::function<void(SlotAnswer)> done) override;
   void Left(PeerId peer) override;
   std::optional<Admission> Admit(const std::string& ticket, const SlotHolder& holder, std::string& reason) override;
