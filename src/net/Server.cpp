@@ -1157,6 +1157,7 @@ class Server::Impl {
       if (a.result == ClaimResult::NameTaken) return JoinFail(p, Op::CreateRoom, ErrorCode::NameTaken, "name taken");
       if (a.result != ClaimResult::Ok) return MakeHere(p, Op::CreateRoom, OfflineName(name), options);
       if (!a.here) return SendRedirect(p, Op::CreateRoom, a);
+      if (draining_) return JoinFail(p, Op::CreateRoom, ErrorCode::NotReady, kShuttingDown);
       MakeHere(p, Op::CreateRoom, a.room, options);
     });
     return true;

@@ -189,6 +189,16 @@ TEST_F(ClusterFaults, ASecondNodeWithTheSameIdStopsAndLeavesTheFirstAlone) {
   EXPECT_EQ(Redis({"HEXISTS", "arena:eu:rooms:n1", "home"}).integer, 1);
 }
 
+TEST_F(ClusterFaults, ANodeRestartedAfterACrashTakesItsIdBack) {
+  StartNode("n1");
+  nodes_.at("n1")->Stop(SIGKILL);
+  // The dead node's hold on the id lasts until its entry expires (1.5 s).
+  auto again = Launch("n1");
+  EXPECT_TRUE(again->WaitFor("waiting for it to expire")) << again->output;
+  EXPECT_TRUE(again->WaitFor("cluster: joined", 5)) << again->output;
+  EXPECT_EQ(again->output.find("held by another running node"), std::string::npos) << again->output;
+}
+
 TEST_F(ClusterFaults, ANodeStartedBeforeRedisJoinsOnceRedisAnswers) {
   redis_.Stop();
   auto node = Launch("n1");

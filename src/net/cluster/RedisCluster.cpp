@@ -351,14 +351,23 @@ void RedisCluster::StartHeartbeat(std::size_t peers, std::size_t rooms) {
           if (result->owner == 0 && !registered_) return;
         }
         if (result->owner < 0) {
-          if (!conflict_)
+          // Held by another token: a node that died a moment ago holds it
+          // until its entry expires; one that still holds it after that runs.
+          const double now = clock_();
+          if (conflictSince_ == 0) {
+            conflictSince_ = now;
+            log::Warn("cluster: the node id ", config_.nodeId, " is held by another node; waiting for it to expire");
+          }
+          if (!conflict_ && now - conflictSince_ > config_.nodeTtl + config_.heartbeat) {
             log::Error("cluster: the node id ", config_.nodeId,
                        " is held by another running node; this node stays out of the directory");
-          conflict_ = true;
+            conflict_ = true;
+          }
           registered_ = false;
           return;
         }
         conflict_ = false;
+        conflictSince_ = 0;
         nodes_ = std::move(result->nodes);
         if (result->owner == 1 || !registered_) {
           // A first registration, or one that had expired (Redis restarted or

@@ -114,7 +114,7 @@ class RedisCluster final : public ClusterLink {
   std::string prefix_, token_;
 
   double nextHeartbeat_ = 0, nextList_ = 0, nextChatWrite_ = 0, nextChatRead_ = 0;
-  double cpuAt_ = 0, cpuSeconds_ = 0, cpu_ = 0;
+  double cpuAt_ = 0, cpuSeconds_ = 0, cpu_ = 0, conflictSince_ = 0;
   std::size_t lastPeers_ = 0, lastRooms_ = 0;
   bool heartbeatBusy_ = false, flushBusy_ = false, listBusy_ = false, chatWriteBusy_ = false, chatReadBusy_ = false;
   bool registered_ = false, joined_ = false, conflict_ = false, draining_ = false, changed_ = false;
