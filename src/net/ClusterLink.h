@@ -87,6 +87,9 @@ class ClusterLink {
   virtual bool Poll(std::size_t peers, std::size_t rooms, bool lobbyWatched) = 0;
   // False while the directory cannot be reached.
   virtual bool Available() const = 0;
+  // True while a client's request waits for the directory's answer (the
+  // server then polls its network without waiting, to take the answer up at once).
+  virtual bool Answering() const = 0;
   virtual const std::string& NodeId() const = 0;
 
   // Directory upkeep by the room's node (coalesced until the next Poll).

@@ -146,6 +146,7 @@ class Server::Impl {
   void Step(int waitMs) {
     TransportEvent ev;
     bool first = true;
+    if (cluster_ && cluster_->Answering()) waitMs = 0;  // a client waits for the directory's answer
     while (transport_.Poll(ev, first ? waitMs : 0)) {
       first = false;
       switch (ev.kind) {

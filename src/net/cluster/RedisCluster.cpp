@@ -682,6 +682,7 @@ void RedisCluster::TakeSlot(SlotRequest request, std::function<void(SlotAnswer)>
                       .rooms = static_cast<long long>(lastRooms_)};
   const bool draining = draining_;
   auto shared = std::make_shared<SlotRequest>(std::move(request));
+  ++asking_;
   lane_.Submit(
       [this, result, cmd = std::move(cmd), nodeArg, self, draining](RedisConnection& c) mutable {
         if (nodeArg >= 0) {
@@ -706,6 +707,7 @@ void RedisCluster::TakeSlot(SlotRequest request, std::function<void(SlotAnswer)>
         return true;
       },
       [this, shared, ticketId, result, done = std::move(done)](bool ok) {
+        --asking_;
         if (!ok) {
           done(SlotAnswer{.result = ClaimResult::Unavailable,
                           .room = shared->room,
@@ -907,9 +909,11 @@ void RedisCluster::ChatHistory(const std::string& channel, std::size_t count,
   if (count == 0) return done(std::vector<ChatLine>{});
   if (!Available()) return done(std::nullopt);
   count = std::min(count, config_.chatHistory);
+  ++asking_;
   lane_.Run(
       {{"LRANGE", Key("chathist:" + channel), "-" + std::to_string(count), "-1"}},
-      [done = std::move(done)](RedisLane::Replies replies) {
+      [this, done = std::move(done)](RedisLane::Replies replies) {
+        --asking_;
         if (!replies || replies->front().IsError()) return done(std::nullopt);
         std::vector<ChatLine> lines;
         for (const auto& e : replies->front().elements) {

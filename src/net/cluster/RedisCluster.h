@@ -53,6 +53,7 @@ class RedisCluster final : public ClusterLink {
 
   bool Poll(std::size_t peers, std::size_t rooms, bool lobbyWatched) override;
   bool Available() const override { return lane_.Up() && registered_; }
+  bool Answering() const override { return asking_ > 0; }
   const std::string& NodeId() const override { return config_.nodeId; }
   void Publish(const DirectoryRoom& room) override;
   void Withdraw(const std::string& name) override;
@@ -119,6 +120,7 @@ class RedisCluster final : public ClusterLink {
   bool heartbeatBusy_ = false, flushBusy_ = false, listBusy_ = false, chatWriteBusy_ = false, chatReadBusy_ = false;
   bool registered_ = false, joined_ = false, conflict_ = false, draining_ = false, changed_ = false;
   bool wasAvailable_ = false;
+  int asking_ = 0;  // clients' requests out on the lane
 
   std::map<std::string, DirectoryRoom> mine_;  // this node's rooms as published
   std::set<std::string> dirty_, gone_;
