@@ -79,6 +79,34 @@ TEST_F(ClusterFaults, APausedNodeGetsNoNewRoomsAndComesBackWithAllItsRooms) {
   EXPECT_TRUE(Until([&] { return bob.client.InRoom() && bob.client.CurrentRoom()->name == "kept"; }));
 }
 
+TEST_F(ClusterFaults, AClientSentToANodeThatJustStoppedComesBackAndTriesAgain) {
+  const std::string a1 = StartNode("n1"), a2 = StartNode("n2");
+  ClientSettings settings = Player::Settings(a1);
+  settings.redirectTimeout = 1;
+  players_.push_back(std::make_unique<Player>(settings));
+  Player& ann = *players_.back();
+  ASSERT_TRUE(ann.client.Connect("0.1", "ann", "eu"));
+  ASSERT_TRUE(Until([&] { return ann.client.IsConnectedAndReady(); }));
+  Join(a1, "idle-1");
+  Join(a1, "idle-2");
+  ASSERT_TRUE(Reported("n1", 3));
+  // n2 is idle and its heartbeat fresh when it stops: the room is placed there.
+  nodes_.at("n2")->Signal(SIGSTOP);
+  RoomOptions o;
+  o.maxPlayers = 4;
+  ASSERT_TRUE(ann.client.CreateRoom("first-try", o));
+  ASSERT_TRUE(Until([&] { return !ann.log.Starting("create-failed").empty(); }, 5));
+  EXPECT_EQ(ann.log.lastError, ErrorCode::NotReady);
+  EXPECT_FALSE(ann.log.Saw("disconnected")) << "back on n1, not disconnected";
+  ASSERT_TRUE(Until([&] { return ann.client.IsConnectedAndReady(); }));
+  // Once n2's heartbeat is stale, the next try stays on n1.
+  Until([] { return false; }, 1.0);
+  ASSERT_TRUE(ann.client.CreateRoom("second-try", o));
+  ASSERT_TRUE(Until([&] { return ann.client.InRoom(); }));
+  EXPECT_EQ(NodeOf("second-try"), "n1");
+  nodes_.at("n2")->Signal(SIGCONT);
+}
+
 TEST_F(ClusterFaults, FindersOnThreeNodesAtOnceFillRoomsInsteadOfMakingOneEach) {
   const std::vector<std::string> addresses{StartNode("n1"), StartNode("n2"), StartNode("n3")};
   std::vector<Player*> finders;

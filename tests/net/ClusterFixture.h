@@ -33,7 +33,8 @@ using test::Seconds;
 struct Player {
   Client client;
   test::EventLog log;
-  explicit Player(const std::string& address) : client(EnetTransportFactory(), Seconds, Settings(address)) {
+  explicit Player(const std::string& address) : Player(Settings(address)) {}
+  explicit Player(ClientSettings settings) : client(EnetTransportFactory(), Seconds, std::move(settings)) {
     client.AddListener(&log);
   }
   static ClientSettings Settings(const std::string& address) {
