@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 
+#include <map>
 #include <regex>
 #include <set>
 
@@ -110,20 +111,28 @@ TEST_F(ClusterFaults, AClientSentToANodeThatJustStoppedComesBackAndTriesAgain) {
 TEST_F(ClusterFaults, FindersOnThreeNodesAtOnceFillRoomsInsteadOfMakingOneEach) {
   const std::vector<std::string> addresses{StartNode("n1"), StartNode("n2"), StartNode("n3")};
   std::vector<Player*> finders;
-  for (int i = 0; i < 12; ++i) finders.push_back(&Join(addresses[i % 3], "f" + std::to_string(i)));
+  for (int i = 0; i < 50; ++i) finders.push_back(&Join(addresses[i % 3], "f" + std::to_string(i)));
   RoomOptions o;
-  o.maxPlayers = 4;
+  o.maxPlayers = 6;
   o.initial = {{"mode", "brawl"}};
   o.listed = {"mode"};
-  for (Player* f : finders) ASSERT_TRUE(f->client.JoinRandomOrCreateRoom({{"mode", "brawl"}}, 4, "", o));
+  for (Player* f : finders) ASSERT_TRUE(f->client.JoinRandomOrCreateRoom({{"mode", "brawl"}}, 6, "", o));
+  // Settled: everyone in a room, and every room holding the finders that say they are in it.
+  std::map<std::string, std::size_t> rooms;
   ASSERT_TRUE(Until([&] {
+    rooms.clear();
+    for (Player* f : finders) {
+      if (!f->client.InRoom()) return false;
+      ++rooms[f->client.CurrentRoom()->name];
+    }
     for (Player* f : finders)
-      if (!f->client.InRoom() || f->client.CurrentRoom()->PlayerCount() != 4) return false;
+      if (f->client.CurrentRoom()->PlayerCount() != rooms[f->client.CurrentRoom()->name]) return false;
     return true;
-  })) << "everyone in a full room of 4";
-  std::set<std::string> rooms;
-  for (Player* f : finders) rooms.insert(f->client.CurrentRoom()->name);
-  EXPECT_EQ(rooms.size(), 3u) << "12 finders, rooms of 4";
+  }));
+  // 50 finders, rooms of 6: eight full rooms and one of two, as on one node.
+  std::multiset<std::size_t> sizes;
+  for (const auto& [name, count] : rooms) sizes.insert(count);
+  EXPECT_EQ(sizes, (std::multiset<std::size_t>{2, 6, 6, 6, 6, 6, 6, 6, 6}));
 }
 
 TEST_F(ClusterFaults, AClientThatNeverFollowsItsRedirectHoldsOneSlotBriefly) {
