@@ -24,6 +24,11 @@ const platform::SettingsTable<ServerOptions>& HostSettings() {
           Row{"server.statsInterval", &O::statsInterval, 0, 1e6,
               "seconds between traffic figures in the log, 0 = never"},
           Row{"server.logLevel", &O::logLevel, "debug, info, warning or error"},
+          Row{"server.statusPort", &O::statusPort, 0, 65535,
+              "TCP port of the HTTP status endpoint (/health, /ready, /metrics), 0 = none"},
+          Row{"server.statusBind", &O::statusBind, "IPv4 address the status endpoint listens on"},
+          Row{"server.drainSeconds", &O::drainSeconds, 0, 86400,
+              "on SIGTERM: seconds running matches may go on (no new players) before everyone is told goodbye"},
       }};
   return table;
 }
@@ -51,6 +56,9 @@ constexpr Shorthand kShorthands[] = {
      "let relayed stream records wait up to M ms to share a packet", Tail::Range, 0.001},
     {"stats-interval", "S", "server.statsInterval", "log traffic figures every S seconds, 0 = never"},
     {"log-level", "L", "server.logLevel", "debug, info, warning or error"},
+    {"status-port", "P", "server.statusPort", "serve /health, /ready and /metrics over HTTP on TCP port P, 0 = none"},
+    {"drain-seconds", "S", "server.drainSeconds",
+     "on SIGTERM, let running matches go on up to S seconds before the goodbye"},
 };
 
 // "connections held at once, 1..4095 (default 1024)", in the flag's unit.

@@ -19,6 +19,9 @@ namespace arena_server {
 struct ServerOptions : net::EnetServerOptions, net::ServerConfig {
   float statsInterval = 60;       // seconds between traffic figures in the log; 0: never
   std::string logLevel = "info";  // debug, info, warning or error
+  std::uint16_t statusPort = 0;   // the status endpoint's TCP port; 0: none
+  std::string statusBind = "127.0.0.1";
+  float drainSeconds = 60;  // on SIGTERM: how long running matches may go on before the goodbye
   net::cluster::ClusterFlags cluster;
   platform::Settings settings;  // as given, for the cluster's own table
 };

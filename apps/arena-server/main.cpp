@@ -4,20 +4,40 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
+#include "HostStatus.h"
 #include "ServerOptions.h"
+#include "StatusEndpoint.h"
 #include "net/Server.h"
 #include "platform/core/Log.h"
 
 namespace {
 
-std::atomic<bool> g_stop{false};
-void OnSignal(int) { g_stop = true; }
+std::atomic<int> g_interrupts{0}, g_terminations{0};
+void OnInterrupt(int) { ++g_interrupts; }
+void OnTerminate(int) { ++g_terminations; }
 
 double Seconds() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Log lines start with the UTC time to the millisecond, as hosts' log collectors expect.
+void StampLogLines() {
+  platform::log::SetSink([](platform::LogLevel level, std::string_view line) {
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t t = system_clock::to_time_t(now);
+    const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm utc{};
+    gmtime_r(&t, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &utc);
+    std::fprintf(stderr, "%s.%03dZ %-7s %.*s\n", stamp, static_cast<int>(ms), platform::log::LevelName(level),
+                 static_cast<int>(line.size()), line.data());
+  });
 }
 
 }  // namespace
@@ -35,6 +55,7 @@ int main(int argc, char** argv) {
     std::fputs("Try 'arena-server --help'.\n", stderr);
     return 2;
   }
+  StampLogLines();
   log::SetMinLevel(o.logLevel == "debug"     ? platform::LogLevel::Debug
                    : o.logLevel == "warning" ? platform::LogLevel::Warning
                    : o.logLevel == "error"   ? platform::LogLevel::Error
@@ -50,6 +71,11 @@ int main(int argc, char** argv) {
     log::Error("arena-server: ", error);
     return 1;
   }
+  arena_server::StatusEndpoint status;
+  if (o.statusPort != 0 && !status.Listen(o.statusBind, o.statusPort, &error)) {
+    log::Error("arena-server: ", error);
+    return 1;
+  }
   net::Server server(*transport, config, Seconds);
   std::unique_ptr<net::cluster::RedisCluster> cluster;
   if (o.cluster.Any()) {
@@ -61,19 +87,47 @@ int main(int argc, char** argv) {
     server.AttachCluster(cluster.get());
   }
 
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
+  std::signal(SIGINT, OnInterrupt);
+  std::signal(SIGTERM, OnTerminate);
   log::Info("arena-server: serving region ", o.region.empty() ? "(any)" : o.region, " on UDP port ",
             transport->BoundPort(), " for up to ", o.maxPeers, " connections");
   log::Info("arena-server: a room holds up to ", config.limits.maxRoomBytes, " bytes, all rooms ",
             config.limits.maxServerBytes, "; ENet packets up to ", o.maxPacketBytes, " bytes");
+  if (o.statusPort != 0)
+    log::Info("arena-server: status on http://", o.statusBind, ":", status.Port(), " (/health, /ready, /metrics)");
 
-  const double statsInterval = o.statsInterval;
-  double nextStats = Seconds() + statsInterval;
+  const double started = Seconds(), statsInterval = o.statsInterval;
+  double nextStats = started + statsInterval, drainUntil = 0;
+  bool draining = false;
   net::ServerStats last;
-  while (!g_stop) {
+  int exitStatus = 0;
+  while (g_interrupts == 0 && g_terminations < 2) {
     server.Step(1);
-    if (statsInterval > 0 && Seconds() >= nextStats) {
+    const double now = Seconds();
+    if (g_terminations == 1 && !draining) {
+      // A drain: no new players here, running matches go on until they end or the deadline.
+      draining = true;
+      drainUntil = now + o.drainSeconds;
+      server.SetDraining(true);
+      if (cluster) cluster->SetDraining(true);
+      log::Info("arena-server: draining: taking no new players; ", server.Stats().playing,
+                " players in rooms may play on for up to ", o.drainSeconds, " s (SIGTERM again stops at once)");
+    }
+    if (draining && (server.Stats().playing == 0 || now >= drainUntil)) {
+      log::Info("arena-server: drained", server.Stats().playing == 0 ? ": no one is playing" : ": deadline reached");
+      break;
+    }
+    if (cluster && cluster->IdConflict()) {
+      log::Error("arena-server: another node runs with --node-id ", o.cluster.nodeId, "; stopping");
+      exitStatus = 2;
+      break;
+    }
+    status.Poll(now, [&](const std::string& path) {
+      return arena_server::HostStatus(
+          path, arena_server::HostView{
+                    .stats = server.Stats(), .cluster = cluster.get(), .draining = draining, .uptime = now - started});
+    });
+    if (statsInterval > 0 && now >= nextStats) {
       nextStats += statsInterval;
       const net::ServerStats s = server.Stats();
       log::Info("arena-server: ", s.peers, " peers, ", s.rooms, " rooms, ", s.messages - last.messages, " messages, ",
@@ -94,5 +148,5 @@ int main(int argc, char** argv) {
   const double until = Seconds() + 0.2;
   while (Seconds() < until) server.Step(10);
   log::Info("arena-server: stopped");
-  return 0;
+  return exitStatus;
 }

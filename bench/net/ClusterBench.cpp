@@ -13,6 +13,14 @@
 //                     cluster, against the room's own node in a cluster (the
 //                     directory's cost), and against another node (the
 //                     redirect's cost), plus Redis commands per join.
+//   --lobby-nodes 1,20,50
+//                     one node streaming --rooms rooms of 8 with a client in
+//                     its lobby, in a region of that many nodes (the others
+//                     written into Redis, --rooms-each rooms each, every list
+//                     changing 4 times a second): the node's stream latency
+//                     and CPU as the lobby's reads grow.
+//   --redis-stall S   the same node while Redis answers nobody for S seconds
+//                     at a time, in a loop, beside Redis answering.
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
@@ -21,10 +29,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -33,6 +43,7 @@
 #include <vector>
 
 #include "net/Client.h"
+#include "net/ClusterLink.h"
 #include "net/EnetTransport.h"
 #include "net/cluster/Redis.h"
 #include "platform/core/Log.h"
@@ -128,6 +139,7 @@ struct Cluster {
     dir = fs::temp_directory_path() / ("arena-cluster-bench-" + std::to_string(getpid()) + "-" + name);
     fs::create_directories(dir);
     std::ofstream(dir / "cluster.key") << "the benchmark cluster's secret, thirty-two bytes or more";
+    fs::permissions(dir / "cluster.key", fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
   }
   ~Cluster() {
     nodes.clear();
@@ -361,10 +373,170 @@ int Joins(int k) {
   return 0;
 }
 
+// One load generator against `address`: its delivery and stream latency.
+struct Load {
+  double delivery = -1, p50 = -1, p95 = -1, p99 = -1;
+};
+Load Generate(Cluster& c, const std::string& address, int rooms, int procs, double seconds, double warmup,
+              const std::function<void()>& during = {}) {
+  Child gen({ARENA_LOADGEN_PATH, "--mode", "service", "--server", address, "--rooms", std::to_string(rooms), "--procs",
+             std::to_string(procs), "--seconds", std::to_string(seconds), "--warmup", std::to_string(warmup)},
+            c.dir / "gen.log");
+  if (during) during();
+  Load out;
+  if (!gen.Wait(warmup + seconds + 120)) return out;
+  const std::string log = gen.Log();
+  out.delivery = Field(log, " delivery ");
+  if (const auto at = log.find("p50/p95/p99 "); at != std::string::npos)
+    std::sscanf(log.c_str() + at + 12, "%lf/%lf/%lf", &out.p50, &out.p95, &out.p99);
+  return out;
+}
+
+// A client in the lobby of `address`, so the node reads the region's lists.
+std::unique_ptr<net::Client> LobbyWatcher(const std::string& address) {
+  net::ClientSettings s;
+  s.regions.SetFallback(address);
+  auto w = std::make_unique<net::Client>(net::EnetTransportFactory(), Seconds, s);
+  w->Connect("0.1", "watcher", "eu");
+  for (const double end = Seconds() + 5; !w->IsConnectedAndReady() && Seconds() < end; Sleep(0.001)) w->Service();
+  w->JoinLobby();
+  return w;
+}
+
+// The stream of one node with a lobby watcher while the region has `nodes`
+// nodes: the others written into Redis, each with `roomsEach` rooms whose
+// lists all change every quarter second (the worst case for the lobby's
+// reads). They say they drain, so nothing is placed on them.
+int LobbyNodes(const std::vector<int>& counts, int rooms, int roomsEach, double seconds) {
+  std::printf(
+      "| nodes in the region | rooms listed | delivery | p50 / p95 / p99 ms | node CPU | Redis CPU |\n"
+      "|---|---|---|---|---|---|\n");
+  for (int n : counts) {
+    Cluster c("lobby" + std::to_string(n));
+    if (!c.StartRedis()) return std::fprintf(stderr, "redis-server did not start\n"), 1;
+    const std::string a1 = c.StartNode("n1", true, rooms * 8 + 64, -1);
+    if (a1.empty()) return std::fprintf(stderr, "the node did not start\n"), 1;
+    net::cluster::RedisConnection r;
+    r.Connect("127.0.0.1", static_cast<std::uint16_t>(c.redisPort), 2000);
+    // A directory entry like a public room's.
+    net::DirectoryRoom room{.name = "x",
+                            .version = "0.1",
+                            .node = "x",
+                            .open = true,
+                            .visible = true,
+                            .humans = 8,
+                            .maxPlayers = 8,
+                            .created = 1,
+                            .listed = {"map", "isInMatchmaking"},
+                            .props = {{"started", true}, {"map", std::int32_t{3}}, {"isInMatchmaking", true}}};
+    std::atomic<bool> stop{false};
+    std::vector<std::string> fakes;
+    for (int i = 2; i <= n; ++i) fakes.push_back("f" + std::to_string(i));
+    std::thread writer([&] {
+      net::cluster::RedisConnection wc;
+      wc.Connect("127.0.0.1", static_cast<std::uint16_t>(c.redisPort), 2000);
+      while (!stop) {
+        std::vector<net::cluster::RedisCommand> cmds;
+        for (const auto& id : fakes) {
+          cmds.push_back({"HSET", "arena:eu:node:" + id, "address", "127.0.0.1:9", "peers", "2000", "rooms",
+                          std::to_string(roomsEach), "draining", "1"});
+          cmds.push_back({"PEXPIRE", "arena:eu:node:" + id, "5000"});
+          cmds.push_back({"SADD", "arena:eu:nodes", id});
+          cmds.push_back({"INCR", "arena:eu:listver:" + id});
+        }
+        wc.RunAll(cmds);
+        Sleep(0.25);
+      }
+    });
+    for (const auto& id : fakes) {
+      std::vector<net::cluster::RedisCommand> fill;
+      for (int k = 0; k < roomsEach; ++k) {
+        room.name = id + "-room-" + std::to_string(k);
+        room.node = id;
+        net::Writer e;
+        net::Put(e, room);
+        const net::Bytes b = e.Take();
+        fill.push_back({"HSET", "arena:eu:rooms:" + id, room.name, std::string(b.begin(), b.end())});
+      }
+      r.RunAll(fill);
+    }
+    Sleep(1.5);
+    auto watcher = LobbyWatcher(a1);
+    std::thread keep([&] {
+      while (!stop) {
+        watcher->Service();
+        Sleep(0.005);
+      }
+    });
+    double cpu = 0, redisCpu = 0;
+    const Load load = Generate(c, a1, rooms, 2, seconds, 5, [&] {
+      Sleep(5 + 1);
+      const double n0 = CpuSeconds(c.nodes[0]->pid), r0 = CpuSeconds(c.redis->pid), t0 = Seconds();
+      Sleep(seconds - 2);
+      cpu = (CpuSeconds(c.nodes[0]->pid) - n0) / (Seconds() - t0);
+      redisCpu = (CpuSeconds(c.redis->pid) - r0) / (Seconds() - t0);
+    });
+    const std::size_t listed = watcher->RoomList().size();
+    stop = true;
+    keep.join();
+    writer.join();
+    std::printf("| %d | %zu | %.4f | %.2f / %.2f / %.2f | %.0f %% | %.0f %% |\n", n, listed, load.delivery, load.p50,
+                load.p95, load.p99, 100 * cpu, 100 * redisCpu);
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
+// One node's stream while Redis stops answering for `pause` seconds at a time
+// (CLIENT PAUSE, in a loop with 0.1 s between pauses), beside the same load
+// with Redis answering.
+int RedisStall(int rooms, double pause, double seconds) {
+  std::printf("| Redis | delivery | p50 / p95 / p99 ms | node's log lines about the directory |\n|---|---|---|---|\n");
+  for (const bool stall : {false, true}) {
+    Cluster c(stall ? "stall" : "calm");
+    if (!c.StartRedis()) return std::fprintf(stderr, "redis-server did not start\n"), 1;
+    const std::string a1 = c.StartNode("n1", true, rooms * 8 + 64, -1);
+    if (a1.empty()) return std::fprintf(stderr, "the node did not start\n"), 1;
+    Sleep(1.5);
+    auto watcher = LobbyWatcher(a1);
+    std::atomic<bool> stop{false};
+    std::thread keep([&] {
+      net::cluster::RedisConnection pc;
+      pc.Connect("127.0.0.1", static_cast<std::uint16_t>(c.redisPort), 5000);
+      while (!stop) {
+        watcher->Service();
+        if (stall && pc.Connected()) {
+          pc.Run({"CLIENT", "PAUSE", std::to_string(static_cast<int>(pause * 1000)), "ALL"});
+          const double until = Seconds() + pause + 0.1;
+          while (!stop && Seconds() < until) {
+            watcher->Service();
+            Sleep(0.005);
+          }
+        }
+        Sleep(0.005);
+      }
+    });
+    const Load load = Generate(c, a1, rooms, 2, seconds, 5);
+    stop = true;
+    keep.join();
+    const std::string log = c.nodes[0]->Log();
+    int lines = 0;
+    for (auto at = log.find("cluster: room directory"); at != std::string::npos;
+         at = log.find("cluster: room directory", at + 1))
+      ++lines;
+    std::printf("| %s | %.4f | %.2f / %.2f / %.2f | %d |\n", stall ? "paused 2 s at a time" : "answering",
+                load.delivery, load.p50, load.p95, load.p99, lines);
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
 int Usage() {
   std::fputs(
       "usage: arena-cluster-bench --scale 1,2,4,8 [--rooms-per-node R] [--procs-per-node P] [--seconds S] [--pin]\n"
-      "       arena-cluster-bench --joins K\n",
+      "       arena-cluster-bench --joins K\n"
+      "       arena-cluster-bench --lobby-nodes 1,20,50 [--rooms R] [--rooms-each E] [--seconds S]\n"
+      "       arena-cluster-bench --redis-stall 2 [--rooms R] [--seconds S]\n",
       stderr);
   return 2;
 }
@@ -373,9 +545,9 @@ int Usage() {
 
 int main(int argc, char** argv) {
   platform::log::SetMinLevel(platform::LogLevel::Error);
-  std::vector<int> scale;
-  int joins = 0, roomsPerNode = 50, procsPerNode = 2;
-  double seconds = 10;
+  std::vector<int> scale, lobbyNodes;
+  int joins = 0, roomsPerNode = 50, procsPerNode = 2, rooms = 100, roomsEach = 250;
+  double seconds = 10, stall = 0;
   bool pin = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -389,7 +561,13 @@ int main(int argc, char** argv) {
       if (a == "--scale") {
         std::stringstream in(v);
         for (std::string part; std::getline(in, part, ',');) scale.push_back(std::stoi(part));
+      } else if (a == "--lobby-nodes") {
+        std::stringstream in(v);
+        for (std::string part; std::getline(in, part, ',');) lobbyNodes.push_back(std::stoi(part));
       } else if (a == "--joins") joins = std::stoi(v);
+      else if (a == "--redis-stall") stall = std::stod(v);
+      else if (a == "--rooms") rooms = std::stoi(v);
+      else if (a == "--rooms-each") roomsEach = std::stoi(v);
       else if (a == "--rooms-per-node") roomsPerNode = std::stoi(v);
       else if (a == "--procs-per-node") procsPerNode = std::stoi(v);
       else if (a == "--seconds") seconds = std::stod(v);
@@ -399,6 +577,8 @@ int main(int argc, char** argv) {
     }
   }
   if (joins > 0) return Joins(joins);
+  if (!lobbyNodes.empty()) return LobbyNodes(lobbyNodes, rooms, roomsEach, seconds);
+  if (stall > 0) return RedisStall(rooms, stall, seconds);
   if (!scale.empty()) return Scale(scale, roomsPerNode, procsPerNode, seconds, pin);
   return Usage();
 }

@@ -7,6 +7,13 @@ void ChatHub::Subscribe(PeerId peer, const std::string& channel, std::size_t his
   c.subscribers.insert(peer);
   peerChannels_[peer].insert(channel);
   send_(peer, Encode(ChatSubscribed{.channel = channel}));
+  SendHistory(peer, channel, history);
+}
+
+void ChatHub::SendHistory(PeerId peer, const std::string& channel, std::size_t history) {
+  auto found = channels_.find(channel);
+  if (found == channels_.end()) return;
+  const Channel& c = found->second;
   const std::size_t n = std::min(history, c.history.size());
   if (n == 0) return;
   ChatMessages batch{.channel = channel, .senders = {}, .messages = {}};

@@ -23,6 +23,8 @@ class ChatHub {
 
   // Subscribes and sends up to `history` past messages as one batch.
   void Subscribe(PeerId peer, const std::string& channel, std::size_t history);
+  // Sends a subscriber up to `history` past messages of the channel as one batch.
+  void SendHistory(PeerId peer, const std::string& channel, std::size_t history);
   void Unsubscribe(PeerId peer, const std::string& channel);
   void Publish(const std::string& channel, const std::string& sender, const std::string& message);
   void RemovePeer(PeerId peer);

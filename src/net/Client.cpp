@@ -77,6 +77,7 @@ bool Client::Connect(const std::string& gameVersion, const std::string& nickname
   region_ = region;
   const std::string address = settings_.regions.AddressOf(region);
   transport_ = factory_ ? factory_(address) : nullptr;
+  address_ = address;
   if (!transport_) {
     log::Warn("net: no service reachable for region '", region, "' (address '", address, "')");
     Emit([](ClientListener& l) { l.OnDisconnected(DisconnectCause::ConnectFailed, "no service for this region"); });
@@ -112,7 +113,7 @@ void Client::Closed(DisconnectCause cause, const std::string& message) {
     wireOutBefore_ += transport_->BytesSent();
   }
   transport_.reset();
-  redirecting_ = false;
+  redirecting_ = returning_ = false;
   redirectTicket_.clear();
   state_ = ClientState::Disconnected;
   inLobby_ = false;
@@ -151,7 +152,11 @@ void Client::Service() {
   TransportEvent ev;
   while (transport_ && transport_->Poll(ev)) HandleTransportEvent(ev);
   if (!transport_) return;
-  if ((state_ == ClientState::Connecting || redirecting_) && now - connectStarted_ > settings_.connectTimeout) {
+  if (redirecting_ && now - connectStarted_ > settings_.redirectTimeout) {
+    ReturnFromRedirect("the room's server did not answer");
+    return;
+  }
+  if ((state_ == ClientState::Connecting || returning_) && now - connectStarted_ > settings_.connectTimeout) {
     transport_->Disconnect();
     Closed(DisconnectCause::Timeout, "no answer from the service");
     return;
@@ -178,7 +183,7 @@ void Client::Service() {
     HandleMessage(msg);
   }
   if (!transport_) return;
-  if (IsConnected() && !redirecting_) {
+  if (IsConnected() && !redirecting_ && !returning_) {
     SendPing(now);
     if (InRoom()) SendStreams(now);
   }
@@ -192,6 +197,7 @@ void Client::HandleTransportEvent(TransportEvent& ev) {
       nextPing_ = clock_();
       break;
     case TransportEvent::Kind::Disconnected:
+      if (redirecting_) return ReturnFromRedirect("the room's server closed the connection");
       Closed(state_ == ClientState::Connecting && pendingCause_ == DisconnectCause::ServerClosed
                  ? DisconnectCause::ConnectFailed
                  : pendingCause_,
@@ -249,6 +255,14 @@ void Client::On(Pong& m) {
 }
 
 void Client::On(Welcome& m) {
+  if (returning_) {
+    // Back on the node that sent us: the join failed, this node serves on.
+    returning_ = false;
+    offset_ = m.serverTime - clock_();
+    nextPing_ = clock_();
+    JoinFailedHere(pendingJoin_, ErrorCode::NotReady, returnReason_);
+    return;
+  }
   if (redirecting_) {
     // The room's node: its clock is another one.
     redirecting_ = false;
@@ -441,6 +455,8 @@ void Client::On(Redirect& m) {
   transport_->Disconnect();
   transport_->Flush();
   transport_ = std::move(next);
+  returnAddress_ = address_;
+  address_ = m.address;
   redirecting_ = true;
   redirectTicket_ = std::move(m.ticket);
   inLobby_ = false;
@@ -449,6 +465,31 @@ void Client::On(Redirect& m) {
   answersQueued_ = 0;
   joinStarted_ = clock_();  // the join starts over on the room's node
   connectStarted_ = clock_();
+  samples_.clear();
+  bestRtt_ = 1e9;
+  rtt_ = -1;
+}
+
+// The room's node did not answer (it may have just died): back to the node
+// that sent us, where the join fails and the game may try again.
+void Client::ReturnFromRedirect(const std::string& reason) {
+  log::Warn("net: ", reason, " at ", address_, "; back to ", returnAddress_);
+  if (transport_) transport_->Disconnect();
+  std::unique_ptr<ClientTransport> back = factory_ ? factory_(returnAddress_) : nullptr;
+  if (!back) {
+    transport_.reset();
+    return Closed(DisconnectCause::ConnectFailed, reason);
+  }
+  transport_ = std::move(back);
+  address_ = returnAddress_;
+  redirecting_ = false;
+  redirectTicket_.clear();
+  returning_ = true;
+  returnReason_ = reason;
+  connectStarted_ = clock_();
+  joinStarted_ = clock_();
+  inbox_.clear();
+  answersQueued_ = 0;
   samples_.clear();
   bestRtt_ = 1e9;
   rtt_ = -1;

@@ -60,6 +60,7 @@ struct ClientSettings {
   double streamRate = 16;      // state-stream records per second per object
   double pingInterval = 1.0;   // seconds between clock/ping probes
   double connectTimeout = 10;  // seconds to wait for the handshake
+  double redirectTimeout = 4;  // seconds to wait for a room's node before going back to the one that sent us
   double joinTimeout = 15;     // seconds to wait for the answer to a create or join
   bool autoSyncScene = true;   // follow the master client's scene loads
 };
@@ -213,6 +214,7 @@ class Client {
   void StartJoin(Op op);
   bool AbandonedAnswer();
   void JoinFailedHere(Op op, ErrorCode code, const std::string& message);
+  void ReturnFromRedirect(const std::string& reason);
   template <class F>
   void Emit(F&& f);
 
@@ -251,6 +253,10 @@ class Client {
   // ticket is presented there once the handshake is done.
   bool redirecting_ = false, lobbyBeforeRedirect_ = false;
   std::string redirectTicket_;
+  // A room's node that did not answer: back to the node that sent us there,
+  // where the join fails with `returnReason_` once the handshake is done.
+  bool returning_ = false;
+  std::string address_, returnAddress_, returnReason_;
   RoomOptions pendingOptions_;  // of the last CreateRoom, which a redirect carries on
 };
 

@@ -105,6 +105,7 @@ struct Peer {
   std::int32_t number = 0;
   TokenBucket messages, streams, joins;
   AbuseScore abuse;
+  std::uint64_t clusterAsk = 0;  // the join waiting for the cluster's answer (0: none)
 };
 
 // The reason given for names and chat lines that are not text: every client
@@ -145,6 +146,7 @@ class Server::Impl {
   void Step(int waitMs) {
     TransportEvent ev;
     bool first = true;
+    if (cluster_ && cluster_->Answering()) waitMs = 0;  // a client waits for the directory's answer
     while (transport_.Poll(ev, first ? waitMs : 0)) {
       first = false;
       switch (ev.kind) {
@@ -208,6 +210,7 @@ class Server::Impl {
     ServerStats s = stats_;
     s.peers = peers_.size();
     s.rooms = rooms_.size();
+    for (const auto& [name, r] : rooms_) s.playing += r->members.size();
     s.roomBytes = ledger_.Total();
     s.chatChannels = chat_.Channels();
     s.chatBytes = chat_.HistoryBytes();
@@ -275,6 +278,7 @@ class Server::Impl {
     if (it == peers_.end()) return;
     if (it->second.room) LeaveRoomInternal(it->second, LeaveReason::Disconnected, false);
     chat_.RemovePeer(id);
+    if (cluster_) cluster_->Left(id);
     if (it->second.inLobby) lobbyCount_--;
     peers_.erase(it);
     if (disconnect) transport_.Disconnect(id);
@@ -429,15 +433,21 @@ class Server::Impl {
       JoinFail(p, op, ErrorCode::RateLimited, "joining rooms too often, wait a moment");
       return false;
     }
+    if (draining_ && !(cluster_ && cluster_->Available())) {
+      JoinFail(p, op, ErrorCode::NotReady, kShuttingDown);
+      return false;
+    }
     return true;
   }
 
   // `placed`: the room was placed on this node already (a creation ticket).
   void Dispatch(Peer& p, const CreateRoom& m, bool placed = false) {
     if (!MayJoin(p, Op::CreateRoom)) return;
-    std::string name = m.name;
-    if (cluster_ && !placed && !PlaceNewRoom(p, name)) return;
-    if (Room* r = MakeRoom(p, Op::CreateRoom, name, m.options)) EnterNew(p, *r, Op::CreateRoom);
+    if (cluster_ && !placed && CreateThroughCluster(p, m.name, m.options)) return;
+    MakeHere(p, Op::CreateRoom, m.name, m.options);
+  }
+  void MakeHere(Peer& p, Op op, const std::string& name, const RoomOptions& options) {
+    if (Room* r = MakeRoom(p, op, name, options)) EnterNew(p, *r, op);
   }
 
   // A new room for `p` with `name` (empty: a unique one), or null after refusing.
@@ -503,7 +513,10 @@ class Server::Impl {
   void Dispatch(Peer& p, const JoinRoom& m) {
     if (!MayJoin(p, Op::JoinRoom)) return;
     if (cluster_ && JoinThroughCluster(p, m.name)) return;
-    auto it = rooms_.find(m.name);
+    JoinHere(p, m.name);
+  }
+  void JoinHere(Peer& p, const std::string& name) {
+    auto it = rooms_.find(name);
     if (it == rooms_.end() || it->second->version != p.version)
       return JoinFail(p, Op::JoinRoom, ErrorCode::RoomNotFound, "room not found");
     Room& r = *it->second;
@@ -538,7 +551,7 @@ class Server::Impl {
 
   void Dispatch(Peer& p, const JoinRandom& m) {
     if (!MayJoin(p, Op::JoinRandom)) return;
-    if (cluster_ && JoinRandomThroughCluster(p, m.expected, m.maxPlayers, Op::JoinRandom, true)) return;
+    if (cluster_ && MatchThroughCluster(p, m.expected, m.maxPlayers, Op::JoinRandom, {}, {})) return;
     Room* best = FindRandom(p, m.expected, m.maxPlayers);
     if (!best) return JoinFail(p, Op::JoinRandom, ErrorCode::NoMatchFound, "no match found");
     Enter(p, *best, Op::JoinRandom, false);
@@ -546,14 +559,12 @@ class Server::Impl {
 
   void Dispatch(Peer& p, const JoinRandomOrCreate& m) {
     if (!MayJoin(p, Op::JoinRandomOrCreate)) return;
-    if (cluster_ && JoinRandomThroughCluster(p, m.expected, m.maxPlayers, Op::JoinRandomOrCreate, false)) return;
+    if (cluster_ && MatchThroughCluster(p, m.expected, m.maxPlayers, Op::JoinRandomOrCreate, m.name, m.options)) return;
     if (Room* best = FindRandom(p, m.expected, m.maxPlayers)) {
       Enter(p, *best, Op::JoinRandomOrCreate, false);
       return;
     }
-    std::string name = m.name;
-    if (cluster_ && !PlaceNewRoom(p, name, Op::JoinRandomOrCreate)) return;
-    if (Room* r = MakeRoom(p, Op::JoinRandomOrCreate, name, m.options)) EnterNew(p, *r, Op::JoinRandomOrCreate);
+    MakeHere(p, Op::JoinRandomOrCreate, cluster_ ? OfflineName(m.name) : m.name, m.options);
   }
 
   void Dispatch(Peer& p, const LeaveRoom&) {
@@ -696,16 +707,21 @@ class Server::Impl {
     if (!chat_.IsSubscribed(p.id, m.channel) && chat_.ChannelsOf(p.id) >= config_.limits.maxChannelsPerPeer)
       return Refuse(p, Op::ChatSubscribe, ErrorCode::TooMany, "too many channels", false);
     // In a cluster the channel's history is the region's (its messages may come from any node).
-    std::optional<std::vector<ClusterLink::ChatLine>> shared;
-    if (cluster_ && m.history > 0) shared = cluster_->ChatHistory(m.channel, static_cast<std::size_t>(m.history));
-    chat_.Subscribe(p.id, m.channel, shared ? 0 : static_cast<std::size_t>(m.history));
-    if (!shared || shared->empty()) return;
-    ChatMessages batch{.channel = m.channel, .senders = {}, .messages = {}};
-    for (auto& line : *shared) {
-      batch.senders.push_back(std::move(line.sender));
-      batch.messages.push_back(std::move(line.message));
-    }
-    Send(p, batch);
+    const auto history = static_cast<std::size_t>(m.history);
+    if (!cluster_ || history == 0 || !cluster_->Available()) return chat_.Subscribe(p.id, m.channel, history);
+    chat_.Subscribe(p.id, m.channel, 0);
+    cluster_->ChatHistory(m.channel, history, [this, id = p.id, channel = m.channel, history](auto shared) {
+      auto it = peers_.find(id);
+      if (it == peers_.end() || !chat_.IsSubscribed(id, channel)) return;
+      if (!shared) return chat_.SendHistory(id, channel, history);
+      if (shared->empty()) return;
+      ChatMessages batch{.channel = channel, .senders = {}, .messages = {}};
+      for (auto& line : *shared) {
+        batch.senders.push_back(std::move(line.sender));
+        batch.messages.push_back(std::move(line.message));
+      }
+      Send(it->second, batch);
+    });
   }
   void Dispatch(Peer& p, const ChatUnsubscribe& m) {
     if (!ChatPeer(p, Op::ChatUnsubscribe)) return;
@@ -973,10 +989,12 @@ class Server::Impl {
   void Unlist(const std::string& name) {
     if (cluster_) cluster_->Withdraw(name);
   }
+  // The region's list, oldest first, up to what a client decodes in one list.
   std::vector<RoomInfo> ClusterListFor(const std::string& version) const {
     std::vector<RoomInfo> out;
-    for (const DirectoryRoom& d : cluster_->Rooms(false)) {
-      if (!d.visible || d.version != version || d.humans <= 0) continue;
+    const std::size_t most = DecodeLimits{}.maxArray;
+    cluster_->ForEachRoom([&](const DirectoryRoom& d) {
+      if (!d.visible || d.version != version || d.humans <= 0) return true;
       RoomInfo info{.name = d.name,
                     .open = d.open,
                     .visible = d.visible,
@@ -986,7 +1004,8 @@ class Server::Impl {
       for (const auto& k : d.listed)
         if (auto it = d.props.find(k); it != d.props.end()) info.listed[k] = it->second;
       out.push_back(std::move(info));
-    }
+      return out.size() < most;
+    });
     return out;
   }
   void JoinFail(Peer& p, Op op, ErrorCode code, std::string message) {
@@ -994,121 +1013,164 @@ class Server::Impl {
     Send(p, JoinFailed{.op = op, .code = code, .message = std::move(message)});
   }
   static constexpr const char* kDirectoryDown = "the room directory of the cluster cannot be reached";
+  static constexpr const char* kShuttingDown = "this server is shutting down";
 
-  // Sends `p` to the node that holds `room` with a reserved slot; false (and
-  // nothing sent) when the slot could not be had.
-  bool SendElsewhere(Peer& p, Op op, const std::string& room, ClaimResult* result = nullptr) {
-    Placement place;
-    const ClaimResult r = cluster_->Reserve(room, op, p.nickname, p.version, place);
-    if (result) *result = r;
-    if (r != ClaimResult::Ok) return false;
-    Send(p, Redirect{.op = op, .address = place.address, .ticket = place.ticket});
-    log::Debug("net: ", p.nickname, " sent to ", place.address, " for room ", room);
-    return true;
+  SlotHolder HolderOf(const Peer& p) const {
+    return SlotHolder{.peer = p.id, .nickname = p.nickname, .version = p.version, .address = p.address};
+  }
+  // Asks the cluster for a slot for `p`; `answered` runs with the peer when
+  // the answer comes and `p` still waits for it (not gone, not in a room, no
+  // newer join asked).
+  void AskCluster(Peer& p, SlotRequest request, std::function<void(Peer&, const SlotAnswer&)> answered) {
+    const std::uint64_t ask = p.clusterAsk = ++clusterAsks_;
+    request.holder = HolderOf(p);
+    cluster_->TakeSlot(std::move(request), [this, id = p.id, ask, answered = std::move(answered)](SlotAnswer a) {
+      auto it = peers_.find(id);
+      if (it == peers_.end() || it->second.clusterAsk != ask) return;
+      it->second.clusterAsk = 0;
+      if (it->second.room) return;
+      answered(it->second, a);
+    });
+  }
+  static SlotRequest JoinSlot(Op op, const std::string& room) {
+    return SlotRequest{.op = op, .room = room, .candidates = {}, .expected = {}, .maxPlayers = 0, .holder = {}};
+  }
+  void SendRedirect(Peer& p, Op op, const SlotAnswer& a) {
+    Send(p, Redirect{.op = op, .address = a.place.address, .ticket = a.place.ticket});
+    log::Debug("net: ", p.nickname, " sent to ", a.place.address, " for room ", a.room);
+  }
+  // A name only this node gives out, for a room made while the directory is away.
+  std::string OfflineName(const std::string& name) {
+    if (!name.empty()) return name;
+    std::string made;
+    do made = "room-" + cluster_->NodeId() + "-" + std::to_string(++roomSeq_);
+    while (rooms_.count(made));
+    return made;
   }
 
   // Join by name: a room here takes its slot against the other nodes'
-  // reservations, then the ordinary join goes on (false); a room elsewhere is
-  // reached by a redirect or refused (true: answered).
+  // reservations, then the ordinary join goes on; a room elsewhere is reached
+  // by a redirect or refused. False when the ordinary join answers at once.
   bool JoinThroughCluster(Peer& p, const std::string& name) {
     auto it = rooms_.find(name);
     if (it != rooms_.end() && it->second->version == p.version) {
       Room& r = *it->second;
       if (!r.open || static_cast<std::int32_t>(r.members.size()) >= r.maxPlayers) return false;
-      const ClaimResult c = cluster_->ClaimHere(name, false);
-      if (c == ClaimResult::Full) JoinFail(p, Op::JoinRoom, ErrorCode::RoomFull, "room full");
-      return c == ClaimResult::Full;
+      if (draining_) {
+        JoinFail(p, Op::JoinRoom, ErrorCode::NotReady, kShuttingDown);
+        return true;
+      }
+      AskCluster(p, JoinSlot(Op::JoinRoom, name), [this, name](Peer& p, const SlotAnswer& a) {
+        if (a.result == ClaimResult::Full) return JoinFail(p, Op::JoinRoom, ErrorCode::RoomFull, "room full");
+        JoinHere(p, name);
+      });
+      return true;
     }
     if (!cluster_->Available()) {
       JoinFail(p, Op::JoinRoom, ErrorCode::DirectoryUnavailable,
                std::string("room not on this server, and ") + kDirectoryDown);
       return true;
     }
-    ClaimResult c = ClaimResult::NotFound;
-    if (SendElsewhere(p, Op::JoinRoom, name, &c)) return true;
-    switch (c) {
-      case ClaimResult::Full: JoinFail(p, Op::JoinRoom, ErrorCode::RoomFull, "room full"); break;
-      case ClaimResult::Closed: JoinFail(p, Op::JoinRoom, ErrorCode::RoomClosed, "room closed"); break;
-      case ClaimResult::Unavailable: JoinFail(p, Op::JoinRoom, ErrorCode::DirectoryUnavailable, kDirectoryDown); break;
-      default: JoinFail(p, Op::JoinRoom, ErrorCode::RoomNotFound, "room not found"); break;
-    }
+    AskCluster(p, JoinSlot(Op::JoinRoom, name), [this](Peer& p, const SlotAnswer& a) {
+      switch (a.result) {
+        case ClaimResult::Ok:
+          if (!a.here) return SendRedirect(p, Op::JoinRoom, a);
+          return JoinFail(p, Op::JoinRoom, ErrorCode::RoomNotFound, "room not found");
+        case ClaimResult::Full: return JoinFail(p, Op::JoinRoom, ErrorCode::RoomFull, "room full");
+        case ClaimResult::Closed: return JoinFail(p, Op::JoinRoom, ErrorCode::RoomClosed, "room closed");
+        case ClaimResult::Unavailable: return JoinFail(p, Op::JoinRoom, ErrorCode::DirectoryUnavailable, a.reason);
+        default: return JoinFail(p, Op::JoinRoom, ErrorCode::RoomNotFound, "room not found");
+      }
+    });
     return true;
   }
 
-  // Join random over the region's whole directory, oldest room first. While
+  // Whether a room of the directory (or of this node) suits a join at random.
+  static bool Fits(const Peer& p, const Properties& expected, std::int32_t maxPlayers, const std::string& version,
+                   bool open, bool visible, std::int32_t humans, std::int32_t max, const Properties& props) {
+    return version == p.version && open && visible && humans > 0 && humans < max &&
+           (maxPlayers <= 0 || max == maxPlayers) && Matches(props, expected);
+  }
+
+  // Join random (or create) over the region: the matchmaking pool of the
+  // filter first, then the rooms of the directory that fit, oldest first;
+  // JoinRandomOrCreate makes a room of the pool when none has room. While
   // the directory is away only this node's rooms are searched (false: the
-  // ordinary search runs) and a miss says why. With `answerMiss` false a miss
-  // answers nothing (false), for the caller to create a room.
-  bool JoinRandomThroughCluster(Peer& p, const Properties& expected, std::int32_t maxPlayers, Op op, bool answerMiss) {
-    auto fits = [&](const std::string& version, bool open, bool visible, std::int32_t humans, std::int32_t max,
-                    const Properties& props) {
-      return version == p.version && open && visible && humans > 0 && humans < max &&
-             (maxPlayers <= 0 || max == maxPlayers) && Matches(props, expected);
-    };
-    auto offline = [&] {
-      for (const auto& [name, r] : rooms_)
-        if (fits(r->version, r->open, r->visible, static_cast<std::int32_t>(r->members.size()), r->maxPlayers,
-                 r->props))
-          return false;
-      if (!answerMiss) return false;
-      JoinFail(p, op, ErrorCode::DirectoryUnavailable, std::string("no match on this server, and ") + kDirectoryDown);
+  // ordinary search runs) and a miss says why.
+  bool MatchThroughCluster(Peer& p, const Properties& expected, std::int32_t maxPlayers, Op op, const std::string& name,
+                           const RoomOptions& options) {
+    const bool create = op == Op::JoinRandomOrCreate;
+    // Searched here alone: false lets the ordinary search (and creation) run.
+    auto offline = [this, expected, maxPlayers, op, create](Peer& p, const std::string& why) {
+      if (FindRandom(p, expected, maxPlayers) || create) return false;
+      JoinFail(p, op, ErrorCode::DirectoryUnavailable, "no match on this server, and " + why);
       return true;
     };
-    if (!cluster_->Available()) return offline();
-    const std::vector<DirectoryRoom> rooms = cluster_->Rooms(true);
-    // The fresh read may be what finds the directory gone.
-    if (!cluster_->Available()) return offline();
-    for (const DirectoryRoom& d : rooms) {
-      if (!fits(d.version, d.open, d.visible, d.humans, d.maxPlayers, d.props)) continue;
-      if (d.node != cluster_->NodeId()) {
-        if (SendElsewhere(p, Op::JoinRandom, d.name)) return true;  // a room elsewhere is joined, not created
-        continue;
+    if (!cluster_->Available()) return offline(p, kDirectoryDown);
+    SlotRequest request{
+        .op = op, .room = name, .candidates = {}, .expected = expected, .maxPlayers = maxPlayers, .holder = {}};
+    cluster_->ForEachRoom([&](const DirectoryRoom& d) {
+      if (Fits(p, expected, maxPlayers, d.version, d.open, d.visible, d.humans, d.maxPlayers, d.props))
+        request.candidates.push_back(d.name);
+      return request.candidates.size() < 32;
+    });
+    if (create && request.maxPlayers <= 0)
+      request.maxPlayers = options.maxPlayers == 0 ? config_.limits.maxPlayersPerRoom : options.maxPlayers;
+    AskCluster(p, std::move(request), [=, this](Peer& p, const SlotAnswer& a) {
+      auto local = [&] {
+        if (offline(p, a.result == ClaimResult::Unavailable ? a.reason : kDirectoryDown)) return;
+        if (Room* best = FindRandom(p, expected, maxPlayers)) return void(Enter(p, *best, op, false));
+        if (!create) return JoinFail(p, op, ErrorCode::NoMatchFound, "no match found");
+        MakeHere(p, op, OfflineName(name), options);
+      };
+      if (a.result == ClaimResult::NameTaken) return JoinFail(p, op, ErrorCode::NameTaken, "name taken");
+      if (a.result == ClaimResult::Unavailable) return local();
+      if (a.result != ClaimResult::Ok) {
+        if (!create) return JoinFail(p, op, ErrorCode::NoMatchFound, "no match found");
+        return local();
       }
-      auto it = rooms_.find(d.name);
-      if (it == rooms_.end()) continue;
-      Room& r = *it->second;
-      if (!fits(r.version, r.open, r.visible, static_cast<std::int32_t>(r.members.size()), r.maxPlayers, r.props))
-        continue;
-      const ClaimResult c = cluster_->ClaimHere(d.name, true);
-      if (c != ClaimResult::Ok && c != ClaimResult::Unavailable) continue;
-      Enter(p, r, op, false);
-      return true;
-    }
-    if (!answerMiss) return false;
-    JoinFail(p, op, ErrorCode::NoMatchFound, "no match found");
+      if (!a.here) return SendRedirect(p, op, a);
+      if (draining_) return JoinFail(p, op, ErrorCode::NotReady, kShuttingDown);
+      if (a.make) return MakeHere(p, op, a.room, options);
+      auto it = rooms_.find(a.room);
+      // A new room of the pool placed here, whose first finder has not arrived yet: the first here makes it.
+      if (it == rooms_.end() && create) return MakeHere(p, op, a.room, options);
+      if (it != rooms_.end()) {
+        Room& r = *it->second;
+        if (Fits(p, expected, maxPlayers, r.version, r.open, r.visible, static_cast<std::int32_t>(r.members.size()),
+                 r.maxPlayers, r.props))
+          return void(Enter(p, r, op, false));
+      }
+      local();
+    });
     return true;
   }
 
   // A new room's name is taken in the directory and the room goes to the
-  // region's least-loaded node: here (true, `name` set) or by a redirect
-  // (false: answered). While the directory is away the room is made here
-  // under a name only this node gives out.
-  bool PlaceNewRoom(Peer& p, std::string& name, Op op = Op::CreateRoom) {
-    if (!name.empty() && rooms_.count(name)) return true;  // the ordinary path refuses it
-    bool taken = false;
-    std::optional<std::string> chosen = cluster_->TakeName(name, taken);
-    if (taken) {
-      JoinFail(p, op, ErrorCode::NameTaken, "name taken");
-      return false;
-    }
-    if (!chosen) {
-      if (name.empty()) do
-          name = "room-" + cluster_->NodeId() + "-" + std::to_string(++roomSeq_);
-        while (rooms_.count(name));
+  // region's least-loaded node: here or by a redirect. While the directory is
+  // away the room is made here under a name only this node gives out. False
+  // when the ordinary creation answers at once.
+  bool CreateThroughCluster(Peer& p, const std::string& name, const RoomOptions& options) {
+    if (!name.empty() && rooms_.count(name)) return false;  // the ordinary path refuses it
+    if (!cluster_->Available()) {
+      MakeHere(p, Op::CreateRoom, OfflineName(name), options);
       return true;
     }
-    name = *chosen;
-    auto place = cluster_->PlaceNewRoom(name, p.nickname, p.version);
-    if (!place) return true;
-    Send(p, Redirect{.op = Op::CreateRoom, .address = place->address, .ticket = place->ticket});
-    return false;
+    AskCluster(p, JoinSlot(Op::CreateRoom, name), [this, name, options](Peer& p, const SlotAnswer& a) {
+      if (a.result == ClaimResult::NameTaken) return JoinFail(p, Op::CreateRoom, ErrorCode::NameTaken, "name taken");
+      if (a.result != ClaimResult::Ok) return MakeHere(p, Op::CreateRoom, OfflineName(name), options);
+      if (!a.here) return SendRedirect(p, Op::CreateRoom, a);
+      if (draining_) return JoinFail(p, Op::CreateRoom, ErrorCode::NotReady, kShuttingDown);
+      MakeHere(p, Op::CreateRoom, a.room, options);
+    });
+    return true;
   }
 
   void Dispatch(Peer& p, const TicketJoin& m) {
     if (!GamePeer(p, Op::TicketJoin)) return;
     std::string reason = "this server takes no tickets";
     std::optional<Admission> a;
-    if (cluster_ && !p.room) a = cluster_->Admit(m.ticket, p.nickname, p.version, reason);
+    if (cluster_ && !p.room) a = cluster_->Admit(m.ticket, HolderOf(p), reason);
     if (p.room) return JoinFail(p, Op::JoinRoom, ErrorCode::AlreadyInRoom, "already in a room");
     if (!a) {
       log::Info("net: refused a ticket from ", transport_.Describe(p.id), ": ", reason);
@@ -1116,6 +1178,8 @@ class Server::Impl {
     }
     if (a->op == Op::CreateRoom) return Dispatch(p, CreateRoom{.name = a->room, .options = m.options}, true);
     auto it = rooms_.find(a->room);
+    // The first to arrive in a new room of a matchmaking pool makes it.
+    if (it == rooms_.end() && a->op == Op::JoinRandomOrCreate) return MakeHere(p, a->op, a->room, m.options);
     if (it == rooms_.end()) return JoinFail(p, a->op, ErrorCode::RoomNotFound, "room not found");
     Room& r = *it->second;
     if (!r.open) return JoinFail(p, a->op, ErrorCode::RoomClosed, "room closed");
@@ -1124,7 +1188,13 @@ class Server::Impl {
     Enter(p, r, a->op, false);
   }
 
+ public:
+  void SetDraining(bool draining) { draining_ = draining; }
+
+ private:
   ClusterLink* cluster_ = nullptr;
+  std::uint64_t clusterAsks_ = 0;
+  bool draining_ = false;
 
   static constexpr std::size_t kStreamMtu = 1200;
 
@@ -1152,6 +1222,7 @@ Server::Server(ServerTransport& transport, ServerConfig config, std::function<do
     : impl_(std::make_unique<Impl>(transport, std::move(config), std::move(clock))) {}
 Server::~Server() = default;
 void Server::AttachCluster(ClusterLink* cluster) { impl_->AttachCluster(cluster); }
+void Server::SetDraining(bool draining) { impl_->SetDraining(draining); }
 void Server::Step(int waitMs) { impl_->Step(waitMs); }
 void Server::DisconnectAll() { impl_->DisconnectAll(); }
 double Server::Now() const { return impl_->Now(); }

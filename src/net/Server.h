@@ -16,6 +16,7 @@ class ClusterLink;
 
 struct ServerStats {
   std::size_t peers = 0, rooms = 0;
+  std::size_t playing = 0;    // participants in rooms
   std::size_t roomBytes = 0;  // room content held, in wire bytes (see RoomBudget.h)
   std::size_t chatChannels = 0, chatBytes = 0;
   std::uint64_t messages = 0, streamFrames = 0, recordsRelayed = 0, refusals = 0, disconnectsForAbuse = 0;
@@ -46,6 +47,9 @@ class Server {
   // Makes this server a node of a cluster (before the first Step); the link
   // stays alive as long as the server steps.
   void AttachCluster(ClusterLink* cluster);
+  // Stops taking players into this server's rooms (a drain before shutting
+  // down): joins and creations are refused, or go to other nodes of a cluster.
+  void SetDraining(bool draining);
 
   double Now() const;
   ServerStats Stats() const;

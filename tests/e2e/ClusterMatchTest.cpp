@@ -31,7 +31,7 @@ class ClusterMatch : public testing::Test {
     dir_ = fs::temp_directory_path() / ("arena-e2e-cluster-" + std::to_string(getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
-    std::ofstream(dir_ / "cluster.key") << "the secret of the test cluster, at least thirty-two bytes";
+    test::WriteSecret(dir_ / "cluster.key", "the secret of the test cluster, at least thirty-two bytes");
     for (const char* id : {"n1", "n2", "n3"}) {
       auto node = std::make_unique<test::ChildProcess>(
           ARENA_SERVER_PATH,

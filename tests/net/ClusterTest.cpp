@@ -12,14 +12,12 @@
 #include <fstream>
 #include <thread>
 
+#include "ClusterFixture.h"
 #include "net/ChatClient.h"
 #include "net/Client.h"
 #include "net/EnetTransport.h"
 #include "net/cluster/Redis.h"
 #include "net/cluster/Ticket.h"
-#include "support/EventLog.h"
-#include "support/RedisServer.h"
-#include "support/ServerProcess.h"
 
 namespace fs = std::filesystem;
 
@@ -38,7 +36,8 @@ TEST(ClusterTicket, OpensOnlyUntouchedWithItsOwnKey) {
                           .nickname = "ann",
                           .version = "0.1",
                           .expires = 1234.5,
-                          .id = cluster::NewTicketId()};
+                          .id = cluster::NewTicketId(),
+                          .address = "192.0.2.7"};
   const std::string text = key.Issue(t);
   auto back = key.Open(text);
   ASSERT_TRUE(back);
@@ -48,6 +47,7 @@ TEST(ClusterTicket, OpensOnlyUntouchedWithItsOwnKey) {
   EXPECT_EQ(back->nickname, "ann");
   EXPECT_EQ(back->expires, 1234.5);
   EXPECT_EQ(back->id, t.id);
+  EXPECT_EQ(back->address, "192.0.2.7");
   EXPECT_FALSE(other.Open(text));
   std::string tampered = text;
   tampered[tampered.size() / 2] = tampered[tampered.size() / 2] == 'A' ? 'B' : 'A';
@@ -93,8 +93,8 @@ TEST(ClusterRedisPassword, ANodeJoinsOnlyWithThePassword) {
   ASSERT_TRUE(redis.Running()) << redis.Log();
   const fs::path dir = fs::temp_directory_path() / ("arena-redis-auth-" + std::to_string(getpid()));
   fs::create_directories(dir);
-  std::ofstream(dir / "cluster.key") << "a test cluster's secret of more than thirty-two bytes";
-  std::ofstream(dir / "redis.pass") << password << "\n";
+  test::WriteSecret(dir / "cluster.key", "a test cluster's secret of more than thirty-two bytes");
+  test::WriteSecret(dir / "redis.pass", password + "\n");
   auto node = [&](const std::string& id, std::vector<std::string> extra) {
     std::vector<std::string> args{"--port",    "0",         "--bind",
                                   "127.0.0.1", "--cluster", redis.Url(),
@@ -111,111 +111,6 @@ TEST(ClusterRedisPassword, ANodeJoinsOnlyWithThePassword) {
   EXPECT_EQ(without->output.find(password), std::string::npos);
   fs::remove_all(dir);
 }
-
-struct Player {
-  Client client;
-  test::EventLog log;
-  explicit Player(const std::string& address) : client(EnetTransportFactory(), Seconds, Settings(address)) {
-    client.AddListener(&log);
-  }
-  static ClientSettings Settings(const std::string& address) {
-    ClientSettings s;
-    s.regions.SetFallback(address);
-    return s;
-  }
-};
-
-class Cluster : public testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(redis_.Running()) << redis_.Log();
-    dir_ = fs::temp_directory_path() / ("arena-cluster-" + std::to_string(getpid()) + "-" +
-                                        testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-    keyFile_ = (dir_ / "cluster.key").string();
-    std::ofstream(keyFile_) << "a test cluster's secret of more than thirty-two bytes";
-    ASSERT_TRUE(key_.Load(keyFile_, nullptr));
-  }
-  void TearDown() override {
-    players_.clear();
-    nodes_.clear();
-    fs::remove_all(dir_);
-  }
-
-  // Starts node `id`; its address is "127.0.0.1:port".
-  std::string StartNode(const std::string& id) {
-    auto node =
-        std::make_unique<test::ServerProcess>(ARENA_SERVER_PATH, std::vector<std::string>{"--port",
-                                                                                          "0",
-                                                                                          "--bind",
-                                                                                          "127.0.0.1",
-                                                                                          "--region",
-                                                                                          "eu",
-                                                                                          "--cluster",
-                                                                                          redis_.Url(),
-                                                                                          "--node-id",
-                                                                                          id,
-                                                                                          "--public-address",
-                                                                                          "127.0.0.1",
-                                                                                          "--set",
-                                                                                          "cluster.keyFile=" + keyFile_,
-                                                                                          "--set",
-                                                                                          "cluster.heartbeat=0.2",
-                                                                                          "--set",
-                                                                                          "cluster.nodeTtl=1.5",
-                                                                                          "--log-level",
-                                                                                          "debug"});
-    EXPECT_TRUE(node->WaitFor("UDP port ")) << node->output;
-    EXPECT_TRUE(node->WaitFor("cluster: joined")) << node->output;
-    const std::string address = "127.0.0.1:" + std::to_string(node->Port());
-    nodes_[id] = std::move(node);
-    return address;
-  }
-
-  Player& Join(const std::string& address, const std::string& nickname) {
-    players_.push_back(std::make_unique<Player>(address));
-    Player& p = *players_.back();
-    EXPECT_TRUE(p.client.Connect("0.1", nickname, "eu"));
-    EXPECT_TRUE(Until([&] { return p.client.IsConnectedAndReady(); })) << nickname;
-    return p;
-  }
-
-  template <class F>
-  bool Until(F done, double timeout = 20) {
-    for (const double end = Seconds() + timeout; Seconds() < end;) {
-      for (auto& p : players_) p->client.Service();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return done();
-  }
-
-  // Runs one command on the cluster's Redis.
-  cluster::RedisReply Redis(const cluster::RedisCommand& command) {
-    cluster::RedisConnection c;
-    if (!c.Connect("127.0.0.1", redis_.Port(), 1000)) return {};
-    return c.Run(command).value_or(cluster::RedisReply{});
-  }
-  std::string NodeOf(const std::string& room) { return Redis({"HGET", "arena:eu:room:" + room, "node"}).str; }
-
-  // A room named `name` with `host` in it (wherever the cluster puts it).
-  void Host(Player& host, const std::string& name, int maxPlayers, Properties props = {}) {
-    RoomOptions o;
-    o.maxPlayers = maxPlayers;
-    o.initial = std::move(props);
-    for (const auto& [k, v] : o.initial) o.listed.push_back(k);
-    ASSERT_TRUE(host.client.CreateRoom(name, o));
-    ASSERT_TRUE(Until([&] { return host.client.InRoom(); })) << name;
-    EXPECT_EQ(host.client.CurrentRoom()->name, name);
-  }
-
-  test::RedisServer redis_;
-  fs::path dir_;
-  std::string keyFile_;
-  cluster::TicketKey key_;
-  std::map<std::string, std::unique_ptr<test::ServerProcess>> nodes_;
-  std::vector<std::unique_ptr<Player>> players_;
-};
 
 TEST_F(Cluster, OneLobbyRoomListAndJoinByNameOverEveryNode) {
   const std::string a1 = StartNode("n1"), a2 = StartNode("n2"), a3 = StartNode("n3");
@@ -481,14 +376,16 @@ TEST_F(Cluster, ForgedExpiredMisdirectedAndReusedTicketsAreRefused) {
   Host(ann, "vault", 8);
   ASSERT_EQ(NodeOf("vault"), "n1");
   const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-  auto ticket = [&](const std::string& node, const std::string& nickname, double expires) {
+  auto ticket = [&](const std::string& node, const std::string& nickname, double expires,
+                    const std::string& address = "127.0.0.1") {
     return key_.Issue(cluster::Ticket{.op = Op::JoinRoom,
                                       .room = "vault",
                                       .node = node,
                                       .nickname = nickname,
                                       .version = "0.1",
                                       .expires = expires,
-                                      .id = cluster::NewTicketId()});
+                                      .id = cluster::NewTicketId(),
+                                      .address = address});
   };
   cluster::TicketKey foreign;
   foreign.SetForTest("a key that is not the cluster's, but long enough");
@@ -506,11 +403,14 @@ TEST_F(Cluster, ForgedExpiredMisdirectedAndReusedTicketsAreRefused) {
                                      .nickname = "eve",
                                      .version = "0.1",
                                      .expires = now + 60,
-                                     .id = "x"}),
+                                     .id = "x",
+                                     .address = "127.0.0.1"}),
        "ticket not valid"},
       {"expired", ticket("n1", "eve", now - 1), "ticket expired"},
       {"for another node", ticket("n2", "eve", now + 60), "ticket for another server"},
       {"for someone else", ticket("n1", "mallory", now + 60), "ticket issued to someone else"},
+      // A ticket taken from its client is no use from another address.
+      {"stolen", ticket("n1", "eve", now + 60, "198.51.100.23"), "ticket issued to someone else"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -31,5 +32,8 @@ class RedisServer {
   pid_t pid_ = -1;
   std::string log_;
 };
+
+// Writes a secret (a cluster key, a Redis password) readable only by its owner, as a node requires.
+void WriteSecret(const std::filesystem::path& path, const std::string& contents);
 
 }  // namespace test

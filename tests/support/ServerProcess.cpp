@@ -80,4 +80,19 @@ int ServerProcess::Stop(int sig) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+void ServerProcess::Signal(int sig) { kill(pid_, sig); }
+
+int ServerProcess::Wait(double timeout) {
+  for (const double end = Seconds() + timeout;;) {
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      reaped_ = true;
+      WaitFor("\x01", 0.05);  // the rest of its log
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    if (Seconds() >= end) return -2;
+    WaitFor("\x01", 0.05);
+  }
+}
+
 }  // namespace test

@@ -25,6 +25,11 @@ class ServerProcess {
   std::uint16_t Port() const;
   // Sends `sig` and waits; the exit status, or -1 when it did not exit normally.
   int Stop(int sig);
+  // Sends `sig` without waiting (SIGSTOP, SIGCONT, a SIGTERM that starts a drain).
+  void Signal(int sig);
+  // Waits up to `timeout` seconds for the program to end, reading its log
+  // meanwhile; its exit status, -1 when it did not exit normally, -2 while it runs.
+  int Wait(double timeout);
 
   std::string output;
 

@@ -1,5 +1,8 @@
 #include "net/cluster/ClusterSettings.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <fstream>
 
 #include "net/Regions.h"
@@ -14,6 +17,7 @@ struct ClusterOptions {
   float heartbeat = 1;
   float nodeTtl = 5;
   float ticketLife = 10;
+  float reservationLife = 3;
   int redisTimeoutMs = 250;
   std::string redisPasswordFile;
 };
@@ -27,13 +31,24 @@ const platform::SettingsTable<ClusterOptions> kClusterSettings{
         Row{"cluster.heartbeat", &ClusterOptions::heartbeat, 0.05, 60, "seconds between a node's registrations"},
         Row{"cluster.nodeTtl", &ClusterOptions::nodeTtl, 0.2, 600,
             "seconds a node and its rooms stay listed after its last heartbeat (more than the heartbeat)"},
-        Row{"cluster.ticketLife", &ClusterOptions::ticketLife, 0.5, 600,
-            "seconds a redirect's ticket and its reserved slot stay valid"},
+        Row{"cluster.ticketLife", &ClusterOptions::ticketLife, 0.5, 600, "seconds a redirect's ticket stays valid"},
+        Row{"cluster.reservationLife", &ClusterOptions::reservationLife, 0.5, 600,
+            "seconds a slot stays held for a client sent to another node (the client's one slot at a time)"},
         Row{"cluster.redisTimeoutMs", &ClusterOptions::redisTimeoutMs, 10, 10000,
             "milliseconds one directory request may take"},
         Row{"cluster.redisPasswordFile", &ClusterOptions::redisPasswordFile,
             "file holding the Redis password (first line); empty: Redis asks for none"},
     }};
+
+// A secret's file that other users can read is refused: they could forge
+// tickets or reach the directory.
+bool OwnerOnly(const std::string& path, const char* what, std::string* why) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return true;  // reading it says what is wrong
+  if ((st.st_mode & (S_IRWXG | S_IRWXO)) == 0) return true;
+  *why = std::string(what) + " " + path + " can be read by other users; make it readable only by its owner (chmod 600)";
+  return false;
+}
 
 }  // namespace
 
@@ -60,11 +75,13 @@ std::unique_ptr<RedisCluster> StartCluster(const ClusterFlags& flags, const plat
   kClusterSettings.Apply(settings, options);
   const std::string& keyFile = options.keyFile;
   if (keyFile.empty()) return fail("--cluster needs --set cluster.keyFile=PATH, the cluster's secret");
-  TicketKey key;
   std::string why;
+  if (!OwnerOnly(keyFile, "the cluster key file", &why)) return fail(why);
+  TicketKey key;
   if (!key.Load(keyFile, &why)) return fail(why);
   ClusterConfig c;
   if (const std::string& passwordFile = options.redisPasswordFile; !passwordFile.empty()) {
+    if (!OwnerOnly(passwordFile, "the Redis password file", &why)) return fail(why);
     std::ifstream in(passwordFile);
     if (!in || !std::getline(in, c.redisPassword) || c.redisPassword.empty())
       return fail("cannot read a password from the Redis password file " + passwordFile);
@@ -77,6 +94,7 @@ std::unique_ptr<RedisCluster> StartCluster(const ClusterFlags& flags, const plat
   c.heartbeat = options.heartbeat;
   c.nodeTtl = options.nodeTtl;
   c.ticketLife = options.ticketLife;
+  c.reservationLife = std::min(options.reservationLife, options.ticketLife);
   c.redisTimeoutMs = options.redisTimeoutMs;
   if (c.nodeTtl <= c.heartbeat) return fail("cluster.nodeTtl must be longer than cluster.heartbeat");
   return std::make_unique<RedisCluster>(c, key, std::move(clock));

@@ -3,7 +3,8 @@
 // node that serves the client's lobby reserves the slot and issues the ticket;
 // the room's node admits the client only with a ticket that is signed with the
 // cluster's secret, names this node, has not expired, matches the client's
-// identity and has not been used before.
+// identity (its name and the address it connects from) and has not been
+// used before.
 #include <array>
 #include <cstdint>
 #include <map>
@@ -20,9 +21,10 @@ struct Ticket {
   std::string nickname, version;  // the participant it was issued to
   double expires = 0;             // Unix seconds
   std::string id;                 // random, unique per ticket
+  std::string address;            // the client's IP address, which it proves by connecting from there
   template <class S>
   void Fields(S& s) {
-    s(op, room, node, nickname, version, expires, id);
+    s(op, room, node, nickname, version, expires, id, address);
   }
 };
 
