@@ -482,7 +482,7 @@ bool Client::SetRoomVisible(bool visible) {
 }
 
 bool Client::Kick(int number) {
-  if (!Require(IsMasterClient(), "Kick", "only the master client kicks")) return false;
+  if (!Require(IsMasterClient() || IsHost(), "Kick", "only the host or the master client kicks")) return false;
   if (!Require(number != LocalNumber() && FindPlayer(number), "Kick", "no such other participant")) return false;
   Send(net::Kick{.number = number});
   return true;

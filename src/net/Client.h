@@ -129,7 +129,7 @@ class Client {
   const RoomState* CurrentRoom() const { return InRoom() ? &room_ : nullptr; }
   bool SetRoomOpen(bool open);        // master client only
   bool SetRoomVisible(bool visible);  // master client only
-  bool Kick(int number);              // master client only
+  bool Kick(int number);              // master client or host only
 
   // ---- participants ----
   int LocalNumber() const { return InRoom() ? room_.localNumber : 0; }
@@ -137,7 +137,14 @@ class Client {
   const Player* FindPlayer(int number) const;
   std::vector<const Player*> Players() const;  // ascending participant number
   bool IsMasterClient() const { return InRoom() && room_.master == room_.localNumber; }
+  // The master client as a participant; null when the master is the
+  // service's referee, which is no player of the room.
   const Player* MasterClient() const { return InRoom() ? FindPlayer(room_.master) : nullptr; }
+  int MasterNumber() const { return InRoom() ? room_.master : 0; }
+  // The room's host (a custom game's start and kicks): its longest-standing
+  // player, who is also the master client where the service runs no referee.
+  int HostNumber() const { return InRoom() && !room_.players.empty() ? room_.players.begin()->first : 0; }
+  bool IsHost() const { return InRoom() && HostNumber() == room_.localNumber; }
 
   // ---- properties ----
   // A write reaches every member, this one included, as a change notification;

@@ -142,7 +142,8 @@ class Cluster : public testing::Test {
     fs::remove_all(dir_);
   }
 
-  // Starts node `id`; its address is "127.0.0.1:port".
+  // Starts node `id`; its address is "127.0.0.1:port". The service's own
+  // behaviour is under test: its rooms' first members are their masters.
   std::string StartNode(const std::string& id) {
     auto node =
         std::make_unique<test::ServerProcess>(ARENA_SERVER_PATH, std::vector<std::string>{"--port",
@@ -157,6 +158,8 @@ class Cluster : public testing::Test {
                                                                                           id,
                                                                                           "--public-address",
                                                                                           "127.0.0.1",
+                                                                                          "--set",
+                                                                                          "server.referee=false",
                                                                                           "--set",
                                                                                           "cluster.keyFile=" + keyFile_,
                                                                                           "--set",
