@@ -143,8 +143,11 @@ void GameManager::Ready() {
     Helper::LogError(*this, "the match scene runs outside a room");
     return;
   }
-  c->SetLocalPlayerProperties({{PlayerKeys::score, std::int32_t{0}}});
-  Spawn();
+  // The service's referee is no player: it has no character of its own.
+  if (c->LocalPlayer()) {
+    c->SetLocalPlayerProperties({{PlayerKeys::score, std::int32_t{0}}});
+    Spawn();
+  }
   if (IsMasterClient() && hasBots_) {
     const int maxPlayers = RoomMaxPlayers();
     for (std::size_t i = 0; i < bots.size(); ++i) SpawnBot(BotParticipantId(static_cast<int>(i), maxPlayers));
