@@ -129,7 +129,10 @@ class Client {
   const RoomState* CurrentRoom() const { return InRoom() ? &room_ : nullptr; }
   bool SetRoomOpen(bool open);        // master client only
   bool SetRoomVisible(bool visible);  // master client only
-  bool Kick(int number);              // master client or host only
+  // Master client or host only; `reason` is shown to the one removed.
+  bool Kick(int number, const std::string& reason = {});
+  // Why the service removed this client from its last room (a kick's reason).
+  const std::string& LeaveMessage() const { return leaveMessage_; }
 
   // ---- participants ----
   int LocalNumber() const { return InRoom() ? room_.localNumber : 0; }
@@ -258,7 +261,8 @@ class Client {
   // ticket is presented there once the handshake is done.
   bool redirecting_ = false, lobbyBeforeRedirect_ = false;
   std::string redirectTicket_;
-  RoomOptions pendingOptions_;  // of the last CreateRoom, which a redirect carries on
+  RoomOptions pendingOptions_;
+  std::string leaveMessage_;  // of the last CreateRoom, which a redirect carries on
 };
 
 }  // namespace net

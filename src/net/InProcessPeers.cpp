@@ -60,8 +60,6 @@ std::string InProcessPeers::Describe(PeerId peer) const {
   return InProcess(peer) ? "in-process#" + std::to_string(peer & ~kInProcessBit) : wire_->Describe(peer);
 }
 
-std::string InProcessPeers::Address(PeerId peer) const {
-  return InProcess(peer) ? "in-process" : wire_->Address(peer);
-}
+std::string InProcessPeers::Address(PeerId peer) const { return InProcess(peer) ? "in-process" : wire_->Address(peer); }
 
 }  // namespace net

@@ -567,7 +567,7 @@ class Server::Impl {
     if (auto it = peers_.find(r.refereePeer); it != peers_.end()) {
       it->second.room = nullptr;
       it->second.number = 0;
-      if (notify) Send(it->second, LeftRoom{.reason = LeaveReason::Requested});
+      if (notify) Send(it->second, LeftRoom{.reason = LeaveReason::Requested, .message = {}});
     }
     r.refereeIn = false;
     r.refereeWanted = false;
@@ -700,8 +700,11 @@ class Server::Impl {
     Member* target = r->Find(m.number);
     if (!target || m.number == p.number)
       return Refuse(p, Op::Kick, ErrorCode::NotAllowed, "no such participant to kick", false);
+    if (m.reason.size() > config_.limits.maxString)
+      return Refuse(p, Op::Kick, ErrorCode::BadMessage, "kick reason too long");
+    if (!platform::IsValidUtf8(m.reason)) return Refuse(p, Op::Kick, ErrorCode::BadMessage, NotTextReason("reason"));
     auto it = peers_.find(target->peer);
-    if (it != peers_.end()) LeaveRoomInternal(it->second, LeaveReason::Kicked, true);
+    if (it != peers_.end()) LeaveRoomInternal(it->second, LeaveReason::Kicked, true, m.reason);
   }
 
   void Dispatch(Peer& p, const CreateObject& m) {
@@ -873,7 +876,7 @@ class Server::Impl {
     return true;
   }
 
-  void LeaveRoomInternal(Peer& p, LeaveReason reason, bool notifyLeaver) {
+  void LeaveRoomInternal(Peer& p, LeaveReason reason, bool notifyLeaver, const std::string& message = {}) {
     Room& r = *p.room;
     if (p.referee && r.refereeIn && p.number == r.refereeNumber) return DismissReferee(r, notifyLeaver);
     // What waits goes out now: no room leaves the list of rooms with queued
@@ -886,7 +889,7 @@ class Server::Impl {
     r.members.erase(
         std::remove_if(r.members.begin(), r.members.end(), [&](const Member& m) { return m.number == number; }),
         r.members.end());
-    if (notifyLeaver) Send(p, LeftRoom{.reason = reason});
+    if (notifyLeaver) Send(p, LeftRoom{.reason = reason, .message = message});
     if (r.cleanupOnLeave) {
       std::vector<std::uint32_t> gone;
       for (const auto& [id, o] : r.objects)

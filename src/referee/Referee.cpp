@@ -74,8 +74,8 @@ void RunReferee(const RefereeJob& job, const std::atomic<bool>& stop) {
   net::ClientSettings cs;
   cs.regions.SetFallback("in-process");
   auto& network = ctx.Get<platform::Network>();
-  network.Attach(std::make_unique<net::Client>(
-      [&job](const std::string&) { return job.connect(); }, SteadySeconds, cs));
+  network.Attach(
+      std::make_unique<net::Client>([&job](const std::string&) { return job.connect(); }, SteadySeconds, cs));
   net::Client& client = *network.client();
   auto& stored = ctx.Get<Morvet::ConnectionSettings>();
   stored.nickname = kRefereeName;

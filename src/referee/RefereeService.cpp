@@ -18,7 +18,8 @@ const platform::SettingsTable<RefereeOptions>& RefereeSettings() {
       {
           Row{"referee.content", &RefereeOptions::content,
               "content folder the referees play from (empty: the game's own); players must have the same"},
-          Row{"referee.frameRate", &RefereeOptions::frameRate, 10, 240, "frames per second a referee runs its match at"},
+          Row{"referee.frameRate", &RefereeOptions::frameRate, 10, 240,
+              "frames per second a referee runs its match at"},
       }};
   return table;
 }

@@ -21,9 +21,11 @@
 #include "sim/combat/RpcArgs.h"
 #include "sim/combat/Weapon.h"
 #include "sim/combat/WeaponCode.h"
+#include "sim/match/ClaimJudge.h"
 #include "sim/match/GameManager.h"
 #include "sim/match/RemoteCalls.h"
 #include "sim/room/KillData.h"
+#include "sim/room/RoomRoles.h"
 
 namespace Morvet {
 
@@ -60,8 +62,20 @@ void PlayerController::OwnerThrowGrenade() {
   if (platform::NetworkView* v = view()) calls::ThrowGrenade.Send(*v, net::Target::All);
 }
 
-void PlayerController::ApplyDamage(int fromPlayer, int value, bool gun) {
-  if (platform::NetworkView* v = view()) calls::Hurt.Send(*v, net::Target::AllBuffered, fromPlayer, value, gun);
+void PlayerController::ApplyDamage(int fromPlayer, int value, bool gun, net::Target target) {
+  platform::NetworkView* v = view();
+  if (!v) return;
+  const net::Client* c = context().Get<platform::Network>().client();
+  if (c && RefereedRoom(*c) && !c->IsMasterClient()) target = net::Target::MasterClient;
+  calls::Hurt.Send(*v, target, fromPlayer, value, gun);
+}
+
+void PlayerController::JudgeHit(int sender, int fromPlayer, int value, bool gun) {
+  if (const std::string why = HitRefusal(*this, fromPlayer, value, gun); !why.empty()) {
+    context().Get<ClaimLedger>().Refused(sender, calls::Hurt.name(), why);
+    return;
+  }
+  ApplyDamage(fromPlayer, value, gun);
 }
 
 void PlayerController::OwnerShareHealth() {
@@ -87,6 +101,8 @@ void PlayerController::MeleeAttack() {
 
 void PlayerController::ThrowGrenade() {
   CharacterEvents::Of(context()).grenadeThrown.Raise(this);
+  if (const net::Client* c = context().Get<platform::Network>().client(); c && IsRefereeClient(*c))
+    if (GameManager* g = gm.Get()) context().Get<ClaimLedger>().GrenadeThrown(playerID(), g->NetworkTime());
   if (!isMine()) return;
   const platform::GameObject* point = grenadePoint.Get();
   const platform::GameObject* handler = weaponHandler.Get();
@@ -232,7 +248,10 @@ void PlayerController::RegisterCombatRpcs() {
   });
   calls::MeleeAttack.Handle(*v, *this, [this](const platform::RpcInfo&) { MeleeAttack(); });
   calls::ThrowGrenade.Handle(*v, *this, [this](const platform::RpcInfo&) { ThrowGrenade(); });
-  calls::Hurt.Handle(*v, *this, [this](const platform::RpcInfo&, std::int32_t from, std::int32_t value, bool gun) {
+  calls::Hurt.Handle(*v, *this, [this](const platform::RpcInfo& info, std::int32_t from, std::int32_t value, bool gun) {
+    // On the referee a player's hit is a claim; its own confirmation applies.
+    const net::Client* c = context().Get<platform::Network>().client();
+    if (c && IsRefereeClient(*c) && info.sender != c->LocalNumber()) return JudgeHit(info.sender, from, value, gun);
     Hurt(from, value, gun);
   });
   calls::UpdateOthers.Handle(*v, *this,

@@ -48,6 +48,8 @@ class GameManager : public platform::Component, public net::ClientListener {
   // starts without those who have not: long enough for a slow device, short
   // against a 120-second match.
   int readyTimeout = 15;
+  // Refused claims (see ClaimJudge.h) after which the referee removes a participant.
+  int maxRefusedClaims = 10;
   int gameLength = 120;
   bool showEnemyHealth = false;
   std::vector<KillData> multiKillMessages;

@@ -257,7 +257,10 @@ void Connector::TakeOverBotCreation() {
 void Connector::OnRoomPropertiesChanged(const net::Properties&) { UpdatePlayerCount(); }
 
 void Connector::OnLeftRoom(net::LeaveReason reason) {
-  if (reason == net::LeaveReason::Kicked) DataCarrier::Of(context()).message = kKickedMessage;
+  if (reason == net::LeaveReason::Kicked) {
+    net::Client* c = client();
+    DataCarrier::Of(context()).message = c && !c->LeaveMessage().empty() ? c->LeaveMessage() : kKickedMessage;
+  }
   tryingToJoinCustom = false;
   isLoadingGameScene = false;
   // A start pressed in the room just left does not carry over to the next one.

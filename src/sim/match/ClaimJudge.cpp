@@ -1,0 +1,83 @@
+#include "sim/match/ClaimJudge.h"
+
+#include "network/Network.h"
+#include "platform/core/Context.h"
+#include "platform/core/Log.h"
+#include "sim/character/PlayerController.h"
+#include "sim/combat/Weapon.h"
+#include "sim/combat/WeaponCode.h"
+#include "sim/data/CombatData.h"
+#include "sim/match/GameManager.h"
+
+namespace Morvet {
+
+namespace {
+
+const PlayerController* CharacterOf(const GameManager& gm, int id) {
+  const PlayerController* found = nullptr;
+  for (const auto& ref : gm.playerControllers)
+    if (const PlayerController* pc = ref.Get(); pc && pc->playerID() == id && (!found || found->isDead)) found = pc;
+  return found;
+}
+
+// A grenade thrown up to this long before its blast still hurts (its fuse and
+// the flight of the news of the throw).
+constexpr double kGrenadeSlack = 1.0;
+
+}  // namespace
+
+std::string HitRefusal(const PlayerController& victim, int from, int value, bool weaponCode) {
+  platform::Context& ctx = victim.context();
+  const GameManager* gm = GameManager::instance(ctx);
+  if (!gm) return "no match";
+  const PlayerController* attacker = CharacterOf(*gm, from);
+  const CombatCatalog& combat = CombatCatalog::Of(ctx);
+  const double now = gm->NetworkTime();
+  const bool threw = ctx.Get<ClaimLedger>().ThrewWithin(from, now, combat.grenade.delay + kGrenadeSlack);
+  if (!attacker) {
+    // A grenade outlives its thrower's body.
+    if (!weaponCode && threw && value <= combat.grenade.damage) return {};
+    return "the attacker has no character in the match";
+  }
+  const Weapon* held = attacker->curWeapon.Get();
+  if (weaponCode) {
+    const WeaponData* named = ResolveWeaponCode(victim, value);
+    if (!named) return "the weapon code names no weapon";
+    if (!held || held->weaponId() != named->id) return "the attacker does not hold " + named->id;
+    return {};
+  }
+  if (value < 0) return "a negative damage";
+  if (held && value <= held->stats.damage) return {};
+  if (!attacker->isDead && value == combat.melee.damage) return {};
+  if (threw && value <= combat.grenade.damage) return {};
+  return platform::log::Concat("a damage of ", value, " is more than the attacker's weapon, strike or grenade deals");
+}
+
+bool ClaimLedger::ThrewWithin(int id, double now, double seconds) const {
+  auto it = grenades_.find(id);
+  return it != grenades_.end() && now - it->second <= seconds;
+}
+
+int ClaimLedger::RefusalsOf(int sender) const {
+  auto it = refusals_.find(sender);
+  return it == refusals_.end() ? 0 : it->second;
+}
+
+void ClaimLedger::Refused(int sender, const std::string& call, const std::string& why) {
+  ++total_;
+  const int count = ++refusals_[sender];
+  if (!logged_[{sender, call}]) {
+    logged_[{sender, call}] = true;
+    platform::log::Warn("referee: \"", call, "\" from participant ", sender, " refused: ", why,
+                        " (further refusals of it from this sender are counted, not logged)");
+  }
+  const GameManager* gm = GameManager::instance(ctx_);
+  net::Client* c = ctx_.Get<platform::Network>().client();
+  if (!gm || !c || count != gm->maxRefusedClaims + 1) return;
+  const std::string reason = platform::log::Concat("Removed by the referee: ", count, " claims refused (the last: ", call,
+                                                   ", ", why, ").");
+  platform::log::Warn("referee: removing participant ", sender, ": ", reason);
+  c->Kick(sender, reason);
+}
+
+}  // namespace Morvet

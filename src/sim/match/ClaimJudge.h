@@ -1,0 +1,51 @@
+#pragma once
+// The referee's judgement of what players' clients claim: in a refereed room
+// a hit is a claim sent to the referee alone, which applies it and passes it
+// on to everyone only when it holds. A refused claim changes no screen; the
+// refusals are counted per participant, and one past the match's
+// `maxRefusedClaims` is removed from the room with the reason.
+#include <map>
+#include <string>
+#include <utility>
+
+namespace platform {
+class Context;
+}
+
+namespace Morvet {
+
+class PlayerController;
+
+// Why the referee refuses `victim`'s hit by participant `from` of `value`
+// (a weapon code when `weaponCode`), or empty when it holds: the attacker's
+// character is in the match (alive, or its body not yet removed, for shots
+// still under way), and the value is what it can deal: with the weapon code,
+// the weapon it holds; else at most its weapon's damage (an explosion, which
+// falls off with distance), the melee strike's while it lives, or at most
+// the grenade's within a grenade's fuse of a throw.
+std::string HitRefusal(const PlayerController& victim, int from, int value, bool weaponCode);
+
+// The referee's record of the match's claims.
+class ClaimLedger {
+ public:
+  explicit ClaimLedger(platform::Context& ctx) : ctx_(ctx) {}
+  // A character of participant `id` threw a grenade now.
+  void GrenadeThrown(int id, double now) { grenades_[id] = now; }
+  // Whether participant `id` threw a grenade in the `seconds` up to `now`.
+  bool ThrewWithin(int id, double now, double seconds) const;
+  // Counts a refused claim of `call` from participant number `sender`
+  // (logged once per call and sender); past the match's threshold the
+  // sender is removed from the room with the reason.
+  void Refused(int sender, const std::string& call, const std::string& why);
+  int RefusalsOf(int sender) const;
+  int total() const { return total_; }
+
+ private:
+  platform::Context& ctx_;
+  std::map<int, double> grenades_;
+  std::map<int, int> refusals_;
+  std::map<std::pair<int, std::string>, bool> logged_;
+  int total_ = 0;
+};
+
+}  // namespace Morvet

@@ -1,0 +1,158 @@
+// In a refereed room a player's hit is a claim the referee judges before any
+// screen shows it: one the attacker's weapon, strike or grenade cannot deal
+// changes no health anywhere and is counted against its sender; one it can
+// deal reaches every client; past the match's threshold the claimant is
+// removed from the room with the reason.
+#include <gtest/gtest.h>
+
+#include "network/Network.h"
+#include "sim/character/PlayerController.h"
+#include "sim/combat/Weapon.h"
+#include "sim/combat/WeaponCode.h"
+#include "sim/data/CharacterData.h"
+#include "sim/data/CombatData.h"
+#include "sim/match/CallChecks.h"
+#include "sim/match/ClaimJudge.h"
+#include "sim/match/MatchRoom.h"
+
+namespace {
+
+using test::MatchRoom;
+
+class RefereedMatch : public testing::Test {
+ protected:
+  using Peer = MatchRoom::Peer;
+
+  RefereedMatch() : room(2, 60, Options()) {}
+  static test::HarnessOptions Options() {
+    test::HarnessOptions o = MatchRoom::Fast();
+    o.referees = true;
+    return o;
+  }
+  static void Rules(Peer& p) {
+    auto& s = p.context->Get<platform::Settings>();
+    s.Set("match.invulnerabilityDuration", "0");
+    s.Set("match.maxRefusedClaims", "3");
+  }
+
+  void SetUp() override {
+    room.onClientMade = Rules;
+    ann = &room.Join("ann");
+    ASSERT_EQ(room.h.refereeRequests(), std::vector<std::string>{"room"});
+    ref = &room.h.AddInProcess("referee");
+    test::PrepareGameClient(*ref->context, 60);
+    Rules(*ref);
+    ref->client->Connect("0.1", "referee", "");
+    ASSERT_TRUE(room.h.RunUntil([&] { return ref->client->IsConnectedAndReady(); }));
+    ref->client->JoinRoom("room");
+    ASSERT_TRUE(room.h.RunUntil([&] { return ref->client->InRoom(); }));
+    bob = &room.Join("bob");
+    ASSERT_TRUE(ref->context->Get<platform::Network>().LoadLevel("Game"));
+    ASSERT_TRUE(room.RunUntil(
+        [&] { return room.AllStarted() && MatchRoom::Gm(ref) && MatchRoom::Gm(ref)->gameStarted; }, 15));
+    room.RunFor(0.5);
+    annId = MatchRoom::Gm(ann)->HumanId(ann->client->LocalNumber());
+    bobId = MatchRoom::Gm(ann)->HumanId(bob->client->LocalNumber());
+  }
+
+  static Morvet::PlayerController* Pc(Peer* seenBy, int id) {
+    Morvet::GameManager* gm = MatchRoom::Gm(seenBy);
+    if (!gm) return nullptr;
+    for (auto& r : gm->playerControllers)
+      if (Morvet::PlayerController* pc = r.Get(); pc && pc->playerID() == id && !pc->isDead) return pc;
+    return nullptr;
+  }
+  // Health of participant `id` on ann's, bob's and the referee's client.
+  std::vector<int> Healths(int id) {
+    std::vector<int> out;
+    for (Peer* p : {ann, bob, ref}) {
+      Morvet::PlayerController* pc = Pc(p, id);
+      out.push_back(pc ? pc->health : -999);
+    }
+    return out;
+  }
+  int Refusals() { return ref->context->Get<Morvet::ClaimLedger>().RefusalsOf(ann->client->LocalNumber()); }
+  // Ann's client claims a hit on bob.
+  void Claim(int value, bool weaponCode) {
+    Morvet::PlayerController* victim = Pc(ann, bobId);
+    ASSERT_NE(victim, nullptr);
+    victim->ApplyDamage(annId, value, weaponCode);
+    room.RunFor(0.3);
+  }
+
+  MatchRoom room;
+  Peer *ann = nullptr, *bob = nullptr, *ref = nullptr;
+  int annId = 0, bobId = 0;
+};
+
+TEST_F(RefereedMatch, TheRefereeRunsTheMatchAndNoPlayerIsMaster) {
+  EXPECT_TRUE(ref->client->IsMasterClient());
+  EXPECT_FALSE(ann->client->IsMasterClient());
+  EXPECT_FALSE(bob->client->IsMasterClient());
+  EXPECT_EQ(MatchRoom::Gm(ref)->ourPlayer.Get(), nullptr) << "the referee has no character";
+  EXPECT_EQ(MatchRoom::Gm(ann)->GetPlayerList().size(), 2u) << "the referee is on no board";
+  EXPECT_EQ(MatchRoom::Gm(ref)->GetPlayerList().size(), 2u);
+}
+
+TEST_F(RefereedMatch, AHitTheAttackerCannotDealChangesNoScreenAndIsCounted) {
+  const Morvet::Weapon* held = Pc(ref, annId)->curWeapon.Get();
+  ASSERT_NE(held, nullptr);
+  const auto& combat = Morvet::CombatCatalog::Of(*ref->context);
+  const int full = Pc(bob, bobId)->health;
+  // A damage above the held weapon's, the strike's and (with no grenade
+  // thrown) the grenade's, though within what the combat data deals at all.
+  const int forged = held->stats.damage + 1 == combat.melee.damage ? held->stats.damage + 2 : held->stats.damage + 1;
+  ASSERT_LE(forged, Morvet::LargestDamage(combat));
+  // A weapon code of a starting weapon ann's character does not hold.
+  int otherCode = 0;
+  const auto& bodies = Pc(ref, annId)->characters;
+  for (std::size_t k = 0; k < bodies.size(); ++k) {
+    const Morvet::WeaponData* w = Morvet::ResolveWeaponCode(*Pc(ref, bobId), -static_cast<int>(k) - 1);
+    if (w && w->id != held->weaponId()) otherCode = -static_cast<int>(k) - 1;
+  }
+  ASSERT_NE(otherCode, 0) << "every body starts with " << held->weaponId();
+  Claim(forged, false);
+  EXPECT_EQ(Healths(bobId), std::vector<int>(3, full));
+  EXPECT_EQ(Refusals(), 1);
+  Claim(otherCode, true);
+  EXPECT_EQ(Healths(bobId), std::vector<int>(3, full));
+  EXPECT_EQ(Refusals(), 2);
+  // The held weapon's hit, by its code, is confirmed on every screen.
+  const int code = Morvet::WeaponCodeFor(MatchRoom::Gm(ann)->getActiveMap(), held->weaponId(),
+                                         Pc(ann, annId)->curCharacterID);
+  Claim(code, true);
+  EXPECT_EQ(Healths(bobId), std::vector<int>(3, full - held->stats.damage));
+  // So is the strike's damage while ann lives.
+  Claim(combat.melee.damage, false);
+  EXPECT_EQ(Healths(bobId), std::vector<int>(3, full - held->stats.damage - combat.melee.damage));
+  EXPECT_EQ(Refusals(), 2);
+  EXPECT_TRUE(ann->client->InRoom());
+}
+
+TEST_F(RefereedMatch, AClaimInAnothersNameIsRefusedWhereItArrives) {
+  const int full = Pc(bob, bobId)->health;
+  // Ann's client claims bob hurt himself with the strike.
+  Morvet::PlayerController* victim = Pc(ann, bobId);
+  ASSERT_NE(victim, nullptr);
+  const std::uint64_t before = ref->context->Get<platform::Network>().refusals();
+  victim->ApplyDamage(bobId, Morvet::CombatCatalog::Of(*ann->context).melee.damage, false);
+  room.RunFor(0.3);
+  EXPECT_EQ(Healths(bobId), std::vector<int>(3, full));
+  EXPECT_EQ(ref->context->Get<platform::Network>().refusals(), before + 1);
+}
+
+TEST_F(RefereedMatch, PastTheThresholdTheClaimantIsRemovedWithTheReason) {
+  const int full = Pc(bob, bobId)->health;
+  const int forged = Morvet::LargestDamage(Morvet::CombatCatalog::Of(*ref->context));
+  for (int i = 0; i < 3; ++i) Claim(forged, false);
+  EXPECT_TRUE(ann->client->InRoom()) << "three refusals are within the threshold";
+  Claim(forged, false);
+  ASSERT_TRUE(room.RunUntil([&] { return !ann->client->InRoom(); }, 2));
+  EXPECT_TRUE(ann->log.Saw("kicked"));
+  EXPECT_NE(ann->client->LeaveMessage().find("referee"), std::string::npos) << ann->client->LeaveMessage();
+  EXPECT_TRUE(bob->client->InRoom());
+  ASSERT_NE(Pc(bob, bobId), nullptr);
+  EXPECT_EQ(Pc(bob, bobId)->health, full);
+}
+
+}  // namespace
