@@ -74,8 +74,8 @@ void ClaimLedger::Refused(int sender, const std::string& call, const std::string
   const GameManager* gm = GameManager::instance(ctx_);
   net::Client* c = ctx_.Get<platform::Network>().client();
   if (!gm || !c || count != gm->maxRefusedClaims + 1) return;
-  const std::string reason = platform::log::Concat("Removed by the referee: ", count, " claims refused (the last: ", call,
-                                                   ", ", why, ").");
+  const std::string reason =
+      platform::log::Concat("Removed by the referee: ", count, " claims refused (the last: ", call, ", ", why, ").");
   platform::log::Warn("referee: removing participant ", sender, ": ", reason);
   c->Kick(sender, reason);
 }

@@ -48,8 +48,8 @@ class RefereedMatch : public testing::Test {
     ASSERT_TRUE(room.h.RunUntil([&] { return ref->client->InRoom(); }));
     bob = &room.Join("bob");
     ASSERT_TRUE(ref->context->Get<platform::Network>().LoadLevel("Game"));
-    ASSERT_TRUE(room.RunUntil(
-        [&] { return room.AllStarted() && MatchRoom::Gm(ref) && MatchRoom::Gm(ref)->gameStarted; }, 15));
+    ASSERT_TRUE(
+        room.RunUntil([&] { return room.AllStarted() && MatchRoom::Gm(ref) && MatchRoom::Gm(ref)->gameStarted; }, 15));
     room.RunFor(0.5);
     annId = MatchRoom::Gm(ann)->HumanId(ann->client->LocalNumber());
     bobId = MatchRoom::Gm(ann)->HumanId(bob->client->LocalNumber());
@@ -118,8 +118,8 @@ TEST_F(RefereedMatch, AHitTheAttackerCannotDealChangesNoScreenAndIsCounted) {
   EXPECT_EQ(Healths(bobId), std::vector<int>(3, full));
   EXPECT_EQ(Refusals(), 2);
   // The held weapon's hit, by its code, is confirmed on every screen.
-  const int code = Morvet::WeaponCodeFor(MatchRoom::Gm(ann)->getActiveMap(), held->weaponId(),
-                                         Pc(ann, annId)->curCharacterID);
+  const int code =
+      Morvet::WeaponCodeFor(MatchRoom::Gm(ann)->getActiveMap(), held->weaponId(), Pc(ann, annId)->curCharacterID);
   Claim(code, true);
   EXPECT_EQ(Healths(bobId), std::vector<int>(3, full - held->stats.damage));
   // So is the strike's damage while ann lives.
@@ -139,6 +139,20 @@ TEST_F(RefereedMatch, AClaimInAnothersNameIsRefusedWhereItArrives) {
   room.RunFor(0.3);
   EXPECT_EQ(Healths(bobId), std::vector<int>(3, full));
   EXPECT_EQ(ref->context->Get<platform::Network>().refusals(), before + 1);
+}
+
+TEST_F(RefereedMatch, ForgedKillsAreTakenBackOnEveryBoard) {
+  ann->client->SetLocalPlayerProperties({{"kills", std::int32_t{99}}, {"otherScore", std::int32_t{500}}});
+  room.RunFor(0.5);
+  for (Peer* p : {ann, bob, ref}) {
+    SCOPED_TRACE(p->name);
+    const net::Player* shown = p->client->FindPlayer(ann->client->LocalNumber());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->props.at("kills"), net::Value(std::int32_t{0}));
+    EXPECT_EQ(shown->props.at("otherScore"), net::Value(std::int32_t{0}));
+  }
+  EXPECT_EQ(MatchRoom::Gm(bob)->GetPlayerInstance(annId)->kills, 0);
+  EXPECT_EQ(Refusals(), 1);
 }
 
 TEST_F(RefereedMatch, PastTheThresholdTheClaimantIsRemovedWithTheReason) {
