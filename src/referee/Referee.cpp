@@ -30,9 +30,9 @@ constexpr const char* kLobbyScene = "MainMenu";
 // Seconds to wait for the handshake and the join before giving up on the room.
 constexpr double kJoinTimeout = 10;
 
-// The scenes a referee plays: its lobby (the connector alone, for the bots
-// and the start), the loading screen and the match's simulation.
-void PrepareScenes(platform::Context& ctx, const std::string& version) {
+}  // namespace
+
+void RegisterHeadlessScenes(platform::Context& ctx, const std::string& version) {
   Morvet::PrepareMatchSimulation(ctx);
   Morvet::RegisterCharacterSimulation(ctx.world());
   Morvet::RegisterLoadingScreen(ctx.scenes());
@@ -44,6 +44,8 @@ void PrepareScenes(platform::Context& ctx, const std::string& version) {
     c->gameVersion = version;
   });
 }
+
+namespace {
 
 // Frames the context until `done` holds or `seconds` pass; false on timeout or stop.
 bool FrameUntil(platform::Context& ctx, const RefereeJob& job, const std::atomic<bool>& stop, double seconds,
@@ -69,7 +71,7 @@ void RunReferee(const RefereeJob& job, const std::atomic<bool>& stop) {
   ctx.Get<platform::Settings>() = job.settings;
   if (!job.content.empty()) ctx.Get<platform::Resources>().SetRoot(job.content);
   Morvet::Localization::Locale::Of(ctx).SetCurrentLanguage("English");
-  PrepareScenes(ctx, job.version);
+  RegisterHeadlessScenes(ctx, job.version);
 
   net::ClientSettings cs;
   cs.regions.SetFallback("in-process");

@@ -13,6 +13,10 @@
 #include "net/Transport.h"
 #include "platform/settings/Settings.h"
 
+namespace platform {
+class Context;
+}
+
 namespace referee {
 
 struct RefereeJob {
@@ -25,6 +29,12 @@ struct RefereeJob {
   // Opens the referee's in-process connection to the service.
   std::function<std::unique_ptr<net::ClientTransport>()> connect;
 };
+
+// The scenes a headless client of the simulation plays: its lobby ("MainMenu",
+// the connector alone, for the version `version`), the loading screen and the
+// match's simulation with the character. The referee plays them; so may a
+// test's or a bench's headless client.
+void RegisterHeadlessScenes(platform::Context& ctx, const std::string& version);
 
 // Runs the referee of `job.room` until it leaves the room, its connection
 // ends or `stop` is set. Returns when done; logs why it ended.
