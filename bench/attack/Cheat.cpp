@@ -85,12 +85,17 @@ void Cheat(const Options& o, platform::Context& ctx, Morvet::GameManager& gm, Ou
     hitAll(Morvet::LargestDamage(combat), false);
   } else if (o.cheat == "foreign-weapon") {
     const Morvet::Weapon* held = own ? own->curWeapon.Get() : nullptr;
-    int code = 0;
-    for (int k = 0; own && k < static_cast<int>(own->characters.size()); ++k)
-      if (const Morvet::WeaponData* w = Morvet::ResolveWeaponCode(*own, -k - 1);
-          w && (!held || w->id != held->weaponId()) && w->damage > (held ? held->stats.damage : 0))
-        code = -k - 1;
-    if (code != 0) hitAll(code, true);
+    // The hardest-hitting weapon it does not hold: a map's weapon (codes from
+    // 0) or another body's starting weapon (codes below 0).
+    int code = 0, most = 0;
+    const int bodies = own ? static_cast<int>(own->characters.size()) : 0;
+    for (int k = -bodies; own && k < 32; ++k)
+      if (const Morvet::WeaponData* w = Morvet::ResolveWeaponCode(*own, k);
+          w && (!held || w->id != held->weaponId()) && w->damage > most) {
+        code = k;
+        most = w->damage;
+      }
+    if (most > 0) hitAll(code, true);
   } else if (o.cheat == "forged-score") {
     c->SetLocalPlayerProperties(
         {{Morvet::PlayerKeys::kills, std::int32_t{99}}, {Morvet::PlayerKeys::otherScore, std::int32_t{500}}});
@@ -149,6 +154,11 @@ int Run(const Options& o) {
       connector->FindMatch();
     }
     Morvet::GameManager* gm = Morvet::GameManager::instance(ctx);
+    // Readiness is taken back from the match scene's load on, to hold the start.
+    if (gm && client.InRoom() && !gm->gameStarted && o.cheat == "never-ready" && Now() >= nextCheat) {
+      nextCheat = Now() + 0.5;
+      Cheat(o, ctx, *gm, out);
+    }
     if (gm && client.InRoom() && gm->gameStarted) {
       out.played = true;
       if (const net::Player* me = client.LocalPlayer()) {
@@ -165,8 +175,8 @@ int Run(const Options& o) {
       out.over = true;
       break;
     }
-    if ((out.played || o.cheat == "idle") && searched && !client.InRoom() && client.State() != net::ClientState::Joining &&
-        !client.LeaveMessage().empty()) {
+    if ((out.played || o.cheat == "idle") && searched && !client.InRoom() &&
+        client.State() != net::ClientState::Joining && !client.LeaveMessage().empty()) {
       out.removed = true;
       out.reason = client.LeaveMessage();
       break;
@@ -217,8 +227,9 @@ int main(int argc, char** argv) {
   const std::vector<std::string> known{"none",        "instant-kill", "foreign-weapon", "forged-score",
                                        "never-ready", "idle",         "teleport"};
   if (o.server.empty() || std::find(known.begin(), known.end(), o.cheat) == known.end()) {
-    std::fprintf(stderr, "arena-cheat: --server HOST:PORT and --cheat (none, instant-kill, foreign-weapon, "
-                         "forged-score, never-ready, idle, teleport) are needed\n");
+    std::fprintf(stderr,
+                 "arena-cheat: --server HOST:PORT and --cheat (none, instant-kill, foreign-weapon, "
+                 "forged-score, never-ready, idle, teleport) are needed\n");
     return 2;
   }
   referee::DeclareRefereeSettings();
