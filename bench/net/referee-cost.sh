@@ -27,7 +27,7 @@ for i in $(seq "$rooms"); do
   taskset -c "$clients" "$build/bench/attack/arena-cheat" --server "$address" --cheat idle --name "p$i" \
     --seconds $((seconds + 60)) --set online.requiredPlayers=8 >/dev/null 2>&1 &
   pids+=($!)
-  sleep 0.4
+  sleep 2.5  # the room before fills with bots and closes first
 done
 # Until every room's match runs (its seven bots spawned).
 for _ in $(seq 120); do

@@ -23,6 +23,9 @@ const PlayerController* CharacterOf(const GameManager& gm, int id) {
 // A grenade thrown up to this long before its blast still hurts (its fuse and
 // the flight of the news of the throw).
 constexpr double kGrenadeSlack = 1.0;
+// A shot fired this long before its weapon was put down may still land: the
+// longest projectile flight and the news of the hit.
+constexpr double kWeaponSlack = 3.0;
 
 }  // namespace
 
@@ -43,14 +46,27 @@ std::string HitRefusal(const PlayerController& victim, int from, int value, bool
   if (weaponCode) {
     const WeaponData* named = ResolveWeaponCode(victim, value);
     if (!named) return "the weapon code names no weapon";
-    if (!held || held->weaponId() != named->id) return "the attacker does not hold " + named->id;
-    return {};
+    if (held && held->weaponId() == named->id) return {};
+    if (ctx.Get<ClaimLedger>().HeldWithin(from, named->id, now, kWeaponSlack)) return {};
+    return "the attacker does not hold " + named->id;
   }
   if (value < 0) return "a negative damage";
   if (held && value <= held->stats.damage) return {};
-  if (!attacker->isDead && value == combat.melee.damage) return {};
+  if (value == combat.melee.damage) return {};
   if (threw && value <= combat.grenade.damage) return {};
   return platform::log::Concat("a damage of ", value, " is more than the attacker's weapon, strike or grenade deals");
+}
+
+void ClaimLedger::Armed(int id, const std::string& weaponId, double now) {
+  auto it = holding_.find(id);
+  if (it != holding_.end() && it->second != weaponId) putDown_[{id, it->second}] = now;
+  holding_[id] = weaponId;
+}
+
+bool ClaimLedger::HeldWithin(int id, const std::string& weaponId, double now, double seconds) const {
+  if (auto it = holding_.find(id); it != holding_.end() && it->second == weaponId) return true;
+  auto it = putDown_.find({id, weaponId});
+  return it != putDown_.end() && now - it->second <= seconds;
 }
 
 bool ClaimLedger::ThrewWithin(int id, double now, double seconds) const {

@@ -20,8 +20,9 @@ class PlayerController;
 // (a weapon code when `weaponCode`), or empty when it holds: the attacker's
 // character is in the match (alive, or its body not yet removed, for shots
 // still under way), and the value is what it can deal: with the weapon code,
-// the weapon it holds; else at most its weapon's damage (an explosion, which
-// falls off with distance), the melee strike's while it lives, or at most
+// the weapon it holds or held until moments ago (a shot still under way when
+// it took another weapon or died); else at most its weapon's damage (an
+// explosion, which falls off with distance), the melee strike's, or at most
 // the grenade's within a grenade's fuse of a throw.
 std::string HitRefusal(const PlayerController& victim, int from, int value, bool weaponCode);
 
@@ -33,6 +34,11 @@ class ClaimLedger {
   void GrenadeThrown(int id, double now) { grenades_[id] = now; }
   // Whether participant `id` threw a grenade in the `seconds` up to `now`.
   bool ThrewWithin(int id, double now, double seconds) const;
+  // A character of participant `id` took weapon `weaponId` now (the one it
+  // held before is put down now).
+  void Armed(int id, const std::string& weaponId, double now);
+  // Whether participant `id` held `weaponId` at some time in the `seconds` up to `now`.
+  bool HeldWithin(int id, const std::string& weaponId, double now, double seconds) const;
   // Counts a refused claim of `call` from participant number `sender`
   // (logged once per call and sender); past the match's threshold the
   // sender is removed from the room with the reason.
@@ -43,6 +49,8 @@ class ClaimLedger {
  private:
   platform::Context& ctx_;
   std::map<int, double> grenades_;
+  std::map<int, std::string> holding_;                     // by participant id
+  std::map<std::pair<int, std::string>, double> putDown_;  // when each weapon was last put down
   std::map<int, int> refusals_;
   std::map<std::pair<int, std::string>, bool> logged_;
   int total_ = 0;
