@@ -9,7 +9,8 @@
 //
 // Cheats: instant-kill (the largest hit the combat data deals, on everyone,
 // with no weapon of that damage), foreign-weapon (hits by the code of a
-// weapon it does not hold), forged-score (writes its own kills and score),
+// weapon it does not hold), rapid-fire (ten hits of its own weapon every
+// half second), forged-score (writes its own kills and score),
 // never-ready (takes back its readiness), idle (never loads the match: the
 // room waits for nobody), teleport (shots from far away positions), none.
 #include <algorithm>
@@ -96,6 +97,17 @@ void Cheat(const Options& o, platform::Context& ctx, Morvet::GameManager& gm, Ou
         most = w->damage;
       }
     if (most > 0) hitAll(code, true);
+  } else if (o.cheat == "rapid-fire") {
+    // Ten hits of the weapon it holds every half second, on one victim.
+    const Morvet::Weapon* held = own ? own->curWeapon.Get() : nullptr;
+    const std::vector<Morvet::PlayerController*> victims = others();
+    if (held && !victims.empty()) {
+      const int code = Morvet::WeaponCodeFor(gm.getActiveMap(), held->weaponId(), own->curCharacterID);
+      for (int i = 0; i < 10; ++i) {
+        victims.front()->ApplyDamage(ownId, code, true);
+        ++out.attempts;
+      }
+    }
   } else if (o.cheat == "forged-score") {
     c->SetLocalPlayerProperties(
         {{Morvet::PlayerKeys::kills, std::int32_t{99}}, {Morvet::PlayerKeys::otherScore, std::int32_t{500}}});
@@ -224,8 +236,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  const std::vector<std::string> known{"none",        "instant-kill", "foreign-weapon", "forged-score",
-                                       "never-ready", "idle",         "teleport"};
+  const std::vector<std::string> known{"none",         "instant-kill", "foreign-weapon", "rapid-fire",
+                                       "forged-score", "never-ready",  "idle",           "teleport"};
   if (o.server.empty() || std::find(known.begin(), known.end(), o.cheat) == known.end()) {
     std::fprintf(stderr,
                  "arena-cheat: --server HOST:PORT and --cheat (none, instant-kill, foreign-weapon, "

@@ -89,7 +89,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: referee-soak [MATCHES > 0] [FIRST_SEED >= 0] [SECONDS_PER_MATCH >= 10]\n");
     return 2;
   }
-  platform::log::SetMinLevel(std::getenv("REFEREE_SOAK_DEBUG") ? platform::LogLevel::Warning : platform::LogLevel::Error);
+  platform::log::SetMinLevel(std::getenv("REFEREE_SOAK_DEBUG") ? platform::LogLevel::Warning
+                                                               : platform::LogLevel::Error);
   const auto start = std::chrono::steady_clock::now();
   Figures f;
   for (int i = 0; i < matches; ++i) PlayOne(static_cast<std::uint64_t>(first + i), seconds, f);

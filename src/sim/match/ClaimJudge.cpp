@@ -1,5 +1,7 @@
 #include "sim/match/ClaimJudge.h"
 
+#include <algorithm>
+
 #include "network/Network.h"
 #include "platform/core/Context.h"
 #include "platform/core/Log.h"
@@ -26,6 +28,9 @@ constexpr double kGrenadeSlack = 1.0;
 // A shot fired this long before its weapon was put down may still land: the
 // longest projectile flight and the news of the hit.
 constexpr double kWeaponSlack = 3.0;
+// Hits of this many shots may arrive together (the round trip's jitter and
+// resent packets bunch them).
+constexpr double kShotsOfSlack = 4.0;
 
 }  // namespace
 
@@ -46,9 +51,11 @@ std::string HitRefusal(const PlayerController& victim, int from, int value, bool
   if (weaponCode) {
     const WeaponData* named = ResolveWeaponCode(victim, value);
     if (!named) return "the weapon code names no weapon";
-    if (held && held->weaponId() == named->id) return {};
-    if (ctx.Get<ClaimLedger>().HeldWithin(from, named->id, now, kWeaponSlack)) return {};
-    return "the attacker does not hold " + named->id;
+    ClaimLedger& ledger = ctx.Get<ClaimLedger>();
+    if (!(held && held->weaponId() == named->id) && !ledger.HeldWithin(from, named->id, now, kWeaponSlack))
+      return "the attacker does not hold " + named->id;
+    if (!ledger.TakeHit(from, *named, now)) return "more hits than the " + named->id + " fires";
+    return {};
   }
   if (value < 0) return "a negative damage";
   if (held && value <= held->stats.damage) return {};
@@ -67,6 +74,18 @@ bool ClaimLedger::HeldWithin(int id, const std::string& weaponId, double now, do
   if (auto it = holding_.find(id); it != holding_.end() && it->second == weaponId) return true;
   auto it = putDown_.find({id, weaponId});
   return it != putDown_.end() && now - it->second <= seconds;
+}
+
+bool ClaimLedger::TakeHit(int id, const WeaponData& weapon, double now) {
+  const double perShot = std::max(1, weapon.numberOfProjectilesPerShot);
+  const double most = perShot * kShotsOfSlack;
+  auto [it, fresh] = hits_.try_emplace({id, weapon.id}, Hits{most, now});
+  Hits& h = it->second;
+  if (!fresh) h.left = std::min(most, h.left + (now - h.at) * weapon.rateOfFire * perShot);
+  h.at = now;
+  if (h.left < 1) return false;
+  h.left -= 1;
+  return true;
 }
 
 bool ClaimLedger::ThrewWithin(int id, double now, double seconds) const {

@@ -15,13 +15,16 @@ class Context;
 namespace Morvet {
 
 class PlayerController;
+struct WeaponData;
 
 // Why the referee refuses `victim`'s hit by participant `from` of `value`
 // (a weapon code when `weaponCode`), or empty when it holds: the attacker's
 // character is in the match (alive, or its body not yet removed, for shots
 // still under way), and the value is what it can deal: with the weapon code,
 // the weapon it holds or held until moments ago (a shot still under way when
-// it took another weapon or died); else at most its weapon's damage (an
+// it took another weapon or died), and no more hits than it fires (its rate
+// of fire times its projectiles a shot, with a few shots' worth of slack for
+// hits that arrive together); else at most its weapon's damage (an
 // explosion, which falls off with distance), the melee strike's, or at most
 // the grenade's within a grenade's fuse of a throw.
 std::string HitRefusal(const PlayerController& victim, int from, int value, bool weaponCode);
@@ -39,6 +42,9 @@ class ClaimLedger {
   void Armed(int id, const std::string& weaponId, double now);
   // Whether participant `id` held `weaponId` at some time in the `seconds` up to `now`.
   bool HeldWithin(int id, const std::string& weaponId, double now, double seconds) const;
+  // Takes one hit of `weapon` by participant `id` from what the weapon can
+  // have fired by `now`; false when it has fired fewer.
+  bool TakeHit(int id, const WeaponData& weapon, double now);
   // Counts a refused claim of `call` from participant number `sender`
   // (logged once per call and sender); past the match's threshold the
   // sender is removed from the room with the reason.
@@ -51,6 +57,10 @@ class ClaimLedger {
   std::map<int, double> grenades_;
   std::map<int, std::string> holding_;                     // by participant id
   std::map<std::pair<int, std::string>, double> putDown_;  // when each weapon was last put down
+  struct Hits {
+    double left = 0, at = 0;  // hits it may still have fired, as of `at`
+  };
+  std::map<std::pair<int, std::string>, Hits> hits_;
   std::map<int, int> refusals_;
   std::map<std::pair<int, std::string>, bool> logged_;
   int total_ = 0;

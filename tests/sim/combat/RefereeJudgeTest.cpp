@@ -5,6 +5,8 @@
 // removed from the room with the reason.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "network/Network.h"
 #include "sim/character/PlayerController.h"
 #include "sim/combat/Weapon.h"
@@ -127,6 +129,27 @@ TEST_F(RefereedMatch, AHitTheAttackerCannotDealChangesNoScreenAndIsCounted) {
   EXPECT_EQ(Healths(bobId), std::vector<int>(3, full - held->stats.damage - combat.melee.damage));
   EXPECT_EQ(Refusals(), 2);
   EXPECT_TRUE(ann->client->InRoom());
+}
+
+TEST_F(RefereedMatch, MoreHitsThanTheWeaponFiresAreRefused) {
+  const Morvet::Weapon* held = Pc(ref, annId)->curWeapon.Get();
+  ASSERT_NE(held, nullptr);
+  const int full = Pc(bob, bobId)->health;
+  const int code =
+      Morvet::WeaponCodeFor(MatchRoom::Gm(ann)->getActiveMap(), held->weaponId(), Pc(ann, annId)->curCharacterID);
+  // Seven hits at once: the weapon has fired at most four shots' worth (and
+  // three refusals stay within this match's threshold).
+  const int perShot = std::max(1, held->stats.numberOfProjectilesPerShot);
+  ASSERT_LT(4 * perShot, 7);
+  Morvet::PlayerController* victim = Pc(ann, bobId);
+  ASSERT_NE(victim, nullptr);
+  for (int i = 0; i < 7; ++i) victim->ApplyDamage(annId, code, true);
+  room.RunFor(0.3);
+  EXPECT_EQ(Refusals(), 7 - 4 * perShot);
+  const int left = full - 4 * perShot * held->stats.damage;
+  if (left > 0) {
+    EXPECT_EQ(Healths(bobId), std::vector<int>(3, left));
+  }
 }
 
 TEST_F(RefereedMatch, AClaimInAnothersNameIsRefusedWhereItArrives) {
