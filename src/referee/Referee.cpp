@@ -30,6 +30,18 @@ constexpr const char* kLobbyScene = "MainMenu";
 // Seconds to wait for the handshake and the join before giving up on the room.
 constexpr double kJoinTimeout = 10;
 
+// Frames the context until `done` holds or `seconds` pass; false on timeout or stop.
+bool FrameUntil(platform::Context& ctx, const RefereeJob& job, const std::atomic<bool>& stop, double seconds,
+                const std::function<bool()>& done) {
+  const double until = SteadySeconds() + seconds;
+  while (!stop.load(std::memory_order_relaxed) && SteadySeconds() < until) {
+    ctx.TickFromClock();
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::duration<double>(job.frameSeconds));
+  }
+  return false;
+}
+
 }  // namespace
 
 void RegisterHeadlessScenes(platform::Context& ctx, const std::string& version) {
@@ -44,22 +56,6 @@ void RegisterHeadlessScenes(platform::Context& ctx, const std::string& version) 
     c->gameVersion = version;
   });
 }
-
-namespace {
-
-// Frames the context until `done` holds or `seconds` pass; false on timeout or stop.
-bool FrameUntil(platform::Context& ctx, const RefereeJob& job, const std::atomic<bool>& stop, double seconds,
-                const std::function<bool()>& done) {
-  const double until = SteadySeconds() + seconds;
-  while (!stop.load(std::memory_order_relaxed) && SteadySeconds() < until) {
-    ctx.TickFromClock();
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::duration<double>(job.frameSeconds));
-  }
-  return false;
-}
-
-}  // namespace
 
 void RunReferee(const RefereeJob& job, const std::atomic<bool>& stop) {
   log::SetThreadTag("referee " + job.room);
