@@ -243,7 +243,15 @@ void PlayerController::RegisterCombatRpcs() {
   if (!v) return;
   // Who may send each call and the range of its values are checked where it
   // arrives (RemoteCalls.h).
-  calls::Shoot.Handle(*v, *this, [this](const platform::RpcInfo&, net::Vec3 aim, net::Vec2 pos, net::Vec2 vel) {
+  calls::Shoot.Handle(*v, *this, [this](const platform::RpcInfo& info, net::Vec3 aim, net::Vec2 pos, net::Vec2 vel) {
+    // On the referee a player's shot backs its hits, if its weapon has ammo.
+    const net::Client* c = context().Get<platform::Network>().client();
+    if (c && IsRefereeClient(*c) && info.sender != c->LocalNumber()) {
+      const Weapon* w = curWeapon.Get();
+      if (w && w->started() && w->curAmmo < 1)
+        return context().Get<ClaimLedger>().Refused(info.sender, calls::Shoot.name(), "a shot with no ammo");
+      if (GameManager* g = gm.Get()) context().Get<ClaimLedger>().Fired(playerID(), g->NetworkTime());
+    }
     Shoot(ToVec3(aim), ToVec2(pos), ToVec2(vel));
   });
   calls::MeleeAttack.Handle(*v, *this, [this](const platform::RpcInfo&) { MeleeAttack(); });

@@ -54,6 +54,8 @@ std::string HitRefusal(const PlayerController& victim, int from, int value, bool
     ClaimLedger& ledger = ctx.Get<ClaimLedger>();
     if (!(held && held->weaponId() == named->id) && !ledger.HeldWithin(from, named->id, now, kWeaponSlack))
       return "the attacker does not hold " + named->id;
+    if (!ledger.TakeBackedHit(from, std::max(1, named->numberOfProjectilesPerShot), now, kWeaponSlack))
+      return "more hits than the shots it fired";
     if (!ledger.TakeHit(from, *named, now)) return "more hits than the " + named->id + " fires";
     return {};
   }
@@ -86,6 +88,20 @@ bool ClaimLedger::TakeHit(int id, const WeaponData& weapon, double now) {
   if (h.left < 1) return false;
   h.left -= 1;
   return true;
+}
+
+void ClaimLedger::Fired(int id, double now) { shots_[id].push_back(Shot{now, 0}); }
+
+bool ClaimLedger::TakeBackedHit(int id, int perShot, double now, double seconds) {
+  std::deque<Shot>& shots = shots_[id];
+  while (!shots.empty() && now - shots.front().at > seconds) shots.pop_front();
+  // The oldest shot with a projectile left lands first.
+  for (Shot& s : shots)
+    if (s.hitsTaken < perShot) {
+      ++s.hitsTaken;
+      return true;
+    }
+  return false;
 }
 
 bool ClaimLedger::ThrewWithin(int id, double now, double seconds) const {

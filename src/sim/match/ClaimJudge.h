@@ -4,6 +4,7 @@
 // on to everyone only when it holds. A refused claim changes no screen; the
 // refusals are counted per participant, and one past the match's
 // `maxRefusedClaims` is removed from the room with the reason.
+#include <deque>
 #include <map>
 #include <string>
 #include <utility>
@@ -22,7 +23,9 @@ struct WeaponData;
 // character is in the match (alive, or its body not yet removed, for shots
 // still under way), and the value is what it can deal: with the weapon code,
 // the weapon it holds or held until moments ago (a shot still under way when
-// it took another weapon or died), and no more hits than it fires (its rate
+// it took another weapon or died), backed by shots the referee saw it fire
+// (at most the weapon's projectiles a shot for each shot of the last moments),
+// and no more hits than it fires (its rate
 // of fire times its projectiles a shot, with a few shots' worth of slack for
 // hits that arrive together); else at most its weapon's damage (an
 // explosion, which falls off with distance), the melee strike's, or at most
@@ -45,6 +48,11 @@ class ClaimLedger {
   // Takes one hit of `weapon` by participant `id` from what the weapon can
   // have fired by `now`; false when it has fired fewer.
   bool TakeHit(int id, const WeaponData& weapon, double now);
+  // A shot of participant `id` the referee saw now (its Shoot call, with ammo).
+  void Fired(int id, double now);
+  // Whether participant `id`'s shots seen in the `seconds` up to `now` back
+  // one more hit of `perShot` projectiles a shot; takes it when they do.
+  bool TakeBackedHit(int id, int perShot, double now, double seconds);
   // Counts a refused claim of `call` from participant number `sender`
   // (logged once per call and sender); past the match's threshold the
   // sender is removed from the room with the reason.
@@ -61,6 +69,11 @@ class ClaimLedger {
     double left = 0, at = 0;  // hits it may still have fired, as of `at`
   };
   std::map<std::pair<int, std::string>, Hits> hits_;
+  struct Shot {
+    double at = 0;
+    int hitsTaken = 0;
+  };
+  std::map<int, std::deque<Shot>> shots_;  // by participant id, oldest first
   std::map<int, int> refusals_;
   std::map<std::pair<int, std::string>, bool> logged_;
   int total_ = 0;

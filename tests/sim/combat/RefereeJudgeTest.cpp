@@ -16,6 +16,7 @@
 #include "sim/match/CallChecks.h"
 #include "sim/match/ClaimJudge.h"
 #include "sim/match/MatchRoom.h"
+#include "sim/match/RemoteCalls.h"
 
 namespace {
 
@@ -74,6 +75,16 @@ class RefereedMatch : public testing::Test {
     return out;
   }
   int Refusals() { return ref->context->Get<Morvet::ClaimLedger>().RefusalsOf(ann->client->LocalNumber()); }
+  // Ann's character fires `shots` shots into the sky.
+  void Fire(int shots) {
+    Morvet::PlayerController* own = Pc(ann, annId);
+    ASSERT_NE(own, nullptr);
+    const platform::Vec2 at = own->transform().position().xy();
+    for (int i = 0; i < shots; ++i)
+      Morvet::calls::Shoot.Send(*own->view(), net::Target::All, net::Vec3{at.x, at.y + 30, 0}, net::Vec2{at.x, at.y},
+                                net::Vec2{0, 0});
+    room.RunFor(0.3);
+  }
   // Ann's client claims a hit on bob.
   void Claim(int value, bool weaponCode) {
     Morvet::PlayerController* victim = Pc(ann, bobId);
@@ -119,15 +130,20 @@ TEST_F(RefereedMatch, AHitTheAttackerCannotDealChangesNoScreenAndIsCounted) {
   Claim(otherCode, true);
   EXPECT_EQ(Healths(bobId), std::vector<int>(3, full));
   EXPECT_EQ(Refusals(), 2);
-  // The held weapon's hit, by its code, is confirmed on every screen.
+  // The held weapon's hit with no shot behind it is none either.
   const int code =
       Morvet::WeaponCodeFor(MatchRoom::Gm(ann)->getActiveMap(), held->weaponId(), Pc(ann, annId)->curCharacterID);
   Claim(code, true);
+  EXPECT_EQ(Healths(bobId), std::vector<int>(3, full));
+  EXPECT_EQ(Refusals(), 3);
+  // After a shot, the held weapon's hit by its code is confirmed on every screen.
+  Fire(1);
+  Claim(code, true);
   EXPECT_EQ(Healths(bobId), std::vector<int>(3, full - held->stats.damage));
-  // So is the strike's damage while ann lives.
+  // So is the strike's damage.
   Claim(combat.melee.damage, false);
   EXPECT_EQ(Healths(bobId), std::vector<int>(3, full - held->stats.damage - combat.melee.damage));
-  EXPECT_EQ(Refusals(), 2);
+  EXPECT_EQ(Refusals(), 3);
   EXPECT_TRUE(ann->client->InRoom());
 }
 
@@ -141,6 +157,7 @@ TEST_F(RefereedMatch, MoreHitsThanTheWeaponFiresAreRefused) {
   // three refusals stay within this match's threshold).
   const int perShot = std::max(1, held->stats.numberOfProjectilesPerShot);
   ASSERT_LT(4 * perShot, 7);
+  Fire(4);
   Morvet::PlayerController* victim = Pc(ann, bobId);
   ASSERT_NE(victim, nullptr);
   for (int i = 0; i < 7; ++i) victim->ApplyDamage(annId, code, true);
@@ -150,6 +167,19 @@ TEST_F(RefereedMatch, MoreHitsThanTheWeaponFiresAreRefused) {
   if (left > 0) {
     EXPECT_EQ(Healths(bobId), std::vector<int>(3, left));
   }
+}
+
+TEST_F(RefereedMatch, AShotWithoutAmmoIsRefusedAndBacksNoHit) {
+  Morvet::Weapon* held = Pc(ref, annId)->curWeapon.Get();
+  ASSERT_NE(held, nullptr);
+  const int full = Pc(bob, bobId)->health;
+  held->curAmmo = 0;  // as the referee counted ann's shots
+  Fire(1);
+  EXPECT_EQ(Refusals(), 1);
+  Claim(Morvet::WeaponCodeFor(MatchRoom::Gm(ann)->getActiveMap(), held->weaponId(), Pc(ann, annId)->curCharacterID),
+        true);
+  EXPECT_EQ(Refusals(), 2);
+  EXPECT_EQ(Healths(bobId), std::vector<int>(3, full));
 }
 
 TEST_F(RefereedMatch, AClaimInAnothersNameIsRefusedWhereItArrives) {
