@@ -254,7 +254,13 @@ void PlayerController::RegisterCombatRpcs() {
     }
     Shoot(ToVec3(aim), ToVec2(pos), ToVec2(vel));
   });
-  calls::MeleeAttack.Handle(*v, *this, [this](const platform::RpcInfo&) { MeleeAttack(); });
+  calls::MeleeAttack.Handle(*v, *this, [this](const platform::RpcInfo& info) {
+    // On the referee a player's strike backs its hits.
+    const net::Client* c = context().Get<platform::Network>().client();
+    if (c && IsRefereeClient(*c) && info.sender != c->LocalNumber())
+      if (GameManager* g = gm.Get()) context().Get<ClaimLedger>().Struck(playerID(), g->NetworkTime());
+    MeleeAttack();
+  });
   calls::ThrowGrenade.Handle(*v, *this, [this](const platform::RpcInfo&) { ThrowGrenade(); });
   calls::Hurt.Handle(*v, *this, [this](const platform::RpcInfo& info, std::int32_t from, std::int32_t value, bool gun) {
     // On the referee a player's hit is a claim; its own confirmation applies.

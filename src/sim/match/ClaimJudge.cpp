@@ -31,6 +31,8 @@ constexpr double kWeaponSlack = 3.0;
 // Hits of this many shots may arrive together (the round trip's jitter and
 // resent packets bunch them).
 constexpr double kShotsOfSlack = 4.0;
+// A strike's hit arrives within this long of the strike.
+constexpr double kStrikeSlack = 1.5;
 
 }  // namespace
 
@@ -60,9 +62,14 @@ std::string HitRefusal(const PlayerController& victim, int from, int value, bool
     return {};
   }
   if (value < 0) return "a negative damage";
-  if (held && value <= held->stats.damage) return {};
-  if (value == combat.melee.damage) return {};
+  ClaimLedger& ledger = ctx.Get<ClaimLedger>();
+  // An explosion of a shot, a strike or a grenade the referee saw.
+  const bool shot = ledger.ShotWithin(from, now, kWeaponSlack), struck = ledger.StruckWithin(from, now, kStrikeSlack);
+  if (held && value <= held->stats.damage && shot) return {};
+  if (value == combat.melee.damage && struck) return {};
   if (threw && value <= combat.grenade.damage) return {};
+  if ((held && value <= held->stats.damage) || value == combat.melee.damage)
+    return platform::log::Concat("a damage of ", value, " with no shot or strike behind it");
   return platform::log::Concat("a damage of ", value, " is more than the attacker's weapon, strike or grenade deals");
 }
 
@@ -91,6 +98,16 @@ bool ClaimLedger::TakeHit(int id, const WeaponData& weapon, double now) {
 }
 
 void ClaimLedger::Fired(int id, double now) { shots_[id].push_back(Shot{now, 0}); }
+
+bool ClaimLedger::ShotWithin(int id, double now, double seconds) const {
+  auto it = shots_.find(id);
+  return it != shots_.end() && !it->second.empty() && now - it->second.back().at <= seconds;
+}
+
+bool ClaimLedger::StruckWithin(int id, double now, double seconds) const {
+  auto it = strikes_.find(id);
+  return it != strikes_.end() && now - it->second <= seconds;
+}
 
 bool ClaimLedger::TakeBackedHit(int id, int perShot, double now, double seconds) {
   std::deque<Shot>& shots = shots_[id];

@@ -28,8 +28,9 @@ struct WeaponData;
 // and no more hits than it fires (its rate
 // of fire times its projectiles a shot, with a few shots' worth of slack for
 // hits that arrive together); else at most its weapon's damage (an
-// explosion, which falls off with distance), the melee strike's, or at most
-// the grenade's within a grenade's fuse of a throw.
+// explosion of a shot seen, which falls off with distance), the melee
+// strike's after a strike seen, or at most the grenade's within a grenade's
+// fuse of a throw.
 std::string HitRefusal(const PlayerController& victim, int from, int value, bool weaponCode);
 
 // The referee's record of the match's claims.
@@ -50,6 +51,10 @@ class ClaimLedger {
   bool TakeHit(int id, const WeaponData& weapon, double now);
   // A shot of participant `id` the referee saw now (its Shoot call, with ammo).
   void Fired(int id, double now);
+  bool ShotWithin(int id, double now, double seconds) const;
+  // A strike of participant `id` the referee saw now (its MeleeAttack call).
+  void Struck(int id, double now) { strikes_[id] = now; }
+  bool StruckWithin(int id, double now, double seconds) const;
   // Whether participant `id`'s shots seen in the `seconds` up to `now` back
   // one more hit of `perShot` projectiles a shot; takes it when they do.
   bool TakeBackedHit(int id, int perShot, double now, double seconds);
@@ -74,6 +79,7 @@ class ClaimLedger {
     int hitsTaken = 0;
   };
   std::map<int, std::deque<Shot>> shots_;  // by participant id, oldest first
+  std::map<int, double> strikes_;          // the last strike of each participant
   std::map<int, int> refusals_;
   std::map<std::pair<int, std::string>, bool> logged_;
   int total_ = 0;

@@ -140,9 +140,16 @@ TEST_F(RefereedMatch, AHitTheAttackerCannotDealChangesNoScreenAndIsCounted) {
   Fire(1);
   Claim(code, true);
   EXPECT_EQ(Healths(bobId), std::vector<int>(3, full - held->stats.damage));
-  // So is the strike's damage.
+  // So is the strike's damage after a strike (which may hit bob on its own
+  // too, where he stands near), the same on every screen.
+  Morvet::PlayerController* own = Pc(ann, annId);
+  ASSERT_NE(own, nullptr);
+  Morvet::calls::MeleeAttack.Send(*own->view(), net::Target::All);
+  room.RunFor(0.3);
   Claim(combat.melee.damage, false);
-  EXPECT_EQ(Healths(bobId), std::vector<int>(3, full - held->stats.damage - combat.melee.damage));
+  const std::vector<int> struck = Healths(bobId);
+  EXPECT_EQ(struck, std::vector<int>(3, struck[2]));
+  EXPECT_LE(struck[2], full - held->stats.damage - combat.melee.damage);
   EXPECT_EQ(Refusals(), 3);
   EXPECT_TRUE(ann->client->InRoom());
 }
@@ -167,6 +174,14 @@ TEST_F(RefereedMatch, MoreHitsThanTheWeaponFiresAreRefused) {
   if (left > 0) {
     EXPECT_EQ(Healths(bobId), std::vector<int>(3, left));
   }
+}
+
+TEST_F(RefereedMatch, AStrikesOrExplosionsDamageWithNothingBehindItIsRefused) {
+  const int full = Pc(bob, bobId)->health;
+  Claim(Morvet::CombatCatalog::Of(*ref->context).melee.damage, false);
+  Claim(Pc(ref, annId)->curWeapon->stats.damage, false);
+  EXPECT_EQ(Refusals(), 2);
+  EXPECT_EQ(Healths(bobId), std::vector<int>(3, full));
 }
 
 TEST_F(RefereedMatch, AShotWithoutAmmoIsRefusedAndBacksNoHit) {
