@@ -5,6 +5,7 @@
 #include "net/ServerSettings.h"
 #include "platform/app/CommandLine.h"
 #include "platform/settings/SettingsTable.h"
+#include "referee/RefereeService.h"
 
 namespace arena_server {
 namespace {
@@ -98,6 +99,7 @@ void DeclareServerProgramSettings() {
   HostSettings().Declare();
   net::DeclareServerSettings();
   net::cluster::DeclareClusterSettings();
+  referee::DeclareRefereeSettings();
 }
 
 ParseResult ParseServerArgs(int argc, const char* const* argv, ServerOptions& o) {

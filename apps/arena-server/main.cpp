@@ -10,8 +10,10 @@
 #include "HostStatus.h"
 #include "ServerOptions.h"
 #include "StatusEndpoint.h"
+#include "net/InProcessPeers.h"
 #include "net/Server.h"
 #include "platform/core/Log.h"
+#include "referee/RefereeService.h"
 
 namespace {
 
@@ -66,8 +68,8 @@ int main(int argc, char** argv) {
   o.maxPacketBytes = net::LargestMessage(config.limits);
   o.maxWaitingBytes = 4 * o.maxPacketBytes;
   std::string error;
-  auto transport = net::ListenEnet(o, &error);
-  if (!transport) {
+  auto wire = net::ListenEnet(o, &error);
+  if (!wire) {
     log::Error("arena-server: ", error);
     return 1;
   }
@@ -76,10 +78,19 @@ int main(int argc, char** argv) {
     log::Error("arena-server: ", error);
     return 1;
   }
-  net::Server server(*transport, config, Seconds);
+  net::EnetServerTransport& enet = *wire;
+  // The referees join their rooms over in-process connections beside the wire's.
+  net::InProcessPeers transport(std::move(wire));
+  net::Server server(transport, config, Seconds);
+  std::unique_ptr<referee::RefereeService> referees;
+  if (config.referee) {
+    referees = std::make_unique<referee::RefereeService>(
+        transport, o.settings, static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    server.AttachReferees(referees.get());
+  }
   std::unique_ptr<net::cluster::RedisCluster> cluster;
   if (o.cluster.Any()) {
-    cluster = net::cluster::StartCluster(o.cluster, o.settings, o.region, transport->BoundPort(), Seconds, &error);
+    cluster = net::cluster::StartCluster(o.cluster, o.settings, o.region, enet.BoundPort(), Seconds, &error);
     if (!cluster) {
       log::Error("arena-server: ", error);
       return 2;
@@ -89,8 +100,8 @@ int main(int argc, char** argv) {
 
   std::signal(SIGINT, OnInterrupt);
   std::signal(SIGTERM, OnTerminate);
-  log::Info("arena-server: serving region ", o.region.empty() ? "(any)" : o.region, " on UDP port ",
-            transport->BoundPort(), " for up to ", o.maxPeers, " connections");
+  log::Info("arena-server: serving region ", o.region.empty() ? "(any)" : o.region, " on UDP port ", enet.BoundPort(),
+            " for up to ", o.maxPeers, " connections");
   log::Info("arena-server: a room holds up to ", config.limits.maxRoomBytes, " bytes, all rooms ",
             config.limits.maxServerBytes, "; ENet packets up to ", o.maxPacketBytes, " bytes");
   if (o.statusPort != 0)
@@ -147,6 +158,7 @@ int main(int argc, char** argv) {
   // Give the goodbyes a moment on the wire.
   const double until = Seconds() + 0.2;
   while (Seconds() < until) server.Step(10);
+  referees.reset();
   log::Info("arena-server: stopped");
   return exitStatus;
 }

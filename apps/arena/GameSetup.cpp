@@ -11,6 +11,7 @@
 #include "platform/core/Log.h"
 #include "platform/resources/Resources.h"
 #include "platform/settings/Settings.h"
+#include "referee/RefereeService.h"
 #include "scenes/MainMenuScene.h"
 #include "scenes/MatchScene.h"
 #include "sim/online/OnlineSettings.h"
@@ -36,6 +37,7 @@ void DeclareSettings() {
   Morvet::DeclareFrontendSettings();
   Morvet::Platform::DeclareControlSettings();
   DeclareServiceSettings();
+  referee::DeclareRefereeSettings();
 }
 
 std::unique_ptr<platform::Context> CreateClient(const GameOptions& options, std::string* error) {

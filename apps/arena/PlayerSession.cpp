@@ -154,7 +154,7 @@ class PlayerSession final : public platform::Subsystem, public net::ClientListen
         break;
       }
     }
-    if (options_.createGame.empty() || pressedStart_ || !connector.isInCustomGame() || !c->IsMasterClient()) return;
+    if (options_.createGame.empty() || pressedStart_ || !connector.isInCustomGame() || !c->IsHost()) return;
     const net::RoomState& room = *c->CurrentRoom();
     const double now = ctx_.time().time;
     if (room.PlayerCount() < static_cast<std::size_t>(room.maxPlayers)) {
@@ -201,6 +201,10 @@ class PlayerSession final : public platform::Subsystem, public net::ClientListen
       trafficAt_ = Traffic();
       platform::log::Info("arena: the match has started");
     }
+    int driven = 0;
+    for (const auto& ref : gm.playerControllers)
+      if (const Morvet::PlayerController* pc = ref.Get(); pc && pc->isBot() && pc->isMine()) ++driven;
+    botsDriven_ = std::max(botsDriven_, driven);
     if (options_.autopilot && !autopiloted_) {
       if (Morvet::PlayerController* own = gm.ourPlayer.Get()) {
         DriveWithBotBrain(*own);
@@ -245,6 +249,13 @@ class PlayerSession final : public platform::Subsystem, public net::ClientListen
     }
     line["players"] = players;
     line["rankings"] = gm.playerRankings;
+    // Who ran the match: "referee" (the service's own participant, no
+    // player) or the master client's name; and the most bots this process
+    // drove at once.
+    const net::Player* master = c ? c->MasterClient() : nullptr;
+    line["master"] = master ? master->nickname : c && c->MasterNumber() != 0 ? "referee" : "";
+    line["botsDrivenHere"] = botsDriven_;
+    botsDriven_ = 0;
     line["gameOverBoard"] = GameOverBoard();
     line["killFeed"] = killFeed_;
     line["pickupsTaken"] = pickupsTaken_;
@@ -325,6 +336,7 @@ class PlayerSession final : public platform::Subsystem, public net::ClientListen
   nlohmann::ordered_json pickupsTaken_ = nlohmann::ordered_json::array();
   platform::ListenerId pickupListener_ = 0;
   int played_ = 0;
+  int botsDriven_ = 0;  // the most bot characters this process drove at once in the match
   double leaveAt_ = 1e30;
 };
 

@@ -12,8 +12,10 @@
 #include "platform/core/Context.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/PrefStore.h"
+#include "platform/resources/Resources.h"
 #include "platform/settings/Settings.h"
 #include "platform/settings/SettingsTable.h"
+#include "referee/RefereeService.h"
 #include "sim/online/Connector.h"
 #include "sim/online/OnlineSettings.h"
 
@@ -23,6 +25,13 @@ namespace {
 // The room service running inside the game, started when a connection first
 // asks for the "embedded" address; it stops with the client.
 struct EmbeddedService {
+  // The service stops before its referees (it may still ask for one), and
+  // they before its transport, through which they are connected.
+  ~EmbeddedService() {
+    if (thread) thread->Stop();
+    referees.reset();
+  }
+  std::unique_ptr<referee::RefereeService> referees;
   std::unique_ptr<net::ServerThread> thread;
   std::uint16_t port = 0;
 };
@@ -30,6 +39,12 @@ struct EmbeddedService {
 double SteadySeconds() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The referees' random source is apart from the game's own, so starting the
+// service draws nothing from the game's.
+std::uint64_t SeedFromClock() {
+  return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
 std::string DefaultRegionsFile() {
@@ -76,11 +91,20 @@ bool AttachServiceConnection(platform::Context& ctx, const ServiceOptions& optio
   // Created before the network so that it outlives the client's connection.
   auto& embedded = ctx.Get<EmbeddedService>();
   net::TransportFactory enet = net::EnetTransportFactory();
-  net::TransportFactory factory = [&embedded,
+  net::TransportFactory factory = [&embedded, &ctx,
                                    enet](const std::string& address) -> std::unique_ptr<net::ClientTransport> {
     if (address != net::kEmbeddedAddress) return enet(address);
     if (!embedded.thread) {
-      embedded.thread = net::StartEmbeddedService(net::ServerConfig{}, embedded.port);
+      // Offline play is the same game: the embedded service referees its
+      // rooms by this game's settings (the match rules among them).
+      auto referees = [&embedded, &ctx](net::InProcessPeers& peers) -> net::RefereeHost* {
+        platform::Settings settings = ctx.Get<platform::Settings>();
+        if (!settings.IsSet("referee.content"))
+          settings.Set("referee.content", ctx.Get<platform::Resources>().root().string());
+        embedded.referees = std::make_unique<referee::RefereeService>(peers, std::move(settings), SeedFromClock());
+        return embedded.referees.get();
+      };
+      embedded.thread = net::StartEmbeddedService(net::ServerConfig{}, embedded.port, referees);
       if (!embedded.thread) return nullptr;
       platform::log::Info("arena: embedded room service on 127.0.0.1:", embedded.port);
     }

@@ -6,7 +6,10 @@ set -euo pipefail
 build="${1:-build}"
 shift || true
 log="$(mktemp /tmp/arena-attack-server.XXXXXX.log)"
-"$build/apps/arena-server/arena-server" --port 0 --bind 127.0.0.1 --stats-interval 5 2>"$log" &
+# The attacks' rooms are no matches: the service's own bounds are measured
+# without its referees (which would fill them with bots and start them).
+"$build/apps/arena-server/arena-server" --port 0 --bind 127.0.0.1 --stats-interval 5 --set server.referee=false \
+  2>"$log" &
 server=$!
 trap 'kill "$server" 2>/dev/null || true' EXIT
 for _ in $(seq 50); do grep -aq "UDP port" "$log" && break; sleep 0.1; done

@@ -504,7 +504,9 @@ void Client::On(LeftRoom& m) {
   ResetRoom();
   localCalls_.clear();
   state_ = ClientState::Ready;
-  if (m.reason == LeaveReason::Kicked) log::Info("net: removed from the room by the master client");
+  leaveMessage_ = platform::ToValidUtf8(m.message);
+  if (m.reason == LeaveReason::Kicked)
+    log::Info("net: removed from the room", leaveMessage_.empty() ? "" : ": ", leaveMessage_);
   const LeaveReason reason = m.reason;
   Emit([&](ClientListener& l) { l.OnLeftRoom(reason); });
   if (state_ == ClientState::Ready) Emit([](ClientListener& l) { l.OnConnectedToMaster(); });
@@ -522,10 +524,10 @@ bool Client::SetRoomVisible(bool visible) {
   return true;
 }
 
-bool Client::Kick(int number) {
-  if (!Require(IsMasterClient(), "Kick", "only the master client kicks")) return false;
+bool Client::Kick(int number, const std::string& reason) {
+  if (!Require(IsMasterClient() || IsHost(), "Kick", "only the host or the master client kicks")) return false;
   if (!Require(number != LocalNumber() && FindPlayer(number), "Kick", "no such other participant")) return false;
-  Send(net::Kick{.number = number});
+  Send(net::Kick{.number = number, .reason = reason});
   return true;
 }
 

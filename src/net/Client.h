@@ -130,7 +130,10 @@ class Client {
   const RoomState* CurrentRoom() const { return InRoom() ? &room_ : nullptr; }
   bool SetRoomOpen(bool open);        // master client only
   bool SetRoomVisible(bool visible);  // master client only
-  bool Kick(int number);              // master client only
+  // Master client or host only; `reason` is shown to the one removed.
+  bool Kick(int number, const std::string& reason = {});
+  // Why the service removed this client from its last room (a kick's reason).
+  const std::string& LeaveMessage() const { return leaveMessage_; }
 
   // ---- participants ----
   int LocalNumber() const { return InRoom() ? room_.localNumber : 0; }
@@ -138,7 +141,14 @@ class Client {
   const Player* FindPlayer(int number) const;
   std::vector<const Player*> Players() const;  // ascending participant number
   bool IsMasterClient() const { return InRoom() && room_.master == room_.localNumber; }
+  // The master client as a participant; null when the master is the
+  // service's referee, which is no player of the room.
   const Player* MasterClient() const { return InRoom() ? FindPlayer(room_.master) : nullptr; }
+  int MasterNumber() const { return InRoom() ? room_.master : 0; }
+  // The room's host (a custom game's start and kicks): its longest-standing
+  // player, who is also the master client where the service runs no referee.
+  int HostNumber() const { return InRoom() && !room_.players.empty() ? room_.players.begin()->first : 0; }
+  bool IsHost() const { return InRoom() && HostNumber() == room_.localNumber; }
 
   // ---- properties ----
   // A write reaches every member, this one included, as a change notification;
@@ -258,6 +268,7 @@ class Client {
   bool returning_ = false;
   std::string address_, returnAddress_, returnReason_;
   RoomOptions pendingOptions_;  // of the last CreateRoom, which a redirect carries on
+  std::string leaveMessage_;    // why the service took us out of the last room, if it said
 };
 
 }  // namespace net

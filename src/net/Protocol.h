@@ -275,9 +275,11 @@ struct SetRoomFlags {
 };
 struct Kick {
   NET_MESSAGE(Kick) std::int32_t number = 0;
+  std::string reason;  // shown to the one removed; empty: the host's plain removal
   template <class S>
   void Fields(S& s) {
     s(number);
+    s.Trailing(reason);
   }
 };
 // Object ids are chosen by the creating client (see ObjectIdFor), so the
@@ -441,9 +443,11 @@ struct JoinFailed {
 };
 struct LeftRoom {
   NET_MESSAGE(LeftRoom) LeaveReason reason = LeaveReason::Requested;
+  std::string message;  // why a kicked member was removed, when the kick said
   template <class S>
   void Fields(S& s) {
     s(reason);
+    s.Trailing(message);
   }
 };
 struct PlayerEntered {

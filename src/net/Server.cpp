@@ -51,6 +51,12 @@ struct Room {
   Properties props;
   std::vector<Member> members;  // ascending number
   std::int32_t nextNumber = 1, master = 0;
+  // The service's own participant that referees the match: the room's master
+  // client from its first entrant on. It is in no member list and counts in
+  // no size; `refereeNumber` is reserved before it arrives.
+  std::int32_t refereeNumber = 0;
+  PeerId refereePeer = 0;
+  bool refereeIn = false, refereeWanted = false;
   std::map<std::uint32_t, ObjectInfo> objects;
   std::vector<CallInfo> buffered;
   std::string scene;
@@ -83,6 +89,7 @@ struct Room {
       if (n > 0 && static_cast<std::size_t>(n) < used.size()) used[static_cast<std::size_t>(n)] = true;
     };
     for (const auto& m : members) mark(m.number);
+    mark(refereeNumber);
     for (const auto& [id, o] : objects) {
       mark(o.owner);
       mark(o.creator);
@@ -91,6 +98,14 @@ struct Room {
     for (std::size_t n = 1; n < used.size(); ++n)
       if (!used[n]) return static_cast<std::int32_t>(n);
     return 0;
+  }
+  // The host of a custom game (start, kick): its longest-standing member.
+  std::int32_t Host() const { return members.empty() ? 0 : members.front().number; }
+  // The connection of a participant, the referee included; 0 when absent.
+  PeerId PeerOf(std::int32_t number) {
+    if (refereeIn && number == refereeNumber) return refereePeer;
+    const Member* m = Find(number);
+    return m ? m->peer : 0;
   }
 };
 
@@ -103,6 +118,7 @@ struct Peer {
   bool inLobby = false;
   Room* room = nullptr;
   std::int32_t number = 0;
+  bool referee = false;  // the service's own in-process connection
   TokenBucket messages, streams, joins;
   AbuseScore abuse;
   std::uint64_t clusterAsk = 0;  // the join waiting for the cluster's answer (0: none)
@@ -233,6 +249,7 @@ class Server::Impl {
     const Bytes b = Encode(m);
     for (auto& mem : room.members)
       if (mem.number != except) SendBytes(mem.peer, b);
+    if (room.refereeIn && room.refereeNumber != except) SendBytes(room.refereePeer, b);
   }
   void SendError(Peer& p, Op op, ErrorCode code, std::string message) {
     ++stats_.refusals;
@@ -375,6 +392,7 @@ class Server::Impl {
       return DropPeer(p.id, true);
     }
     p.kind = PeerKind::Game;
+    p.referee = transport_.InProcess(p.id);
     p.nickname = m.nickname;
     p.version = m.version;
     Send(p, Welcome{.region = config_.region, .serverTime = Now()});
@@ -505,6 +523,72 @@ class Server::Impl {
   void EnterNew(Peer& p, Room& r, Op op) {
     if (!Enter(p, r, op, true)) EraseRoom(r.name);
   }
+  // The room's master client from now on is its referee, which the referee
+  // host is asked for once the entrant that needed it is in.
+  void ReserveReferee(Room& r) {
+    r.refereeNumber = r.NextNumber();
+    if (r.refereeNumber == 0) return;
+    r.master = r.refereeNumber;
+    r.masterChanged = Now();
+    r.refereeWanted = true;
+  }
+  void CallReferee(Room& r) {
+    if (!r.refereeWanted || !referees_) return;
+    r.refereeWanted = false;
+    referees_->RoomNeedsReferee(r.name, r.version);
+  }
+  // The referee takes its reserved place: it hears everything the members
+  // hear, and nobody hears of it but as the master client.
+  void EnterReferee(Peer& p, Room& r) {
+    if (p.inLobby) lobbyCount_--;
+    p.inLobby = false;
+    p.room = &r;
+    p.number = r.refereeNumber;
+    r.refereePeer = p.id;
+    r.refereeIn = true;
+    JoinedRoom j{.name = r.name,
+                 .you = p.number,
+                 .master = r.master,
+                 .maxPlayers = r.maxPlayers,
+                 .open = r.open,
+                 .visible = r.visible,
+                 .cleanupOnLeave = r.cleanupOnLeave,
+                 .props = r.props,
+                 .players = {},
+                 .objects = {},
+                 .buffered = r.buffered,
+                 .scene = r.scene,
+                 .created = false};
+    for (const auto& m : r.members) j.players.push_back({m.number, m.nickname, m.props});
+    for (const auto& [id, o] : r.objects) j.objects.push_back(o);
+    Send(p, j);
+    log::Debug("net: room ", r.name, " has its referee as participant ", p.number);
+  }
+  // The referee leaves the room: its own wish, its connection gone, or the
+  // room emptied. The first member, if any, becomes the master client.
+  void DismissReferee(Room& r, bool notify) {
+    if (!r.refereeIn) {
+      r.refereeNumber = 0;
+      r.refereeWanted = false;
+      return;
+    }
+    FlushRoomStreams(r, true);
+    const std::int32_t number = r.refereeNumber;
+    if (auto it = peers_.find(r.refereePeer); it != peers_.end()) {
+      it->second.room = nullptr;
+      it->second.number = 0;
+      if (notify) Send(it->second, LeftRoom{.reason = LeaveReason::Requested, .message = {}});
+    }
+    r.refereeIn = false;
+    r.refereeWanted = false;
+    r.refereeNumber = 0;
+    r.refereePeer = 0;
+    if (r.master == number) {
+      r.master = r.members.empty() ? 0 : r.members.front().number;
+      r.masterChanged = Now();
+      if (r.master != 0) Broadcast(r, MasterChanged{.number = r.master});
+    }
+  }
   bool MayHoldEmptyRoom(const Peer& p) const {
     return held_.OfPeer(p.id) < config_.limits.maxEmptyRoomsPerPeer &&
            held_.OfAddress(p.address) < config_.limits.maxEmptyRoomsPerAddress;
@@ -512,6 +596,13 @@ class Server::Impl {
 
   void Dispatch(Peer& p, const JoinRoom& m) {
     if (!MayJoin(p, Op::JoinRoom)) return;
+    if (p.referee) {
+      auto it = rooms_.find(m.name);
+      Room* r = it == rooms_.end() ? nullptr : it->second.get();
+      if (!r || r->version != p.version || r->refereeIn || r->refereeNumber == 0)
+        return JoinFail(p, Op::JoinRoom, ErrorCode::RoomNotFound, "no room waiting for its referee");
+      return EnterReferee(p, *r);
+    }
     if (cluster_ && JoinThroughCluster(p, m.name)) return;
     JoinHere(p, m.name);
   }
@@ -615,12 +706,16 @@ class Server::Impl {
   void Dispatch(Peer& p, const Kick& m) {
     Room* r = InRoom(p, Op::Kick);
     if (!r) return;
-    if (p.number != r->master) return RefuseRights(p, *r, Op::Kick, "only the master client kicks");
+    if (p.number != r->master && p.number != r->Host())
+      return RefuseRights(p, *r, Op::Kick, "only the host or the master client kicks");
     Member* target = r->Find(m.number);
     if (!target || m.number == p.number)
       return Refuse(p, Op::Kick, ErrorCode::NotAllowed, "no such participant to kick", false);
+    if (m.reason.size() > config_.limits.maxString)
+      return Refuse(p, Op::Kick, ErrorCode::BadMessage, "kick reason too long");
+    if (!platform::IsValidUtf8(m.reason)) return Refuse(p, Op::Kick, ErrorCode::BadMessage, NotTextReason("reason"));
     auto it = peers_.find(target->peer);
-    if (it != peers_.end()) LeaveRoomInternal(it->second, LeaveReason::Kicked, true);
+    if (it != peers_.end()) LeaveRoomInternal(it->second, LeaveReason::Kicked, true, m.reason);
   }
 
   void Dispatch(Peer& p, const CreateObject& m) {
@@ -675,7 +770,7 @@ class Server::Impl {
       case Target::AllViaServer: Broadcast(*r, in); break;
       case Target::MasterClient:
         if (r->master != p.number)
-          if (Member* mm = r->Find(r->master)) SendBytes(mm->peer, Encode(in));
+          if (const PeerId to = r->PeerOf(r->master)) SendBytes(to, Encode(in));
         break;
       case Target::AllBuffered:
       case Target::AllBufferedViaServer:
@@ -771,6 +866,7 @@ class Server::Impl {
                      std::move(member));
     if (r.emptySince >= 0) ReleaseHold(r);
     r.emptySince = -1;
+    if (referees_ && r.refereeNumber == 0) ReserveReferee(r);
     if (r.master == 0) {
       r.master = p.number;
       r.masterChanged = Now();
@@ -794,11 +890,13 @@ class Server::Impl {
     Broadcast(r, PlayerEntered{.player = {p.number, p.nickname, {}}}, p.number);
     listDirty_ = true;
     Touch(r);
+    CallReferee(r);
     return true;
   }
 
-  void LeaveRoomInternal(Peer& p, LeaveReason reason, bool notifyLeaver) {
+  void LeaveRoomInternal(Peer& p, LeaveReason reason, bool notifyLeaver, const std::string& message = {}) {
     Room& r = *p.room;
+    if (p.referee && r.refereeIn && p.number == r.refereeNumber) return DismissReferee(r, notifyLeaver);
     // What waits goes out now: no room leaves the list of rooms with queued
     // records while it may still be removed.
     FlushRoomStreams(r, true);
@@ -809,7 +907,7 @@ class Server::Impl {
     r.members.erase(
         std::remove_if(r.members.begin(), r.members.end(), [&](const Member& m) { return m.number == number; }),
         r.members.end());
-    if (notifyLeaver) Send(p, LeftRoom{.reason = reason});
+    if (notifyLeaver) Send(p, LeftRoom{.reason = reason, .message = message});
     if (r.cleanupOnLeave) {
       std::vector<std::uint32_t> gone;
       for (const auto& [id, o] : r.objects)
@@ -825,6 +923,8 @@ class Server::Impl {
     }
     listDirty_ = true;
     if (r.members.empty()) {
+      // A room nobody plays in needs no referee; a newcomer gets a new one.
+      DismissReferee(r, true);
       // The leaver keeps the empty room alive, within its quota; past it the room goes now.
       if (r.emptyTtl <= 0 || !MayHoldEmptyRoom(p)) return EraseRoom(r.name);
       r.emptySince = Now();
@@ -844,6 +944,7 @@ class Server::Impl {
   void EraseRoom(const std::string& name) {
     auto it = rooms_.find(name);
     if (it == rooms_.end()) return;
+    DismissReferee(*it->second, true);
     ReleaseHold(*it->second);
     Unlist(name);
     rooms_.erase(it);
@@ -870,6 +971,7 @@ class Server::Impl {
     for (auto it = rooms_.begin(); it != rooms_.end();) {
       Room& r = *it->second;
       if (r.members.empty() && r.emptySince >= 0 && now - r.emptySince >= r.emptyTtl) {
+        DismissReferee(r, true);
         ReleaseHold(r);
         Unlist(r.name);
         it = rooms_.erase(it);
@@ -951,12 +1053,19 @@ class Server::Impl {
         transport_.Send(m.peer, Channel::Unreliable, f);
       });
     }
+    if (r.refereeIn)
+      stats_.recordsRelayed +=
+          r.streams.FramesFor(r.refereeNumber, kStreamMtu, frame_, [&](const Bytes& f, std::size_t) {
+            stats_.bytesOut += f.size();
+            transport_.Send(r.refereePeer, Channel::Unreliable, f);
+          });
     r.streams.Clear();
     if (unlist) streamRooms_.erase(std::remove(streamRooms_.begin(), streamRooms_.end(), &r), streamRooms_.end());
   }
 
   // ---- cluster (see ClusterLink.h) ----
  public:
+  void AttachReferees(RefereeHost* referees) { referees_ = referees; }
   void AttachCluster(ClusterLink* cluster) {
     cluster_ = cluster;
     if (cluster_)
@@ -1195,6 +1304,7 @@ class Server::Impl {
   ClusterLink* cluster_ = nullptr;
   std::uint64_t clusterAsks_ = 0;
   bool draining_ = false;
+  RefereeHost* referees_ = nullptr;
 
   static constexpr std::size_t kStreamMtu = 1200;
 
@@ -1223,6 +1333,7 @@ Server::Server(ServerTransport& transport, ServerConfig config, std::function<do
 Server::~Server() = default;
 void Server::AttachCluster(ClusterLink* cluster) { impl_->AttachCluster(cluster); }
 void Server::SetDraining(bool draining) { impl_->SetDraining(draining); }
+void Server::AttachReferees(RefereeHost* referees) { impl_->AttachReferees(referees); }
 void Server::Step(int waitMs) { impl_->Step(waitMs); }
 void Server::DisconnectAll() { impl_->DisconnectAll(); }
 double Server::Now() const { return impl_->Now(); }

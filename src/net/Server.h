@@ -6,6 +6,7 @@
 // (arena-server), a background thread (ServerThread) or a test's frame loop.
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "net/ServerConfig.h"
 #include "net/Transport.h"
@@ -13,6 +14,16 @@
 namespace net {
 
 class ClusterLink;
+
+// Provides the referee of each room: a participant of the service's own, on
+// an in-process connection (see InProcessPeers), that is the room's master
+// client. Asked on the server's thread; it must not wait there. The referee
+// joins the room by its name with the room's version.
+class RefereeHost {
+ public:
+  virtual ~RefereeHost() = default;
+  virtual void RoomNeedsReferee(const std::string& room, const std::string& version) = 0;
+};
 
 struct ServerStats {
   std::size_t peers = 0, rooms = 0;
@@ -50,6 +61,9 @@ class Server {
   // Stops taking players into this server's rooms (a drain before shutting
   // down): joins and creations are refused, or go to other nodes of a cluster.
   void SetDraining(bool draining);
+  // Gives every room a referee from `referees` (before the first Step); without
+  // one the room's first member is its master client.
+  void AttachReferees(RefereeHost* referees);
 
   double Now() const;
   ServerStats Stats() const;

@@ -62,6 +62,9 @@ struct ServerConfig {
   // others for the same receiver (fewer bytes, more latency); 0 sends every
   // step. A newer record of an object replaces its older one still waiting.
   double streamFlushInterval = 0;
+  // Every room gets the service's referee as its master client (see
+  // Server::AttachReferees); off, a room's first member is its master client.
+  bool referee = true;
 };
 
 }  // namespace net

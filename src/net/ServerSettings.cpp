@@ -79,6 +79,8 @@ const platform::SettingsTable<ServerConfig>& ConfigSettings() {
                     "seconds between room-list updates to the lobby"},
           ConfigRow{"server.streamFlushInterval", &C::streamFlushInterval, 0, 0.05,
                     "seconds relayed stream records may wait to share a packet (0: every step)"},
+          ConfigRow{"server.referee", &C::referee,
+                    "the service referees every room as its master client (off: the first player is)"},
       }};
   return table;
 }

@@ -2,16 +2,19 @@
 // Runs the room service on a background thread: the game's embedded service
 // when it is given no server address, and end-to-end tests.
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
+#include "net/InProcessPeers.h"
 #include "net/Server.h"
 
 namespace net {
 
 class ServerThread {
  public:
-  ServerThread(std::unique_ptr<ServerTransport> transport, ServerConfig config);
+  // `referees`, when given, referees every room (see Server::AttachReferees).
+  ServerThread(std::unique_ptr<ServerTransport> transport, ServerConfig config, RefereeHost* referees = nullptr);
   ~ServerThread();  // stops, says goodbye to every peer, joins
   ServerThread(const ServerThread&) = delete;
   ServerThread& operator=(const ServerThread&) = delete;
@@ -26,6 +29,10 @@ class ServerThread {
 
 // The embedded service on ENet loopback at a free port; nullptr when no port
 // can be bound. `port` receives the port to connect to ("127.0.0.1:port").
-std::unique_ptr<ServerThread> StartEmbeddedService(ServerConfig config, std::uint16_t& port);
+// With `referees`, in-process connections join the wire's (InProcessPeers)
+// and the host it gives for them referees every room; that host must outlive
+// the thread's Stop().
+std::unique_ptr<ServerThread> StartEmbeddedService(ServerConfig config, std::uint16_t& port,
+                                                   const std::function<RefereeHost*(InProcessPeers&)>& referees = {});
 
 }  // namespace net

@@ -42,6 +42,9 @@ class ServerTransport {
   // The peer's network address without its port (per-address quotas).
   virtual std::string Address(PeerId peer) const { return Describe(peer); }
   virtual WireCounters Wire() const { return {}; }
+  // True for a connection the service opened inside its own process (its
+  // referees): nothing that arrives over the wire can make one.
+  virtual bool InProcess(PeerId) const { return false; }
 };
 
 // The connecting side; the connection attempt starts at construction and ends

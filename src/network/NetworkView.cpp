@@ -12,8 +12,7 @@ bool NetworkView::isMine() const {
 
 std::int32_t NetworkView::masterNumber() const {
   const net::Client* c = network_ ? network_->client() : nullptr;
-  const net::Player* master = c ? c->MasterClient() : nullptr;
-  return master ? master->number : 0;
+  return c ? c->MasterNumber() : 0;
 }
 
 void NetworkView::RegisterRpc(Component& owner, std::string method, RpcHandler handler) {

@@ -38,7 +38,9 @@ class ClusterMatch : public testing::Test {
           std::vector<std::string>{"--port", "0", "--bind", "127.0.0.1", "--region", "eu", "--cluster", redis_.Url(),
                                    "--node-id", id, "--public-address", "127.0.0.1", "--set",
                                    "cluster.keyFile=" + (dir_ / "cluster.key").string(), "--set",
-                                   "cluster.heartbeat=0.2", "--log-level", "debug"},
+                                   "cluster.heartbeat=0.2", "--log-level", "debug",
+                                   // The referees' rules: the players' own.
+                                   "--set", "online.createBots=false", "--set", "match.gameLength=20"},
           dir_ / (std::string(id) + ".log"));
       ASSERT_TRUE(node->WaitForLog("UDP port ", 5)) << node->Log();
       const std::string log = node->Log();
@@ -131,6 +133,13 @@ TEST_F(ClusterMatch, PublicMatchesOverThreeNodesPlayToTheirEnds) {
   for (auto* p : {&ann, &bob, &cid, &dan}) EXPECT_EQ(p->WaitForExit(90), 0) << p->Log();
 
   EXPECT_EQ(NodesWithRooms().size(), 2u) << "the two rooms are on two nodes";
+  // Each room's referee ran on the node that holds the room.
+  for (const char* maker : {"ann", "cid"}) {
+    const std::string node = NodeOfRoomMadeBy(maker);
+    ASSERT_FALSE(node.empty()) << maker;
+    EXPECT_NE(nodes_.at(node)->Log().find("referee: refereeing room"), std::string::npos) << maker;
+    EXPECT_EQ(Report(maker).at("master"), "referee") << maker;
+  }
   for (const auto& [a, b] : {std::pair{"ann", "bob"}, std::pair{"cid", "dan"}}) {
     SCOPED_TRACE(std::string(a) + " and " + b);
     const nlohmann::json ra = Report(a), rb = Report(b);

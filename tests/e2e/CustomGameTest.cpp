@@ -2,7 +2,8 @@
 // creates a game of two without bots and greets, the other joins it by name
 // from the lobby and answers; the owner starts, the match plays to its end and
 // both reports say custom, list the same people and rankings, and hold the
-// chat they saw.
+// chat they saw. The host is not the master client: the service's referee is,
+// and starts when the host asks.
 #include <algorithm>
 #include <set>
 #include <string>
@@ -15,7 +16,11 @@ using e2e::Process;
 
 namespace {
 
-using CustomGame = e2e::PlayersOnServer;
+// The server's referees play the match by the same length as the players.
+class CustomGame : public e2e::PlayersOnServer {
+ protected:
+  std::vector<std::string> ServerArgs() override { return {"--set", "match.gameLength=12"}; }
+};
 
 // The (from, text) pairs of a report's chat.
 std::vector<std::pair<std::string, std::string>> Chat(const nlohmann::json& report) {
@@ -48,6 +53,8 @@ TEST_F(CustomGame, TwoPlayersMeetByNameChatAndPlayOneMatch) {
   for (const auto& r : {a[0], b[0]}) {
     EXPECT_TRUE(r.at("custom").get<bool>());
     EXPECT_EQ(r.at("map"), 1);
+    // The host's start reached the service's referee, which ran the match.
+    EXPECT_EQ(r.at("master"), "referee");
   }
   const std::set<std::pair<std::string, bool>> people{{"ann", false}, {"bob", false}};
   EXPECT_EQ(Participants(a[0]), people);

@@ -31,12 +31,15 @@ class PlayersOnServer : public testing::Test {
                                         testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
-    server_ = std::make_unique<Process>(
-        ARENA_SERVER_PATH, std::vector<std::string>{"--port", "0", "--bind", "127.0.0.1"}, dir_ / "server.log");
+    std::vector<std::string> args{"--port", "0", "--bind", "127.0.0.1"};
+    for (std::string& a : ServerArgs()) args.push_back(std::move(a));
+    server_ = std::make_unique<Process>(ARENA_SERVER_PATH, args, dir_ / "server.log");
     ASSERT_TRUE(server_->WaitForLog("UDP port ", 5)) << server_->Log();
     const std::string log = server_->Log();
     address_ = "127.0.0.1:" + std::to_string(std::stoi(log.substr(log.find("UDP port ") + 9)));
   }
+  // More options of the server (its referees' match rules), made once dir_ exists.
+  virtual std::vector<std::string> ServerArgs() { return {}; }
   void TearDown() override {
     players_.clear();
     server_.reset();

@@ -1,5 +1,6 @@
 // A whole match of three game clients over ENet against the real
-// arena-server program, in real time.
+// arena-server program, in real time; the first client is the master client
+// (the server's referee is off).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -107,7 +108,8 @@ void PlayMatch(std::uint16_t port, double slack) {
 }
 
 TEST(MatchOverEnet, ThreeClientsPlayAMatchAgainstTheRealServer) {
-  test::ServerProcess server(ARENA_SERVER_PATH, {"--port", "0", "--bind", "127.0.0.1", "--region", "eu"});
+  test::ServerProcess server(ARENA_SERVER_PATH,
+                             {"--port", "0", "--bind", "127.0.0.1", "--region", "eu", "--set", "server.referee=false"});
   ASSERT_TRUE(server.WaitFor(" connections\n")) << server.output;
   ASSERT_NE(server.Port(), 0);
   PlayMatch(server.Port(), 1);
@@ -116,7 +118,8 @@ TEST(MatchOverEnet, ThreeClientsPlayAMatchAgainstTheRealServer) {
 // The same match over a link that loses 10 % of the datagrams and delays the
 // rest by 30-70 ms, both ways.
 TEST(MatchOverEnet, AMatchOverALossyDelayedLinkEndsWithTheSameRankingsEverywhere) {
-  test::ServerProcess server(ARENA_SERVER_PATH, {"--port", "0", "--bind", "127.0.0.1", "--region", "eu"});
+  test::ServerProcess server(ARENA_SERVER_PATH,
+                             {"--port", "0", "--bind", "127.0.0.1", "--region", "eu", "--set", "server.referee=false"});
   ASSERT_TRUE(server.WaitFor(" connections\n")) << server.output;
   ASSERT_NE(server.Port(), 0);
   test::UdpProxy link(server.Port(), {.loss = 0.10, .delayMs = 50, .jitterMs = 20, .seed = 16});

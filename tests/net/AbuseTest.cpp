@@ -268,7 +268,7 @@ TEST(BadInputScore, ScattedRefusalsDecayAndRacesWithAMasterChangeAreNotCounted) 
   late.Join("r");
   a.client->LeaveRoom();
   h.Step(3);  // slow is master now
-  for (int i = 0; i < 30; ++i) late.raw.Send(Kick{.number = 99});
+  for (int i = 0; i < 30; ++i) late.raw.Send(Kick{.number = 99, .reason = {}});
   late.raw.Pump();
   EXPECT_FALSE(late.raw.disconnected);
   // A burst of the same refusals outside a master change does disconnect.

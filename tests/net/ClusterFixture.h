@@ -75,7 +75,8 @@ class Cluster : public testing::Test {
     nodes_[id] = std::move(node);
     return address;
   }
-  // Starts node `id` and leaves the waiting to the caller.
+  // Starts node `id` and leaves the waiting to the caller. The service's own
+  // behaviour is under test: its rooms' first members are their masters.
   std::unique_ptr<test::ServerProcess> Launch(const std::string& id, const std::vector<std::string>& extra = {}) {
     std::vector<std::string> args{"--port",
                                   "0",
@@ -89,6 +90,8 @@ class Cluster : public testing::Test {
                                   id,
                                   "--public-address",
                                   "127.0.0.1",
+                                  "--set",
+                                  "server.referee=false",
                                   "--set",
                                   "cluster.keyFile=" + keyFile_,
                                   "--set",

@@ -64,7 +64,9 @@ void PlayARound(std::uint16_t port) {
   a.client.CreateRoom("loop", o);
   ASSERT_TRUE(Until(both, [&] { return a.client.InRoom(); }));
   b.client.JoinRoom("loop");
-  ASSERT_TRUE(Until(both, [&] { return b.client.InRoom() && a.log.Saw("entered 2"); }));
+  // The server's referee, when it runs one, holds a participant number too.
+  ASSERT_TRUE(
+      Until(both, [&] { return b.client.InRoom() && a.log.Saw("entered " + std::to_string(b.client.LocalNumber())); }));
 
   b.client.SetRoomProperties({{"gameStartsIn", 3.5}});
   a.client.CreateObject("Player", {1, 2, 0}, 0, 0, {std::int32_t{0}});
@@ -115,8 +117,9 @@ void PlayARound(std::uint16_t port) {
   ASSERT_EQ(listener.got.size(), 1u);
   EXPECT_EQ(listener.got[0], "ann: hello");
 
+  const std::string gone = "gone " + std::to_string(b.client.LocalNumber());
   b.client.LeaveRoom();
-  ASSERT_TRUE(Until(both, [&] { return a.log.Saw("gone 2") && b.log.Saw("left"); }));
+  ASSERT_TRUE(Until(both, [&] { return a.log.Saw(gone) && b.log.Saw("left"); }));
 }
 
 TEST(Enet, EmbeddedServiceOnLoopback) {

@@ -115,7 +115,7 @@ TEST_F(SafetyTest, RightsAreCheckedByTheServerNotTheClient) {
          raw.Send(SetPlayerProps{.number = 1, .props = {{"kills", std::int32_t{99}}}});
        }},
       {"destroy another's object", [&] { raw.Send(DestroyObject{.id = aObject}); }},
-      {"kick as non-master", [&] { raw.Send(Kick{.number = 1}); }},
+      {"kick as non-master", [&] { raw.Send(Kick{.number = 1, .reason = {}}); }},
       {"close as non-master", [&] { raw.Send(SetRoomFlags{.open = 0, .visible = -1}); }},
       {"load a scene as non-master", [&] { raw.Send(LoadScene{.name = "Game"}); }},
       {"create a room object as non-master",

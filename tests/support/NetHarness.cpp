@@ -10,8 +10,14 @@ NetHarness::NetHarness(HarnessOptions options)
       clock_(std::make_shared<platform::VirtualClock>()),
       network_([c = clock_] { return c->RealSeconds(); }, options_.link) {
   serverTransport_ = network_.Listen();
+  if (options_.referees) {
+    auto joined = std::make_unique<net::InProcessPeers>(std::move(serverTransport_));
+    inProcess_ = joined.get();
+    serverTransport_ = std::move(joined);
+  }
   server_ =
       std::make_unique<net::Server>(*serverTransport_, options_.server, [c = clock_] { return c->RealSeconds(); });
+  if (options_.referees) server_->AttachReferees(&referees_);
 }
 
 NetHarness::~NetHarness() {
@@ -23,7 +29,15 @@ net::TransportFactory NetHarness::Factory() {
   return [this](const std::string&) { return network_.Connect(); };
 }
 
-NetHarness::Peer& NetHarness::AddClient(const std::string& name) {
+NetHarness::Peer& NetHarness::AddClient(const std::string& name) { return Add(name, Factory()); }
+
+NetHarness::Peer& NetHarness::AddInProcess(const std::string& name) {
+  return Add(name, [this](const std::string&) -> std::unique_ptr<net::ClientTransport> {
+    return inProcess_ ? inProcess_->Connect() : nullptr;
+  });
+}
+
+NetHarness::Peer& NetHarness::Add(const std::string& name, net::TransportFactory factory) {
   auto peer = std::make_unique<Peer>();
   peer->name = name;
   platform::ContextOptions co;
@@ -34,7 +48,7 @@ NetHarness::Peer& NetHarness::AddClient(const std::string& name) {
   // The game's own link: it services the client at the start of every frame
   // and turns network objects into scene objects.
   auto& network = peer->context->Get<platform::Network>();
-  network.Attach(std::make_unique<net::Client>(Factory(), [c = clock_] { return c->RealSeconds(); }));
+  network.Attach(std::make_unique<net::Client>(std::move(factory), [c = clock_] { return c->RealSeconds(); }));
   peer->client = network.client();
   peer->context->Get<platform::ChatService>().factory = Factory();
   peer->client->AddListener(&peer->log);

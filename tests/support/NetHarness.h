@@ -12,6 +12,7 @@
 
 #include "net/ChatClient.h"
 #include "net/Client.h"
+#include "net/InProcessPeers.h"
 #include "net/MemoryTransport.h"
 #include "net/Server.h"
 #include "platform/core/Context.h"
@@ -24,6 +25,9 @@ struct HarnessOptions {
   net::MemoryLinkSettings link;  // latency, jitter, loss, seed
   net::ServerConfig server;
   double frameSeconds = 1.0 / 60;
+  // Every room gets a referee seat (Server::AttachReferees); a test seats
+  // its referee with AddInProcess and a join of the room.
+  bool referees = false;
 };
 
 class NetHarness {
@@ -42,6 +46,10 @@ class NetHarness {
   Peer& AddClient(const std::string& name);
   // AddClient + Connect, stepping until it is connected and ready.
   Peer& AddConnected(const std::string& name, const std::string& version = "0.1", const std::string& region = "eu");
+  // A client connected in process (a referee), not yet connected; needs `referees`.
+  Peer& AddInProcess(const std::string& name);
+  // The rooms that asked for a referee, in order.
+  const std::vector<std::string>& refereeRequests() const { return referees_.rooms; }
   // A chat client serviced with every step (listener may be null).
   net::ChatClient& AddChatClient(net::ChatListener* listener);
 
@@ -63,6 +71,12 @@ class NetHarness {
   HarnessOptions options_;
   std::shared_ptr<platform::VirtualClock> clock_;
   net::MemoryNetwork network_;
+  struct Referees : net::RefereeHost {
+    std::vector<std::string> rooms;
+    void RoomNeedsReferee(const std::string& room, const std::string&) override { rooms.push_back(room); }
+  } referees_;
+  Peer& Add(const std::string& name, net::TransportFactory factory);
+  net::InProcessPeers* inProcess_ = nullptr;
   std::unique_ptr<net::ServerTransport> serverTransport_;
   std::unique_ptr<net::Server> server_;
   std::vector<std::unique_ptr<Peer>> peers_;

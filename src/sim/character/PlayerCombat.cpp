@@ -21,9 +21,11 @@
 #include "sim/combat/RpcArgs.h"
 #include "sim/combat/Weapon.h"
 #include "sim/combat/WeaponCode.h"
+#include "sim/match/ClaimJudge.h"
 #include "sim/match/GameManager.h"
 #include "sim/match/RemoteCalls.h"
 #include "sim/room/KillData.h"
+#include "sim/room/RoomRoles.h"
 
 namespace Morvet {
 
@@ -60,11 +62,22 @@ void PlayerController::OwnerThrowGrenade() {
   if (platform::NetworkView* v = view()) calls::ThrowGrenade.Send(*v, net::Target::All);
 }
 
-void PlayerController::ApplyDamage(int fromPlayer, int value, bool gun) {
-  // In the server's order on every client, the attacker's too, so that every
-  // screen sees the same hits, deaths and kill feed in the same order.
-  if (platform::NetworkView* v = view())
-    calls::Hurt.Send(*v, net::Target::AllBufferedViaServer, fromPlayer, value, gun);
+void PlayerController::ApplyDamage(int fromPlayer, int value, bool gun, net::Target target) {
+  // By default in the server's order on every client, the attacker's too, so
+  // that every screen sees the same hits, deaths and kill feed in one order.
+  platform::NetworkView* v = view();
+  if (!v) return;
+  const net::Client* c = context().Get<platform::Network>().client();
+  if (c && RefereedRoom(*c) && !c->IsMasterClient()) target = net::Target::MasterClient;
+  calls::Hurt.Send(*v, target, fromPlayer, value, gun);
+}
+
+void PlayerController::JudgeHit(int sender, int fromPlayer, int value, bool gun) {
+  if (const std::string why = HitRefusal(*this, fromPlayer, value, gun); !why.empty()) {
+    context().Get<ClaimLedger>().Refused(sender, calls::Hurt.name(), why);
+    return;
+  }
+  ApplyDamage(fromPlayer, value, gun);
 }
 
 void PlayerController::OwnerShareHealth() {
@@ -90,6 +103,8 @@ void PlayerController::MeleeAttack() {
 
 void PlayerController::ThrowGrenade() {
   CharacterEvents::Of(context()).grenadeThrown.Raise(this);
+  if (const net::Client* c = context().Get<platform::Network>().client(); c && IsRefereeClient(*c))
+    if (GameManager* g = gm.Get()) context().Get<ClaimLedger>().GrenadeThrown(playerID(), g->NetworkTime());
   if (!isMine()) return;
   const platform::GameObject* point = grenadePoint.Get();
   const platform::GameObject* handler = weaponHandler.Get();
@@ -236,12 +251,29 @@ void PlayerController::RegisterCombatRpcs() {
   if (!v) return;
   // Who may send each call and the range of its values are checked where it
   // arrives (RemoteCalls.h).
-  calls::Shoot.Handle(*v, *this, [this](const platform::RpcInfo&, net::Vec3 aim, net::Vec2 pos, net::Vec2 vel) {
+  calls::Shoot.Handle(*v, *this, [this](const platform::RpcInfo& info, net::Vec3 aim, net::Vec2 pos, net::Vec2 vel) {
+    // On the referee a player's shot backs its hits, if its weapon has ammo.
+    const net::Client* c = context().Get<platform::Network>().client();
+    if (c && IsRefereeClient(*c) && info.sender != c->LocalNumber()) {
+      const Weapon* w = curWeapon.Get();
+      if (w && w->started() && w->curAmmo < 1)
+        return context().Get<ClaimLedger>().Refused(info.sender, calls::Shoot.name(), "a shot with no ammo");
+      if (GameManager* g = gm.Get()) context().Get<ClaimLedger>().Fired(playerID(), g->NetworkTime());
+    }
     Shoot(ToVec3(aim), ToVec2(pos), ToVec2(vel));
   });
-  calls::MeleeAttack.Handle(*v, *this, [this](const platform::RpcInfo&) { MeleeAttack(); });
+  calls::MeleeAttack.Handle(*v, *this, [this](const platform::RpcInfo& info) {
+    // On the referee a player's strike backs its hits.
+    const net::Client* c = context().Get<platform::Network>().client();
+    if (c && IsRefereeClient(*c) && info.sender != c->LocalNumber())
+      if (GameManager* g = gm.Get()) context().Get<ClaimLedger>().Struck(playerID(), g->NetworkTime());
+    MeleeAttack();
+  });
   calls::ThrowGrenade.Handle(*v, *this, [this](const platform::RpcInfo&) { ThrowGrenade(); });
-  calls::Hurt.Handle(*v, *this, [this](const platform::RpcInfo&, std::int32_t from, std::int32_t value, bool gun) {
+  calls::Hurt.Handle(*v, *this, [this](const platform::RpcInfo& info, std::int32_t from, std::int32_t value, bool gun) {
+    // On the referee a player's hit is a claim; its own confirmation applies.
+    const net::Client* c = context().Get<platform::Network>().client();
+    if (c && IsRefereeClient(*c) && info.sender != c->LocalNumber()) return JudgeHit(info.sender, from, value, gun);
     Hurt(from, value, gun);
   });
   calls::UpdateOthers.Handle(*v, *this,

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "net/Protocol.h"
 #include "network/NetworkView.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
@@ -130,7 +131,9 @@ class PlayerController : public platform::Component, public platform::StreamObse
   void OwnerShootCommand();
   void OwnerMeleeAttack();
   void OwnerThrowGrenade();
-  void ApplyDamage(int fromPlayer, int value, bool gun);
+  // A hit on this character decided here, to everyone (`target`); in a
+  // refereed room a player's client claims it from the referee instead.
+  void ApplyDamage(int fromPlayer, int value, bool gun, net::Target target = net::Target::AllBufferedViaServer);
   // The owner tells the other clients the character's health and shield (a
   // client that joined late knows neither: its copies start full, unshielded).
   void OwnerShareHealth();
@@ -141,6 +144,9 @@ class PlayerController : public platform::Component, public platform::StreamObse
   void MeleeAttack();
   void ThrowGrenade();
   void Hurt(int fromPlayer, int value, bool gun);
+  // On the referee: a hit claimed by participant `sender`, applied and passed
+  // on when it holds, else refused (ClaimJudge.h).
+  void JudgeHit(int sender, int fromPlayer, int value, bool gun);
   void UpdateOthers(int curHealth, int curShield);
   void TriggerDeadZone(platform::Vec2 position);
   void GrabWeapon(int id, int getFromSpawnPoint);

@@ -38,8 +38,7 @@ bool SentByDriver(platform::Context& ctx, const PlayerController& player, int se
   const platform::NetworkView* v = player.view();
   GameManager* gm = GameManager::instance(ctx);
   net::Client* c = gm ? gm->client() : nullptr;
-  const net::Player* master = c ? c->MasterClient() : nullptr;
-  const int driver = v && !v->isRoomObject() ? v->ownerNumber() : (master ? master->number : 0);
+  const int driver = v && !v->isRoomObject() ? v->ownerNumber() : (c ? c->MasterNumber() : 0);
   return driver == 0 || sender == driver;
 }
 

@@ -8,7 +8,9 @@
 #include "sim/combat/Weapon.h"
 #include "sim/combat/WeaponCode.h"
 #include "sim/data/CombatData.h"
+#include "sim/match/ClaimJudge.h"
 #include "sim/match/GameManager.h"
+#include "sim/room/RoomRoles.h"
 
 namespace Morvet {
 
@@ -28,6 +30,10 @@ Weapon* ArmCharacter(PlayerController& pc, const std::string& weaponId) {
   obj->transform().localRotation = 0;
   weapon->owner = &pc;
   pc.curWeapon = weapon;
+  // The referee keeps what each participant held, for shots still under way.
+  GameManager* gm = GameManager::instance(pc.context());
+  if (const net::Client* c = gm ? gm->client() : nullptr; c && IsRefereeClient(*c))
+    pc.context().Get<ClaimLedger>().Armed(pc.playerID(), weaponId, gm->NetworkTime());
   return weapon;
 }
 

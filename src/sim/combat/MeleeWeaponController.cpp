@@ -28,8 +28,7 @@ void MeleeWeaponController::Attack(bool mine, PlayerController* player) {
       if (player && victim->playerID() == player->playerID()) continue;
       if (victim->invulnerable()) continue;
       const int from = player && player->playerInstance ? player->playerInstance->playerID : 0;
-      if (auto* view = victim->GetComponent<platform::NetworkView>())
-        calls::Hurt.Send(*view, net::Target::AllViaServer, from, damage, false);
+      victim->ApplyDamage(from, damage, false, net::Target::AllViaServer);
       CombatEvents::Of(context()).effect.Raise({EffectKind::BodyHit, "BodyHit", victim->transform().position()});
     }
   }

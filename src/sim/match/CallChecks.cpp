@@ -11,6 +11,7 @@
 #include "sim/data/Emotes.h"
 #include "sim/match/GameManager.h"
 #include "sim/room/ParticipantIds.h"
+#include "sim/room/RoomRoles.h"
 
 namespace Morvet {
 
@@ -39,6 +40,14 @@ bool HasPowerUp(const CallScope& scope, const GameMap& map, int item) {
          CombatCatalog::Of(scope.receiver.context()).FindPowerUp(map.spawnablePowerUps[static_cast<std::size_t>(item)]);
 }
 
+// A bot acts through the master client of the moment; a person through
+// their own client.
+std::int32_t AttackerNumber(const CallScope& scope, std::int32_t named) {
+  const GameManager* gm = MatchOf(scope);
+  if (gm && gm->IsBotId(named)) return scope.view.masterNumber();
+  return HumanNumberOf(named);
+}
+
 }  // namespace
 
 const char* SenderName(CallSender sender) {
@@ -47,6 +56,7 @@ const char* SenderName(CallSender sender) {
     case CallSender::Driver: return "the client that drives the object";
     case CallSender::Master: return "the master client";
     case CallSender::Attacker: return "the client of the participant it names";
+    case CallSender::Judged: return "the referee, or for the referee the client of the participant it names";
   }
   return "nobody";
 }
@@ -56,12 +66,13 @@ std::int32_t AllowedSender(CallSender sender, const CallScope& scope, std::int32
     case CallSender::Anyone: return scope.info.sender;
     case CallSender::Driver: return scope.view.driverNumber();
     case CallSender::Master: return scope.view.masterNumber();
-    case CallSender::Attacker: {
-      // A bot acts through the master client of the moment; a person through
-      // their own client.
+    case CallSender::Attacker: return AttackerNumber(scope, named);
+    case CallSender::Judged: {
       const GameManager* gm = MatchOf(scope);
-      if (gm && gm->IsBotId(named)) return scope.view.masterNumber();
-      return HumanNumberOf(named);
+      const net::Client* c = gm ? gm->client() : nullptr;
+      if (!c || !RefereedRoom(*c)) return AttackerNumber(scope, named);
+      if (IsRefereeClient(*c) && scope.info.sender != c->LocalNumber()) return AttackerNumber(scope, named);
+      return scope.view.masterNumber();
     }
   }
   return 0;

@@ -23,6 +23,10 @@ enum class CallSender {
   Driver,    // the client that drives the object: its owner, or the master client for a room object
   Master,    // the room's master client
   Attacker,  // the client of the participant named in the first argument (the master client for a bot)
+  // A claim judged by the service's referee: on the referee, the Attacker's
+  // client (and the referee itself, confirming); on everyone else in a
+  // refereed room, the referee alone; without a referee, as Attacker.
+  Judged,
 };
 
 // What a rule may consult on the receiving client.

@@ -14,11 +14,13 @@
 #include "sim/character/PlayerController.h"
 #include "sim/data/Helper.h"
 #include "sim/items/ItemSpawner.h"
+#include "sim/match/ClaimJudge.h"
 #include "sim/match/RemoteCalls.h"
 #include "sim/room/ParticipantIds.h"
 #include "sim/room/ParticipantLooks.h"
 #include "sim/room/PlayerSorter.h"
 #include "sim/room/RoomKeys.h"
+#include "sim/room/RoomRoles.h"
 #include "sim/room/ShownNames.h"
 
 namespace Morvet {
@@ -143,8 +145,11 @@ void GameManager::Ready() {
     Helper::LogError(*this, "the match scene runs outside a room");
     return;
   }
-  c->SetLocalPlayerProperties({{PlayerKeys::score, std::int32_t{0}}});
-  Spawn();
+  // The service's referee is no player: it has no character of its own.
+  if (c->LocalPlayer()) {
+    c->SetLocalPlayerProperties({{PlayerKeys::score, std::int32_t{0}}});
+    Spawn();
+  }
   if (IsMasterClient() && hasBots_) {
     const int maxPlayers = RoomMaxPlayers();
     for (std::size_t i = 0; i < bots.size(); ++i) SpawnBot(BotParticipantId(static_cast<int>(i), maxPlayers));
@@ -289,7 +294,8 @@ void GameManager::OnRoomPropertiesChanged(const net::Properties& changed) {
   }
 }
 
-void GameManager::OnPlayerPropertiesChanged(const net::Player& player, const net::Properties&) {
+void GameManager::OnPlayerPropertiesChanged(const net::Player& player, const net::Properties& changed) {
+  KeepPublishedStats(player, changed);
   SetPlayerInstance(player);
   events.boardsChanged.Raise();
 }
@@ -434,9 +440,30 @@ std::function<void(const PlayerInstance&)> GameManager::StatsPublisher() {
   };
 }
 
+void GameManager::KeepPublishedStats(const net::Player& player, const net::Properties& changed) {
+  net::Client* c = client();
+  if (!c || !IsRefereeClient(*c)) return;
+  if (!net::Has(changed, PlayerKeys::kills) && !net::Has(changed, PlayerKeys::deaths) &&
+      !net::Has(changed, PlayerKeys::otherScore))
+    return;
+  const PlayerInstance* record = nullptr;
+  for (auto& p : players)
+    if (p->peerPlayer == player.number) record = p.get();
+  if (!record) return;
+  const Stats shown{ReadInt(player.props, PlayerKeys::kills, false), ReadInt(player.props, PlayerKeys::deaths, false),
+                    ReadInt(player.props, PlayerKeys::otherScore, false)};
+  if (shown == Stats{record->kills, record->deaths, record->otherScore}) return;
+  // Not what the referee's records say: a value it never published is the
+  // participant's own forgery, and every board gets the records back.
+  if (!publishedStats_[player.number].count(shown))
+    context().Get<ClaimLedger>().Refused(player.number, "stats", "its kills, deaths and score are the referee's");
+  UploadHumanStats(*record);
+}
+
 void GameManager::UploadHumanStats(const PlayerInstance& record) {
   // All three stats are published, zeros included, so a stat that returns to
   // 0 shows 0 on every board.
+  publishedStats_[record.peerPlayer].insert(Stats{record.kills, record.deaths, record.otherScore});
   if (net::Client* c = client())
     c->SetPlayerProperties(record.peerPlayer, {{PlayerKeys::kills, std::int32_t{record.kills}},
                                                {PlayerKeys::deaths, std::int32_t{record.deaths}},

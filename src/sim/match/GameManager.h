@@ -7,7 +7,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "net/Client.h"
@@ -48,6 +50,8 @@ class GameManager : public platform::Component, public net::ClientListener {
   // starts without those who have not: long enough for a slow device, short
   // against a 120-second match.
   int readyTimeout = 15;
+  // Refused claims (see ClaimJudge.h) after which the referee removes a participant.
+  int maxRefusedClaims = 10;
   int gameLength = 120;
   bool showEnemyHealth = false;
   std::vector<KillData> multiKillMessages;
@@ -165,6 +169,9 @@ class GameManager : public platform::Component, public net::ClientListener {
   int RoomMaxPlayers() const;
 
  private:
+  // On the referee: a participant's stats written by anyone but the referee
+  // are refused and published again from the records.
+  void KeepPublishedStats(const net::Player& player, const net::Properties& changed);
   void TakeParticipantList();
   void CopyBotArrays(const net::Properties& room);
   void RespawnStep();
@@ -190,7 +197,9 @@ class GameManager : public platform::Component, public net::ClientListener {
   double deathTime_ = 0;
   bool firstEnableDone_ = false;
   bool listening_ = false;
-  ClockMark twoSecondsLeft_{2.0};  // the coin reward near the end
+  ClockMark twoSecondsLeft_{2.0};                  // the coin reward near the end
+  using Stats = std::tuple<int, int, int>;         // kills, deaths, other score
+  std::map<int, std::set<Stats>> publishedStats_;  // by participant number, on the referee
 };
 
 }  // namespace Morvet

@@ -30,6 +30,8 @@ const platform::SettingsTable<GameManager>& MatchSettings() {
               "countdown in seconds once everyone is ready"},
           Row{"match.readyTimeout", &GameManager::readyTimeout, 1, 600,
               "seconds to wait for everyone to load before starting without them"},
+          Row{"match.maxRefusedClaims", &GameManager::maxRefusedClaims, 0, 100000,
+              "claims the referee refuses a participant before removing it from the room"},
           Row{"match.respawnTime", &GameManager::respawnTime, 0, 60, "seconds from death to respawn"},
           Row{"match.invulnerabilityDuration", &GameManager::invulnerabilityDuration, 0, 30,
               "seconds a character is invulnerable after spawning"},

@@ -8,7 +8,7 @@
 // counted as bad input on the receiving client and logged once per call name
 // and sender (platform::Network::RefuseCall).
 //
-//   calls::Hurt.Send(*view, net::Target::AllBuffered, from, damage, gun);
+//   calls::Hurt.Send(*view, net::Target::AllBufferedViaServer, from, damage, gun);
 //   calls::Hurt.Handle(*view, *this, [this](const platform::RpcInfo& info, int from, int damage, bool gun) {...});
 #include <cstdint>
 #include <string>
@@ -122,8 +122,9 @@ inline constexpr RemoteCall<net::Vec3, net::Vec2, net::Vec2> Shoot{
 inline constexpr RemoteCall<> MeleeAttack{"MeleeAttack", CallSender::Driver};
 inline constexpr RemoteCall<> ThrowGrenade{"ThrowGrenade", CallSender::Driver};
 // attacker id, damage or weapon code, whether the value is a weapon code; the
-// attacker's client decided the hit
-inline constexpr RemoteCall<int32_t, int32_t, bool> Hurt{"Hurt", CallSender::Attacker, check::Participant, {},
+// attacker's client decided the hit, and in a refereed room claims it from
+// the referee, which confirms it to everyone (ClaimJudge.h)
+inline constexpr RemoteCall<int32_t, int32_t, bool> Hurt{"Hurt", CallSender::Judged, check::Participant, {},
                                                          {},     check::HitValue};
 // Health and shield after a change only some clients saw (a power-up, the
 // newcomer's copies, the death), as the driving client has them.

@@ -184,6 +184,18 @@ void Connector::OnJoinedRoom() {
   // Rooms of this game always carry the key; a room without it counts as a
   // public one, as the matchmaking filter would.
   inCustom = !net::GetOr<bool>(c->RoomProperties(), RoomKeys::isInMatchmaking, true);
+  // The service's referee is no player: it publishes no selections.
+  if (c->LocalPlayer()) PublishSelections();
+  UpdatePlayerCount();
+  if (c->IsMasterClient() && createBots && !inCustom) {
+    curBots.clear();
+    Invoke(kStartCreatingBots, startCreatingBotsAfter, [this] { StartCreatingBots(); });
+  }
+  onJoinRoom.Raise();
+}
+
+void Connector::PublishSelections() {
+  net::Client* c = client();
   c->SetLocalPlayerProperties({{PlayerKeys::score, std::int32_t{-1}}});
   const DataCarrier& d = DataCarrier::Of(context());
   c->SetLocalPlayerProperties({
@@ -195,12 +207,6 @@ void Connector::OnJoinedRoom() {
       {PlayerKeys::cosmeticsColor, PublishedColours(d)},
       {PlayerKeys::chosenWeapon, std::int32_t{ChosenWeapon()}},
   });
-  UpdatePlayerCount();
-  if (c->IsMasterClient() && createBots && !inCustom) {
-    curBots.clear();
-    Invoke(kStartCreatingBots, startCreatingBotsAfter, [this] { StartCreatingBots(); });
-  }
-  onJoinRoom.Raise();
 }
 
 void Connector::UpdatePlayerCount() {
@@ -251,7 +257,10 @@ void Connector::TakeOverBotCreation() {
 void Connector::OnRoomPropertiesChanged(const net::Properties&) { UpdatePlayerCount(); }
 
 void Connector::OnLeftRoom(net::LeaveReason reason) {
-  if (reason == net::LeaveReason::Kicked) DataCarrier::Of(context()).message = kKickedMessage;
+  if (reason == net::LeaveReason::Kicked) {
+    net::Client* c = client();
+    DataCarrier::Of(context()).message = c && !c->LeaveMessage().empty() ? c->LeaveMessage() : kKickedMessage;
+  }
   tryingToJoinCustom = false;
   isLoadingGameScene = false;
   // A start pressed in the room just left does not carry over to the next one.

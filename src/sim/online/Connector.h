@@ -160,6 +160,8 @@ class Connector : public platform::Component, public net::ClientListener {
   void OnPlayerLeft(const net::Player& player) override;
   void OnMasterClientSwitched(const net::Player& newMaster) override;
   void OnRoomPropertiesChanged(const net::Properties& changed) override;
+  // The master client of a custom game starts it when its host asks.
+  void OnPlayerPropertiesChanged(const net::Player& player, const net::Properties& changed) override;
   void OnLeftRoom(net::LeaveReason reason) override;
   void OnLoadScene(const std::string& scene) override;
 
@@ -167,6 +169,8 @@ class Connector : public platform::Component, public net::ClientListener {
 
  private:
   void StartCheck();
+  // The local player's selections, published on joining a room.
+  void PublishSelections();
   void ScheduleBotChain(float delay);
   // Drops the bot additions still waiting (a search cancelled, a room left).
   void CancelBotCreation();

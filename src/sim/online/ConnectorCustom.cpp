@@ -32,6 +32,13 @@ void Connector::CreateCustomGame(int selectedMap, int maxPlayers, bool allowBots
 void Connector::StartCustomGame() {
   net::Client* c = client();
   if (!inCustom || loadNow || !c || !c->InRoom()) return;
+  // A refereed room: the host asks the master client (the service's referee),
+  // which adds the bots and loads the game as a host that is master would.
+  if (!c->IsMasterClient()) {
+    c->SetLocalPlayerProperties({{PlayerKeys::startRequested, true}});
+    startCustomGameNow = true;
+    return;
+  }
   if (net::GetOr<bool>(c->RoomProperties(), RoomKeys::customAllowBots, false)) {
     curBots.clear();
     bnp = context().random().RangeInclusive(0, 9998);
@@ -39,6 +46,16 @@ void Connector::StartCustomGame() {
     for (int i = 0; i < missing; ++i) CreateABot();
   }
   startCustomGameNow = true;
+}
+
+void Connector::OnPlayerPropertiesChanged(const net::Player& player, const net::Properties& changed) {
+  net::Client* c = client();
+  if (!c || !c->IsMasterClient() || !inCustom || startCustomGameNow) return;
+  if (!net::GetOr<bool>(changed, PlayerKeys::startRequested, false)) return;
+  // Only the host starts: the room's longest-standing player.
+  const std::vector<const net::Player*> players = c->Players();
+  if (players.empty() || players.front()->number != player.number) return;
+  StartCustomGame();
 }
 
 std::string Connector::MapName(int index) const {

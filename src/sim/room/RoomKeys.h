@@ -55,6 +55,8 @@ inline constexpr const char* character = "character";
 inline constexpr const char* chosenWeapon = "chosenWeapon";
 // int[9]: hat, body, eye, mouth, glasses, pupil, hair, mask, cosmetic (older peers send the first five)
 inline constexpr const char* cosmetics = "cosmetics";
+// A custom game's host asks the master client (the service's referee) to start.
+inline constexpr const char* startRequested = "startRequested";
 inline constexpr const char* cosmeticsColor = "cosmeticsColor";  // float[9]: body, eye, hat (r, g, b)
 }  // namespace PlayerKeys
 

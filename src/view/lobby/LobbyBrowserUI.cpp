@@ -201,8 +201,7 @@ void LobbyBrowserUI::RefreshPlayerList() {
     if (!font.empty()) head->font = font;
   }
   const bool bots = net::GetOr<bool>(room.props, RoomKeys::customAllowBots, false);
-  if (platform::Button* b = startBTN.Get())
-    b->interactable = client->IsMasterClient() && (bots || room.PlayerCount() > 1);
+  if (platform::Button* b = startBTN.Get()) b->interactable = client->IsHost() && (bots || room.PlayerCount() > 1);
 }
 
 }  // namespace Morvet

@@ -43,9 +43,9 @@ void CustomGamePlayerItem::Set(const net::Player& player) {
   const net::Client* c = context().Get<platform::Network>().client();
   const bool local = c && player.number == c->LocalNumber();
   if (name && local) name->color = ownerColor;
-  const bool host = c && c->InRoom() && c->CurrentRoom()->master == player.number;
+  const bool host = c && c->HostNumber() == player.number;
   if (platform::GameObject* h = hostIndicator.Get()) h->SetActive(host);
-  if (platform::Button* b = kickBTN.Get()) b->gameObject().SetActive(c && c->IsMasterClient() && !local);
+  if (platform::Button* b = kickBTN.Get()) b->gameObject().SetActive(c && c->IsHost() && !local);
 }
 
 void CustomGamePlayerItem::Kick() {
