@@ -227,7 +227,8 @@ void PlayerController::Die() {
       killer->curMultikillDelay = g->multikillDuration;
       if (killer->isPlayerOurs()) g->events.localMultikill.Raise(n);
       const KillData* entry = MultikillEntry(g->multiKillMessages, n);
-      if (entry && g->IsMasterClient()) g->AddScore(*lastDamageDealer, false, false, entry->bonusScore);
+      if (entry && g->IsMasterClient() && !g->ScoringClosed())
+        g->AddScore(*lastDamageDealer, false, false, entry->bonusScore);
     }
     // Nobody hurt it: the death counts as its own.
     const int killerId = lastDamageDealer ? lastDamageDealer->playerID : lastDamageDealerId.value_or(playerID());

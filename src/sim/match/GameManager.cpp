@@ -209,12 +209,13 @@ void GameManager::Update() {
   }
   RespawnStep();
   CheckTime();
-  if (IsMasterClient() && elapsedTime + 1 >= gameLength && gameStarted && !isGameOver) {
+  if (IsMasterClient() && elapsedTime + 1 >= gameLength && gameStarted && !isGameOver && !rankingsPublished) {
     auto ranked = SortPlayersByScore();
     std::vector<std::string> names;
     for (auto& p : ranked) names.push_back(p->playerName);
     client()->SetRoomProperties({{RoomKeys::rankings, names}, {RoomKeys::draw, DrawFlag(ranked)}});
     client()->SetRoomVisible(false);
+    rankingsPublished = true;
   }
   if (!playerRankings.empty()) {
     isGameOver = true;
@@ -619,7 +620,7 @@ void GameManager::SpawnBot(int bot) {
 void GameManager::SomeoneDied(int dying, int killer) {
   PlayerInstance* dyingRecord = GetPlayerInstance(dying);
   PlayerInstance* killerRecord = GetPlayerInstance(killer);
-  if (IsMasterClient()) {
+  if (IsMasterClient() && !ScoringClosed()) {
     if (killer != dying && killerRecord) killerRecord->AddStats(1, 0, 0, true);
     if (dyingRecord) dyingRecord->AddStats(0, 1, killer == dying ? -1 : 0, true);
   }

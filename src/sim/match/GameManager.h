@@ -71,6 +71,11 @@ class GameManager : public platform::Component, public net::ClientListener {
   std::vector<PlayerInstancePtr> bots;
   std::vector<PlayerInstancePtr> players;
   bool isGameOver = false;
+  // The master client has sent the rankings (the match is over once they
+  // come back): from then on nothing adds to anyone's stats, so every board
+  // shows the records the rankings were drawn from.
+  bool rankingsPublished = false;
+  bool ScoringClosed() const { return isGameOver || rankingsPublished; }
   platform::Ref<PlayerController> ourPlayer;
   std::vector<platform::Ref<PlayerController>> playerControllers;
   bool dead = false;

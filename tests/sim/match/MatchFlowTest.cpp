@@ -187,6 +187,25 @@ TEST(MatchFlowTest, DeathsChangeThePublishedStats) {
   EXPECT_EQ(Gm(&b)->GetPlayerInstance(bob)->otherScore, 0);
 }
 
+TEST(MatchFlowTest, ADeathAfterTheRankingsWentOutChangesNoStatSoEveryBoardShowsTheRankedRecords) {
+  MatchRoom room(2, 10);
+  auto& a = room.Join("ann");  // master
+  auto& b = room.Join("bob");
+  room.Start();
+  ASSERT_TRUE(room.RunUntil([&] { return room.AllStarted(); }, 10));
+  const int ann = a.client->LocalNumber(), bob = b.client->LocalNumber();
+  ASSERT_TRUE(room.RunUntil([&] { return Gm(&a)->rankingsPublished; }, 15));
+  ASSERT_FALSE(Gm(&a)->isGameOver);  // the rankings are still on their way
+  for (auto* p : room.peers) Gm(p)->SomeoneDied(bob, ann);
+  ASSERT_TRUE(room.RunUntil([&] { return room.AllOver(); }, 5));
+  room.RunFor(0.5);
+  for (auto* p : room.peers) {
+    EXPECT_EQ(Gm(p)->GetPlayerInstance(ann)->kills, 0) << p->name;
+    EXPECT_EQ(Gm(p)->GetPlayerInstance(bob)->deaths, 0) << p->name;
+  }
+  EXPECT_EQ(Prop(&b, ann, "kills"), 0);
+}
+
 TEST(MatchFlowTest, TheLocalPlayerRespawnsAfterTheRespawnTime) {
   MatchRoom room(2, 60);
   auto& a = room.Join("ann");
