@@ -27,6 +27,14 @@ struct WireCounters {
   std::uint64_t bytesIn = 0, bytesOut = 0, datagramsIn = 0, datagramsOut = 0;
 };
 
+// What a transport's own guards refused: connect requests past an address's
+// or a subnet's share, handshakes that did not finish in time, and peers cut
+// off for what they sent (packets over the limit, unfinished packets past
+// the bound).
+struct GuardCounters {
+  std::uint64_t connectsRefused = 0, handshakesExpired = 0, peersCutOff = 0;
+};
+
 // The listening side. Peer ids are never reused while the transport lives.
 class ServerTransport {
  public:
@@ -42,6 +50,10 @@ class ServerTransport {
   // The peer's network address without its port (per-address quotas).
   virtual std::string Address(PeerId peer) const { return Describe(peer); }
   virtual WireCounters Wire() const { return {}; }
+  virtual GuardCounters Guards() const { return {}; }
+  // Bytes sent to `peer` that it has not taken yet (queued, or reliable and
+  // not yet acknowledged): how far behind a slow reader is.
+  virtual std::size_t QueuedBytes(PeerId /*peer*/) const { return 0; }
 };
 
 // The connecting side; the connection attempt starts at construction and ends
