@@ -525,6 +525,27 @@ class EnetClient final : public ClientTransport {
   }
 
   void Flush() override { enet_host_flush(host_); }
+  bool SendUnfinished(std::size_t bytes) {
+    if (!peer_ || peer_->state != ENET_PEER_STATE_CONNECTED) return false;
+    const std::vector<std::uint8_t> data(bytes, 0x20);
+    ENetPacket* p = MakePacket(Channel::Reliable, data);
+    if (enet_peer_send(peer_, 0, p) != 0) {
+      enet_packet_destroy(p);
+      return false;
+    }
+    // Every fragment after the first leaves the queue before it is sent.
+    for (ENetListIterator it = enet_list_begin(&peer_->outgoingCommands);
+         it != enet_list_end(&peer_->outgoingCommands);) {
+      auto* command = reinterpret_cast<ENetOutgoingCommand*>(it);
+      it = enet_list_next(it);
+      if (command->packet != p || command->fragmentOffset == 0) continue;
+      enet_list_remove(&command->outgoingCommandList);
+      --p->referenceCount;
+      enet_free(command);
+    }
+    enet_host_flush(host_);
+    return true;
+  }
   double RoundTripMs() const override { return peer_ ? static_cast<double>(peer_->roundTripTime) : -1; }
   std::uint64_t BytesReceived() const override {
     TakeWireCounters(host_, wire_);
@@ -590,6 +611,11 @@ std::unique_ptr<ClientTransport> ConnectEnet(const std::string& hostName, std::u
     return nullptr;
   }
   return std::make_unique<EnetClient>(host, peer);
+}
+
+bool SendUnfinishedPacket(ClientTransport& transport, std::size_t bytes) {
+  auto* client = dynamic_cast<EnetClient*>(&transport);
+  return client && client->SendUnfinished(bytes);
 }
 
 TransportFactory EnetTransportFactory() {

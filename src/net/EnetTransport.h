@@ -64,6 +64,12 @@ struct FragmentScan {
 };
 FragmentScan ScanFragments(std::span<const std::uint8_t> datagram, std::size_t limit, bool checksum);
 
+// What a hostile client does, for tests and the attack tool: sends the first
+// fragment of a reliable packet of `bytes` on the connection (made by
+// ConnectEnet, connected) and drops the rest, so the packet never completes
+// on the other side. False when there is nothing to do it on.
+bool SendUnfinishedPacket(ClientTransport& transport, std::size_t bytes);
+
 // A factory for Client that connects to "host:port" addresses over ENet.
 TransportFactory EnetTransportFactory();
 
