@@ -716,7 +716,12 @@ pid_t StartServer(const Options& o, Mode mode, int clients, std::string& address
                                   "--stream-flush-ms",
                                   std::to_string(o.flushMs),
                                   "--stats-interval",
-                                  "1"};
+                                  "1",
+                                  // Every client sends from 127.0.0.1.
+                                  "--set",
+                                  "server.maxPeersPerAddress=0",
+                                  "--set",
+                                  "server.maxPeersPerSubnet=0"};
     std::istringstream extra(o.serverArgs);
     for (std::string a; extra >> a;) args.push_back(a);
     std::vector<char*> argv;
