@@ -293,7 +293,7 @@ class EnetServer final : public EnetServerTransport {
   }
 
  private:
-  static PeerId IdOf(ENetPeer* p) { return static_cast<PeerId>(reinterpret_cast<std::uintptr_t>(p->data)); }
+  static PeerId IdOf(const ENetPeer* p) { return static_cast<PeerId>(reinterpret_cast<std::uintptr_t>(p->data)); }
 
   // Drops the transport's record of a peer; false when there was none.
   bool Forget(PeerId id) {
@@ -341,9 +341,25 @@ class EnetServer final : public EnetServerTransport {
                             std::to_string(host->maximumPacketSize);
       return 1;
     }
+    // The running sum counts a first fragment sent again twice: past the
+    // bound it is counted afresh before anyone is cut off.
     self->waiting_ += scan.started;
-    self->CutHoarders();
+    const std::size_t bound = self->options_.maxWaitingBytesTotal;
+    if (bound > 0 && self->waiting_ > bound) {
+      self->waiting_ = self->WaitingNow() + scan.started;
+      self->CutHoarders();
+    }
     return 0;
+  }
+
+  // Bytes of unfinished and untaken packets over the peers not marked yet.
+  std::size_t WaitingNow() const {
+    std::size_t sum = 0;
+    for (std::size_t i = 0; i < host_->peerCount; ++i) {
+      const ENetPeer* p = &host_->peers[i];
+      if (p->state != ENET_PEER_STATE_DISCONNECTED && !marked_.count(IdOf(p))) sum += p->totalWaitingData;
+    }
+    return sum;
   }
 
   // While the peers' unfinished bytes are over the bound, marks the peer

@@ -506,14 +506,10 @@ class Server::Impl {
     for (const auto& k : o.masterOnly)
       if (k.empty() || k.size() > config_.limits.maxKey) return fail(ErrorCode::InvalidOptions, "bad master-only key");
     if (auto problem = PropsProblem(o.initial)) return fail(ErrorCode::InvalidOptions, *problem);
-    if (rooms_.size() >= config_.limits.maxRooms && !EvictEmptyRoom(nullptr))
-      return fail(ErrorCode::TooMany, "server holds too many rooms");
     const double ttl =
         o.emptyRoomTtl < 0 ? config_.defaultEmptyRoomTtl : std::min(o.emptyRoomTtl, config_.maxEmptyRoomTtl);
     if (ttl > 0 && !MayHoldEmptyRoom(p))
       return fail(ErrorCode::TooMany, "too many empty rooms kept alive from this client or address");
-    if (!requested.empty() && rooms_.count(requested)) return fail(ErrorCode::NameTaken, "name taken");
-    if (auto why = quota_.Take(Now(), p.address)) return fail(ErrorCode::TooMany, *why);
     std::string name = requested;
     if (name.empty()) {
       do name = "room-" + std::to_string(++roomSeq_);
@@ -521,6 +517,9 @@ class Server::Impl {
     } else if (rooms_.count(name)) {
       return fail(ErrorCode::NameTaken, "name taken");
     }
+    if (auto why = quota_.Take(Now(), p.address)) return fail(ErrorCode::TooMany, *why);
+    if (rooms_.size() >= config_.limits.maxRooms && !EvictEmptyRoom(nullptr))
+      return fail(ErrorCode::TooMany, "server holds too many rooms");
     auto room = std::make_unique<Room>(ledger_);
     room->name = name;
     room->version = p.version;
