@@ -1,6 +1,7 @@
 #include "net/EnetTransport.h"
 
 #include <enet/enet.h>
+#include <enet/time.h>
 
 #include <algorithm>
 #include <cstring>
@@ -432,8 +433,8 @@ class EnetServer final : public EnetServerTransport {
       ENetPeer* p = &host_->peers[i];
       if (p->state == ENET_PEER_STATE_DISCONNECTED) continue;
       if (p->state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT && deadline > 0) {
-        if (pendingSince_[i] == 0) pendingSince_[i] = now | 1;  // 0 means "not pending"
-        if (now - pendingSince_[i] > deadline) {
+        if (pendingSince_[i] == 0) pendingSince_[i] = now != 0 ? now : 1;  // 0 means "not pending"
+        if (ENET_TIME_DIFFERENCE(now, pendingSince_[i]) > deadline) {
           ++guards_.handshakesExpired;
           enet_peer_reset(p);
           pendingSince_[i] = 0;
