@@ -258,6 +258,14 @@ class EnetServer final : public EnetServerTransport {
     Forget(peer);
   }
 
+  void DisconnectNow(PeerId peer) override {
+    auto it = peers_.find(peer);
+    if (it == peers_.end()) return;
+    it->second->data = nullptr;
+    enet_peer_disconnect_now(it->second, 0);
+    Forget(peer);
+  }
+
   void Flush() override {
     enet_host_flush(host_);
     passes_ = 0;

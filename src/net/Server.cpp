@@ -308,7 +308,8 @@ class Server::Impl {
       if (!peers_.count(id)) continue;
       log::Warn("net: cutting off ", transport_.Describe(id), ": ", why);
       ++stats_.chatCutOff;
-      DropPeer(id, true);
+      DropPeer(id, false);
+      transport_.DisconnectNow(id);
     }
     cutOff_.clear();
   }

@@ -44,6 +44,9 @@ class ServerTransport {
   virtual void Send(PeerId peer, Channel channel, std::span<const std::uint8_t> data) = 0;
   // Ends the connection; no further events of that peer are reported.
   virtual void Disconnect(PeerId peer) = 0;
+  // The same at once, dropping what is still queued for the peer (a reader
+  // cut off for falling behind would otherwise hold it until it caught up).
+  virtual void DisconnectNow(PeerId peer) { Disconnect(peer); }
   // Pushes queued packets onto the wire.
   virtual void Flush() = 0;
   virtual std::string Describe(PeerId peer) const = 0;
