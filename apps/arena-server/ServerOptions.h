@@ -17,6 +17,13 @@ namespace arena_server {
 // The transport's options and the service's config in one place, so the
 // host's settings bind to their fields and take their defaults.
 struct ServerOptions : net::EnetServerOptions, net::ServerConfig {
+  // A public server bounds what one address, one subnet and all unfinished
+  // packets together may hold (the embedded service does not need to).
+  ServerOptions() {
+    maxPeersPerAddress = 32;
+    maxPeersPerSubnet = 128;
+    maxWaitingBytesTotal = 64u * 1024 * 1024;
+  }
   float statsInterval = 60;       // seconds between traffic figures in the log; 0: never
   std::string logLevel = "info";  // debug, info, warning or error
   std::uint16_t statusPort = 0;   // the status endpoint's TCP port; 0: none

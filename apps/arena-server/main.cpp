@@ -1,4 +1,5 @@
 // arena-server: the room service of one region on one UDP port.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -63,10 +64,12 @@ int main(int argc, char** argv) {
                    : o.logLevel == "error"   ? platform::LogLevel::Error
                                              : platform::LogLevel::Info);
   const net::ServerConfig& config = o;
-  // ENet takes no packet bigger than the largest the service sends (a join)
-  // and keeps no more waiting per peer than a few of them.
+  // ENet takes no packet bigger than the largest the service sends (a join);
+  // a peer may always have one of them waiting. Connect requests get the
+  // service's handshake time to finish ENet's part of it.
   o.maxPacketBytes = net::LargestMessage(config.limits);
-  o.maxWaitingBytes = 4 * o.maxPacketBytes;
+  o.maxWaitingBytes = std::max(o.maxWaitingBytes, o.maxPacketBytes);
+  o.handshakeSeconds = config.limits.handshakeTimeout;
   std::string error;
   auto wire = net::ListenEnet(o, &error);
   if (!wire) {
@@ -141,15 +144,20 @@ int main(int argc, char** argv) {
     if (statsInterval > 0 && now >= nextStats) {
       nextStats += statsInterval;
       const net::ServerStats s = server.Stats();
-      log::Info("arena-server: ", s.peers, " peers, ", s.rooms, " rooms, ", s.messages - last.messages, " messages, ",
-                s.recordsRelayed - last.recordsRelayed, " stream records relayed (",
-                s.recordsReplaced - last.recordsReplaced, " replaced by newer), ", s.refusals - last.refusals,
-                " refusals, bytes in ", s.bytesIn - last.bytesIn, " payload / ", s.wire.bytesIn - last.wire.bytesIn,
-                " wire, bytes out ", s.bytesOut - last.bytesOut, " payload / ", s.wire.bytesOut - last.wire.bytesOut,
-                " wire, datagrams in ", s.wire.datagramsIn - last.wire.datagramsIn, " / out ",
-                s.wire.datagramsOut - last.wire.datagramsOut, " in the last ", statsInterval, " s; rooms hold ",
-                s.roomBytes, " bytes, chat ", s.chatChannels, " channels with ", s.chatBytes, " bytes of history, ",
-                s.disconnectsForAbuse - last.disconnectsForAbuse, " cut off for bad input");
+      log::Info(
+          "arena-server: ", s.peers, " peers, ", s.rooms, " rooms, ", s.messages - last.messages, " messages, ",
+          s.recordsRelayed - last.recordsRelayed, " stream records relayed (", s.recordsReplaced - last.recordsReplaced,
+          " replaced by newer), ", s.refusals - last.refusals, " refusals, bytes in ", s.bytesIn - last.bytesIn,
+          " payload / ", s.wire.bytesIn - last.wire.bytesIn, " wire, bytes out ", s.bytesOut - last.bytesOut,
+          " payload / ", s.wire.bytesOut - last.wire.bytesOut, " wire, datagrams in ",
+          s.wire.datagramsIn - last.wire.datagramsIn, " / out ", s.wire.datagramsOut - last.wire.datagramsOut,
+          " in the last ", statsInterval, " s; rooms hold ", s.roomBytes, " bytes, chat ", s.chatChannels,
+          " channels with ", s.chatBytes, " bytes of history, ", s.disconnectsForAbuse - last.disconnectsForAbuse,
+          " cut off for bad input, ", s.handshakesTimedOut - last.handshakesTimedOut, " closed for no hello, ",
+          s.guards.connectsRefused - last.guards.connectsRefused, " connect requests refused, ",
+          s.guards.handshakesExpired - last.guards.handshakesExpired, " unfinished handshakes expired, ",
+          s.guards.peersCutOff - last.guards.peersCutOff, " cut off by the transport, ", s.chatCutOff - last.chatCutOff,
+          " slow chat readers cut off, ", s.emptyRoomsEvicted - last.emptyRoomsEvicted, " empty rooms removed early");
       last = s;
     }
   }

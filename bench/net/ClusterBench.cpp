@@ -160,9 +160,11 @@ struct Cluster {
   std::string Url() const { return "redis://127.0.0.1:" + std::to_string(redisPort); }
   // A node; `clustered` false starts a lone arena-server. Returns its address.
   std::string StartNode(const std::string& id, bool clustered, int maxPeers, int core) {
-    std::vector<std::string> argv{
-        ARENA_SERVER_PATH,        "--port",           "0", "--bind",      "127.0.0.1", "--region", "eu", "--max-peers",
-        std::to_string(maxPeers), "--stats-interval", "0", "--log-level", "info"};
+    std::vector<std::string> argv{ARENA_SERVER_PATH, "--port", "0", "--bind", "127.0.0.1", "--region", "eu",
+                                  "--max-peers", std::to_string(maxPeers), "--stats-interval", "0", "--log-level",
+                                  "info",
+                                  // Every client sends from 127.0.0.1.
+                                  "--set", "server.maxPeersPerAddress=0", "--set", "server.maxPeersPerSubnet=0"};
     if (clustered)
       for (const std::string& a :
            {std::string("--cluster"), Url(), std::string("--node-id"), id, std::string("--public-address"),

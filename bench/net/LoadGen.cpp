@@ -706,17 +706,11 @@ pid_t StartServer(const Options& o, Mode mode, int clients, std::string& address
     PinTo(o.serverCpu);
     if (mode == Mode::Relay) _exit(RelayMain(peers, fds[1]));
     dup2(fds[1], STDERR_FILENO);
-    std::vector<std::string> args{o.serverBin,
-                                  "--port",
-                                  "0",
-                                  "--bind",
-                                  "127.0.0.1",
-                                  "--max-peers",
-                                  std::to_string(peers),
-                                  "--stream-flush-ms",
-                                  std::to_string(o.flushMs),
-                                  "--stats-interval",
-                                  "1"};
+    std::vector<std::string> args{o.serverBin, "--port", "0", "--bind", "127.0.0.1", "--max-peers",
+                                  std::to_string(peers), "--stream-flush-ms", std::to_string(o.flushMs),
+                                  "--stats-interval", "1",
+                                  // Every client sends from 127.0.0.1.
+                                  "--set", "server.maxPeersPerAddress=0", "--set", "server.maxPeersPerSubnet=0"};
     std::istringstream extra(o.serverArgs);
     for (std::string a; extra >> a;) args.push_back(a);
     std::vector<char*> argv;

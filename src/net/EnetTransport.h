@@ -23,6 +23,17 @@ struct EnetServerOptions {
   // waiting in reassembly and delivery.
   std::size_t maxPacketBytes = 320 * 1024;
   std::size_t maxWaitingBytes = 1024 * 1024;
+  // Bytes all peers together may hold in packets not yet complete or taken;
+  // past it the peer holding the most is cut off. 0: no bound.
+  std::size_t maxWaitingBytesTotal = 0;
+  // Connections (pending ones included) from one address and from one IPv4
+  // /24; a connect request past them is dropped unanswered before a peer slot
+  // is spent. 0: no bound.
+  std::size_t maxPeersPerAddress = 0;
+  std::size_t maxPeersPerSubnet = 0;
+  // Seconds a connect request may wait for the rest of ENet's handshake
+  // before its slot is freed; 0: ENet's own timeout.
+  double handshakeSeconds = 0;
 };
 
 // The largest packet a client takes from the server.
@@ -45,6 +56,19 @@ std::unique_ptr<ClientTransport> ConnectEnet(const std::string& host, std::uint1
 // ENet drops such fragments without acknowledging them; the server ends
 // their sender's connection instead. `checksum`: the host checks checksums.
 std::size_t OversizedFragment(std::span<const std::uint8_t> datagram, std::size_t limit, bool checksum);
+// What the fragment commands of an ENet datagram announce: the largest
+// packet over `limit` (as OversizedFragment) and the bytes of the packets
+// they start (first fragments), which ENet allocates whole on arrival.
+struct FragmentScan {
+  std::size_t oversized = 0, started = 0;
+};
+FragmentScan ScanFragments(std::span<const std::uint8_t> datagram, std::size_t limit, bool checksum);
+
+// What a hostile client does, for tests and the attack tool: sends the first
+// fragment of a reliable packet of `bytes` on the connection (made by
+// ConnectEnet, connected) and drops the rest, so the packet never completes
+// on the other side. False when there is nothing to do it on.
+bool SendUnfinishedPacket(ClientTransport& transport, std::size_t bytes);
 
 // A factory for Client that connects to "host:port" addresses over ENet.
 TransportFactory EnetTransportFactory();

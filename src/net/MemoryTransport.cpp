@@ -21,7 +21,8 @@ struct Link {
   std::uint64_t sentToClient = 0, sentToServer = 0;  // unreliable sequence counters
   std::uint64_t deliveredToClient = 0, deliveredToServer = 0;
   std::uint64_t bytesToClient = 0, bytesToServer = 0;
-  std::string address;  // the address the server sees; empty: one of its own
+  std::size_t queuedToClient = 0;  // payload bytes sent to the client it has not taken yet
+  std::string address;             // the address the server sees; empty: one of its own
 };
 
 struct MemoryNetwork::State {
@@ -105,6 +106,7 @@ class MemoryServer final : public ServerTransport {
     if (s_->Lost(channel)) return;
     TransportEvent ev{TransportEvent::Kind::Received, peer, channel, {data.begin(), data.end()}};
     const std::uint64_t seq = channel == Channel::Unreliable ? ++link.sentToClient : 0;
+    link.queuedToClient += data.size();
     s_->Enqueue(link.toClient, s_->DeliveryTime(link.lastReliableToClient, channel), std::move(ev), seq);
   }
 
@@ -121,10 +123,16 @@ class MemoryServer final : public ServerTransport {
 
   void Flush() override {}
   std::string Describe(PeerId peer) const override { return "memory#" + std::to_string(peer); }
+  std::size_t QueuedBytes(PeerId peer) const override {
+    std::lock_guard lock(s_->mutex);
+    auto it = s_->links.find(peer);
+    return it == s_->links.end() ? 0 : it->second.queuedToClient;
+  }
   std::string Address(PeerId peer) const override {
     std::lock_guard lock(s_->mutex);
     auto it = s_->links.find(peer);
-    return it == s_->links.end() || it->second.address.empty() ? Describe(peer) : it->second.address;
+    if (it == s_->links.end()) return Describe(peer);
+    return it->second.address.empty() ? kMemoryAddress : it->second.address;
   }
 
  private:
@@ -159,6 +167,7 @@ class MemoryClient final : public ClientTransport {
     while (!link.toClient.empty() && link.toClient.begin()->first.first <= now) {
       auto node = link.toClient.extract(link.toClient.begin());
       Packet& p = node.mapped();
+      if (p.event.kind == TransportEvent::Kind::Received) link.queuedToClient -= p.event.data.size();
       if (link.clientClosed) continue;
       if (p.event.kind == TransportEvent::Kind::Received && p.event.channel == Channel::Unreliable) {
         if (p.sequence < link.deliveredToClient) continue;
@@ -188,6 +197,7 @@ class MemoryClient final : public ClientTransport {
     if (link.clientClosed) return;
     link.clientClosed = true;
     link.toClient.clear();
+    link.queuedToClient = 0;
     if (link.serverClosed) return;
     s_->Enqueue(s_->toServer, s_->DeliveryTime(link.lastReliableToServer, Channel::Reliable),
                 TransportEvent{TransportEvent::Kind::Disconnected, id_, Channel::Reliable, {}});

@@ -20,6 +20,8 @@ struct MemoryLinkSettings {
   std::uint32_t seed = 1;
 };
 
+inline constexpr const char* kMemoryAddress = "memory";
+
 class MemoryNetwork {
  public:
   explicit MemoryNetwork(std::function<double()> clock, MemoryLinkSettings settings = {});
@@ -27,7 +29,8 @@ class MemoryNetwork {
   // The server endpoint; only one may exist at a time.
   std::unique_ptr<ServerTransport> Listen();
   // A new client endpoint; fails (Disconnected event) when no server listens.
-  // `address` is what the server sees as its address (empty: one of its own).
+  // `address` is what the server sees as its address (empty: kMemoryAddress,
+  // the one machine every endpoint of the network runs on).
   std::unique_ptr<ClientTransport> Connect(const std::string& address = "");
   void SetSettings(MemoryLinkSettings settings);
 

@@ -20,6 +20,8 @@ bool RoomContent::Grow(std::size_t bytes, std::string* why) {
     if (why) *why = "room content budget of " + std::to_string(ledger_.roomLimit_) + " bytes reached";
     return false;
   }
+  while (ledger_.total_ + bytes > ledger_.serverLimit_ && ledger_.reclaim && ledger_.reclaim(this)) {
+  }
   if (ledger_.total_ + bytes > ledger_.serverLimit_) {
     if (why) *why = "server memory budget reached";
     return false;

@@ -5,6 +5,7 @@
 // together within the server's, so the join message always fits the
 // transport's packet limit and no client can fill the server's memory.
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "net/Protocol.h"
@@ -51,6 +52,9 @@ class ContentLedger {
   ContentLedger(std::size_t roomLimit, std::size_t serverLimit) : roomLimit_(roomLimit), serverLimit_(serverLimit) {}
   std::size_t Total() const { return total_; }
   std::size_t RoomLimit() const { return roomLimit_; }
+  // Asked for memory when the server's budget cannot take what `growing`
+  // needs: frees what it can spare elsewhere (true when it freed anything).
+  std::function<bool(const RoomContent* growing)> reclaim;
 
  private:
   friend class RoomContent;

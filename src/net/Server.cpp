@@ -8,9 +8,11 @@
 
 #include "net/ChatHub.h"
 #include "net/ClusterLink.h"
+#include "net/HandshakeClock.h"
 #include "net/Protocol.h"
 #include "net/Quotas.h"
 #include "net/RoomBudget.h"
+#include "net/RoomQuota.h"
 #include "net/StreamFrame.h"
 #include "net/StreamQueue.h"
 #include "platform/core/Log.h"
@@ -42,6 +44,7 @@ struct Room {
   // The client (and its address) that left the room empty: it keeps the room alive.
   PeerId holder = 0;
   std::string holderAddress;
+  std::string creatorAddress;  // charged with the room while it lives (RoomQuota)
   std::string name, version;
   std::uint64_t created = 0;
   std::int32_t maxPlayers = 0;
@@ -148,8 +151,21 @@ class Server::Impl {
         clock_(std::move(clock)),
         start_(clock_()),
         ledger_(config_.limits.maxRoomBytes, config_.limits.maxServerBytes),
-        chat_(config_.limits.chatHistory, config_.limits.chatHistoryBytes,
-              [this](PeerId p, const Bytes& b) { SendBytes(p, b); }) {
+        quota_(RoomQuotaBounds{.maxRoomsPerAddress = config_.limits.maxRoomsPerAddress,
+                               .perAddressRate = config_.limits.roomsPerAddressPerSecond,
+                               .perAddressBurst = config_.limits.roomBurstPerAddress,
+                               .serverRate = config_.limits.roomsPerSecond,
+                               .serverBurst = config_.limits.roomBurst}),
+        handshakes_(config_.limits.handshakeTimeout),
+        chat_(
+            ChatBounds{.history = config_.limits.chatHistory,
+                       .historyBytes = config_.limits.chatHistoryBytes,
+                       .queueBytes = config_.limits.chatQueueBytes,
+                       .memoryBytes = config_.limits.chatMemoryBytes},
+            [this](PeerId p, const Bytes& b) { SendBytes(p, b); },
+            [this](PeerId p) { return transport_.QueuedBytes(p); },
+            [this](PeerId p, const std::string& why) { cutOff_.emplace_back(p, why); }) {
+    ledger_.reclaim = [this](const RoomContent* growing) { return EvictEmptyRoom(growing); };
     decodeLimits_.maxString = std::max(config_.limits.maxString, config_.limits.maxName);
     decodeLimits_.maxArray = std::max<std::size_t>(config_.limits.maxArray * 2, 4096);
     decodeLimits_.maxDepth = 6;
@@ -171,6 +187,12 @@ class Server::Impl {
         case TransportEvent::Kind::Received: HandlePacket(ev.peer, ev.channel, ev.data); break;
         case TransportEvent::Kind::None: break;
       }
+      DropCutOff();
+    }
+    DropSilent();
+    if (Now() - lastChatRefresh_ >= kChatRefreshInterval) {
+      lastChatRefresh_ = Now();
+      chat_.Refresh();
     }
     ExpireEmptyRooms();
     if (cluster_ && cluster_->Poll(peers_.size(), rooms_.size(), lobbyCount_ > 0)) listDirty_ = true;
@@ -230,7 +252,9 @@ class Server::Impl {
     s.roomBytes = ledger_.Total();
     s.chatChannels = chat_.Channels();
     s.chatBytes = chat_.HistoryBytes();
+    s.chatQueuedBytes = chat_.QueuedBytes();
     s.wire = transport_.Wire();
+    s.guards = transport_.Guards();
     return s;
   }
 
@@ -286,6 +310,28 @@ class Server::Impl {
     p.streams.Fill(Now(), config_.limits.streamBurst);
     p.joins.Fill(Now(), config_.limits.joinBurst);
     peers_[id] = std::move(p);
+    handshakes_.Started(id, Now());
+  }
+  // Closes the connections that did not say hello in time.
+  void DropSilent() {
+    for (PeerId id : handshakes_.Expired(Now())) {
+      auto it = peers_.find(id);
+      if (it == peers_.end() || it->second.kind != PeerKind::Unknown) continue;
+      log::Info("net: closing ", transport_.Describe(id), ": no hello within ", config_.limits.handshakeTimeout, " s");
+      ++stats_.handshakesTimedOut;
+      DropPeer(id, true);
+    }
+  }
+  // Closes the chat connections the chat cut off (too slow a reader).
+  void DropCutOff() {
+    for (const auto& [id, why] : cutOff_) {
+      if (!peers_.count(id)) continue;
+      log::Warn("net: cutting off ", transport_.Describe(id), ": ", why);
+      ++stats_.chatCutOff;
+      DropPeer(id, false);
+      transport_.DisconnectNow(id);
+    }
+    cutOff_.clear();
   }
   void OnDisconnected(PeerId id) {
     if (peers_.count(id)) DropPeer(id, false);
@@ -296,6 +342,7 @@ class Server::Impl {
     if (it->second.room) LeaveRoomInternal(it->second, LeaveReason::Disconnected, false);
     chat_.RemovePeer(id);
     if (cluster_) cluster_->Left(id);
+    handshakes_.Ended(id);
     if (it->second.inLobby) lobbyCount_--;
     peers_.erase(it);
     if (disconnect) transport_.Disconnect(id);
@@ -393,6 +440,7 @@ class Server::Impl {
     }
     p.kind = PeerKind::Game;
     p.referee = transport_.InProcess(p.id);
+    handshakes_.Ended(p.id);
     p.nickname = m.nickname;
     p.version = m.version;
     Send(p, Welcome{.region = config_.region, .serverTime = Now()});
@@ -416,6 +464,7 @@ class Server::Impl {
       return DropPeer(p.id, true);
     }
     p.kind = PeerKind::Chat;
+    handshakes_.Ended(p.id);
     p.userId = m.userId;
     p.version = m.appId + "/" + m.appVersion;
     Send(p, ChatWelcome{});
@@ -486,7 +535,6 @@ class Server::Impl {
     for (const auto& k : o.masterOnly)
       if (k.empty() || k.size() > config_.limits.maxKey) return fail(ErrorCode::InvalidOptions, "bad master-only key");
     if (auto problem = PropsProblem(o.initial)) return fail(ErrorCode::InvalidOptions, *problem);
-    if (rooms_.size() >= config_.limits.maxRooms) return fail(ErrorCode::TooMany, "server holds too many rooms");
     const double ttl =
         o.emptyRoomTtl < 0 ? config_.defaultEmptyRoomTtl : std::min(o.emptyRoomTtl, config_.maxEmptyRoomTtl);
     if (ttl > 0 && !MayHoldEmptyRoom(p))
@@ -498,6 +546,9 @@ class Server::Impl {
     } else if (rooms_.count(name)) {
       return fail(ErrorCode::NameTaken, "name taken");
     }
+    if (auto why = quota_.Take(Now(), p.address)) return fail(ErrorCode::TooMany, *why);
+    if (rooms_.size() >= config_.limits.maxRooms && !EvictEmptyRoom(nullptr))
+      return fail(ErrorCode::TooMany, "server holds too many rooms");
     auto room = std::make_unique<Room>(ledger_);
     room->name = name;
     room->version = p.version;
@@ -515,6 +566,8 @@ class Server::Impl {
     if (!room->content.Grow(WireSize(room->props) + WireSize(room->name) + WireSize(room->scene), &why))
       return fail(ErrorCode::ServerFull, why);
     Room* r = room.get();
+    r->creatorAddress = p.address;
+    quota_.Created(r->creatorAddress);
     rooms_[name] = std::move(room);
     log::Debug("net: room ", name, " created by ", p.nickname);
     return r;
@@ -799,6 +852,8 @@ class Server::Impl {
   void Dispatch(Peer& p, const ChatSubscribe& m) {
     if (!ChatPeer(p, Op::ChatSubscribe)) return;
     if (!NameOk(m.channel) || m.history < 0) return Refuse(p, Op::ChatSubscribe, ErrorCode::BadMessage, "bad channel");
+    if (!MayChatIn(p, m.channel))
+      return Refuse(p, Op::ChatSubscribe, ErrorCode::NotAllowed, "the channel of a room is for its members", false);
     if (!chat_.IsSubscribed(p.id, m.channel) && chat_.ChannelsOf(p.id) >= config_.limits.maxChannelsPerPeer)
       return Refuse(p, Op::ChatSubscribe, ErrorCode::TooMany, "too many channels", false);
     // In a cluster the channel's history is the region's (its messages may come from any node).
@@ -830,8 +885,29 @@ class Server::Impl {
       return Refuse(p, Op::ChatPublish, ErrorCode::BadMessage, NotTextReason("message"));
     if (!chat_.IsSubscribed(p.id, m.channel))
       return Refuse(p, Op::ChatPublish, ErrorCode::NotAllowed, "subscribe to the channel first", false);
-    chat_.Publish(m.channel, p.userId, m.message);
+    if (!MayChatIn(p, m.channel))
+      return Refuse(p, Op::ChatPublish, ErrorCode::NotAllowed, "the channel of a room is for its members", false);
+    if (!chat_.Publish(m.channel, p.userId, m.message))
+      return Refuse(p, Op::ChatPublish, ErrorCode::TooMany, "the chat is full, try again in a moment", false);
     if (cluster_) cluster_->PublishChat(m.channel, p.userId, m.message);
+  }
+  // The channel named after a room of this server is its members' (the
+  // room's chat): a chat connection takes part when a member of that name
+  // connected from the same address, or when the room's members let that
+  // name in (the user ids of the room's kChatGuestsKey). Other channels are open.
+  bool MayChatIn(const Peer& p, const std::string& channel) const {
+    auto it = rooms_.find(channel);
+    if (it == rooms_.end()) return true;
+    const Room& r = *it->second;
+    for (const Member& m : r.members) {
+      if (m.nickname != p.userId) continue;
+      auto mp = peers_.find(m.peer);
+      if (mp != peers_.end() && mp->second.address == p.address) return true;
+    }
+    auto guests = r.props.find(kChatGuestsKey);
+    if (guests == r.props.end()) return false;
+    const auto* names = std::get_if<std::vector<std::string>>(&guests->second);
+    return names && std::find(names->begin(), names->end(), p.userId) != names->end();
   }
   Peer* ChatPeer(Peer& p, Op op) {
     if (p.kind != PeerKind::Chat) {
@@ -946,9 +1022,36 @@ class Server::Impl {
     if (it == rooms_.end()) return;
     DismissReferee(*it->second, true);
     ReleaseHold(*it->second);
+    quota_.Gone(Now(), it->second->creatorAddress);
     Unlist(name);
     rooms_.erase(it);
     listDirty_ = true;
+  }
+  // Fair share under pressure: when the room table or the server's budget
+  // is full, the address keeping the most empty rooms alive loses its oldest
+  // one (never `growing`'s room). False when no room waits empty.
+  bool EvictEmptyRoom(const RoomContent* growing) {
+    const std::string* heaviest = nullptr;
+    int most = 0;
+    for (const auto& [name, r] : rooms_) {
+      if (!r->members.empty() || r->emptySince < 0 || &r->content == growing) continue;
+      const int held = held_.OfAddress(r->holderAddress);
+      if (held > most) {
+        most = held;
+        heaviest = &r->holderAddress;
+      }
+    }
+    if (!heaviest) return false;
+    const Room* oldest = nullptr;
+    for (const auto& [name, r] : rooms_)
+      if (r->members.empty() && r->emptySince >= 0 && &r->content != growing && r->holderAddress == *heaviest &&
+          (!oldest || r->emptySince < oldest->emptySince))
+        oldest = r.get();
+    log::Info("net: room ", oldest->name, " left empty from ", oldest->holderAddress,
+              " removed early: the server is full and that address keeps the most empty rooms");
+    ++stats_.emptyRoomsEvicted;
+    EraseRoom(std::string(oldest->name));
+    return true;
   }
   template <class Pred>
   void RemoveBuffered(Room& r, Pred pred) {
@@ -973,6 +1076,7 @@ class Server::Impl {
       if (r.members.empty() && r.emptySince >= 0 && now - r.emptySince >= r.emptyTtl) {
         DismissReferee(r, true);
         ReleaseHold(r);
+        quota_.Gone(now, r.creatorAddress);
         Unlist(r.name);
         it = rooms_.erase(it);
         listDirty_ = true;
@@ -1315,7 +1419,12 @@ class Server::Impl {
   DecodeLimits decodeLimits_;
   ContentLedger ledger_;  // before the rooms, which give their bytes back to it
   HeldRooms held_;
+  RoomQuota quota_;
+  HandshakeClock handshakes_;
   ChatHub chat_;
+  std::vector<std::pair<PeerId, std::string>> cutOff_;  // chat connections to close, and why
+  static constexpr double kChatRefreshInterval = 0.1;
+  double lastChatRefresh_ = -1e9;
   std::unordered_map<PeerId, Peer> peers_;
   std::map<std::string, std::unique_ptr<Room>> rooms_;
   std::uint64_t roomSeq_ = 0, createdSeq_ = 0;

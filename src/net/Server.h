@@ -30,12 +30,17 @@ struct ServerStats {
   std::size_t playing = 0;    // participants in rooms
   std::size_t roomBytes = 0;  // room content held, in wire bytes (see RoomBudget.h)
   std::size_t chatChannels = 0, chatBytes = 0;
+  std::size_t chatQueuedBytes = 0;  // chat sent and not yet taken by its readers
+  // Connections closed for saying no hello in time, chat readers cut off for
+  // falling behind, and rooms left empty removed early for a full server.
+  std::uint64_t handshakesTimedOut = 0, chatCutOff = 0, emptyRoomsEvicted = 0;
   std::uint64_t messages = 0, streamFrames = 0, recordsRelayed = 0, refusals = 0, disconnectsForAbuse = 0;
   // Records that a newer one of the same object replaced before they went out.
   std::uint64_t recordsReplaced = 0;
   // Service payload (messages and stream frames, both directions) and what the transport put on the wire.
   std::uint64_t bytesIn = 0, bytesOut = 0;
   WireCounters wire;
+  GuardCounters guards;
 };
 
 // Network time at the moment the server starts, in seconds.

@@ -32,6 +32,17 @@ struct ServerLimits {
   // its address) that left each last.
   int maxEmptyRoomsPerPeer = 4;
   int maxEmptyRoomsPerAddress = 32;
+  // Room creation across addresses: rooms one address keeps alive, its own
+  // creation rate, and the server-wide rate for addresses that keep a room
+  // already (an address's first room never waits for it).
+  int maxRoomsPerAddress = 64;
+  double roomsPerAddressPerSecond = 2;
+  double roomBurstPerAddress = 64;
+  double roomsPerSecond = 20;
+  double roomBurst = 100;
+  // Seconds from connecting to the hello of the room or chat service; a
+  // connection still silent then is closed (0: no deadline).
+  double handshakeTimeout = 10;
   double messagesPerSecond = 300;  // reliable messages per peer (token bucket)
   double messageBurst = 600;
   double streamsPerSecond = 120;  // stream frames per peer; excess is dropped
@@ -45,6 +56,10 @@ struct ServerLimits {
   std::size_t maxChannelsPerPeer = 16;
   std::size_t chatHistory = 100;  // messages kept per channel
   std::size_t chatHistoryBytes = 32 * 1024;
+  // Chat bytes one subscriber may leave unread before it is cut off, and the
+  // chat's memory over all channels (histories and unread bytes).
+  std::size_t chatQueueBytes = 256 * 1024;
+  std::size_t chatMemoryBytes = 64u * 1024 * 1024;
 };
 
 // The largest message the server sends: a join of a room at its budget.

@@ -29,6 +29,17 @@ const platform::SettingsTable<ServerLimits>& LimitSettings() {
                    "empty rooms waiting out their lifetime that one connection may keep alive"},
           LimitRow{"server.maxEmptyRoomsPerAddress", &L::maxEmptyRoomsPerAddress, 0, 1e6,
                    "the same for all connections of one address"},
+          LimitRow{"server.maxRoomsPerAddress", &L::maxRoomsPerAddress, 0, 1e6,
+                   "rooms created from one address alive at once (0: no bound)"},
+          LimitRow{"server.roomsPerAddressPerSecond", &L::roomsPerAddressPerSecond, 0.01, 1e6,
+                   "room creations per address and second"},
+          LimitRow{"server.roomBurstPerAddress", &L::roomBurstPerAddress, 1, 1e7,
+                   "room creations one address may make at once"},
+          LimitRow{"server.roomsPerSecond", &L::roomsPerSecond, 0.01, 1e6,
+                   "room creations per second over the server by addresses that keep a room already"},
+          LimitRow{"server.roomBurst", &L::roomBurst, 1, 1e7, "the same at once"},
+          LimitRow{"server.handshakeTimeout", &L::handshakeTimeout, 0, 3600,
+                   "seconds a connection may take to say hello before it is closed (0: no deadline)"},
           LimitRow{"server.maxReliablePacket", &L::maxReliablePacket, 1024, 16 * kMiB,
                    "bytes of one operation message"},
           LimitRow{"server.maxStreamPacket", &L::maxStreamPacket, 64, 65536, "bytes of one upstream stream frame"},
@@ -63,6 +74,10 @@ const platform::SettingsTable<ServerLimits>& LimitSettings() {
           LimitRow{"server.chatHistory", &L::chatHistory, 0, 1e5, "chat messages kept per channel"},
           LimitRow{"server.chatHistoryBytes", &L::chatHistoryBytes, 0, 64 * kMiB,
                    "bytes of chat history kept per channel"},
+          LimitRow{"server.chatQueueBytes", &L::chatQueueBytes, 1024, 256 * kMiB,
+                   "chat bytes a subscriber may leave unread before it is cut off"},
+          LimitRow{"server.chatMemoryBytes", &L::chatMemoryBytes, 64 * 1024, 2047 * kMiB,
+                   "chat histories and unread chat of all subscribers together"},
       }};
   return table;
 }

@@ -27,6 +27,14 @@ struct WireCounters {
   std::uint64_t bytesIn = 0, bytesOut = 0, datagramsIn = 0, datagramsOut = 0;
 };
 
+// What a transport's own guards refused: connect requests past an address's
+// or a subnet's share, handshakes that did not finish in time, and peers cut
+// off for what they sent (packets over the limit, unfinished packets past
+// the bound).
+struct GuardCounters {
+  std::uint64_t connectsRefused = 0, handshakesExpired = 0, peersCutOff = 0;
+};
+
 // The listening side. Peer ids are never reused while the transport lives.
 class ServerTransport {
  public:
@@ -36,6 +44,9 @@ class ServerTransport {
   virtual void Send(PeerId peer, Channel channel, std::span<const std::uint8_t> data) = 0;
   // Ends the connection; no further events of that peer are reported.
   virtual void Disconnect(PeerId peer) = 0;
+  // The same at once, dropping what is still queued for the peer (a reader
+  // cut off for falling behind would otherwise hold it until it caught up).
+  virtual void DisconnectNow(PeerId peer) { Disconnect(peer); }
   // Pushes queued packets onto the wire.
   virtual void Flush() = 0;
   virtual std::string Describe(PeerId peer) const = 0;
@@ -45,6 +56,10 @@ class ServerTransport {
   // True for a connection the service opened inside its own process (its
   // referees): nothing that arrives over the wire can make one.
   virtual bool InProcess(PeerId) const { return false; }
+  virtual GuardCounters Guards() const { return {}; }
+  // Bytes sent to `peer` that it has not taken yet (queued, or reliable and
+  // not yet acknowledged): how far behind a slow reader is.
+  virtual std::size_t QueuedBytes(PeerId /*peer*/) const { return 0; }
 };
 
 // The connecting side; the connection attempt starts at construction and ends

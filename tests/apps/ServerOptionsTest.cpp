@@ -120,4 +120,23 @@ TEST(ServerOptions, HelpListsTheFlagsWithTheSettingsDefaultsAndRanges) {
     EXPECT_NE(r.help.find(line), std::string::npos) << line;
 }
 
+TEST(ServerOptions, ThePublicServersGuardsAreSettingsWithTheirDefaults) {
+  ServerOptions o;
+  const ParseResult help = Parse({"--help"}, o);
+  for (const char* name :
+       {"server.handshakeTimeout", "server.maxPeersPerAddress", "server.maxPeersPerSubnet", "server.maxWaitingBytes",
+        "server.maxWaitingBytesTotal", "server.chatQueueBytes", "server.chatMemoryBytes", "server.maxRoomsPerAddress",
+        "server.roomsPerAddressPerSecond", "server.roomBurstPerAddress", "server.roomsPerSecond", "server.roomBurst"})
+    EXPECT_NE(help.help.find(name), std::string::npos) << name;
+  ASSERT_EQ(Parse({}, o).status, Status::Run);
+  EXPECT_EQ(o.maxPeersPerAddress, 32u) << "a public server bounds each address";
+  EXPECT_EQ(o.maxPeersPerSubnet, 128u);
+  EXPECT_EQ(o.maxWaitingBytesTotal, 64u * 1024 * 1024);
+  ServerOptions lifted;
+  ASSERT_EQ(Parse({"--set", "server.maxPeersPerAddress=0", "--set", "server.handshakeTimeout=2.5"}, lifted).status,
+            Status::Run);
+  EXPECT_EQ(lifted.maxPeersPerAddress, 0u);
+  EXPECT_EQ(lifted.limits.handshakeTimeout, 2.5);
+}
+
 }  // namespace

@@ -55,61 +55,79 @@ void PrefStore::Load() {
     openState_ = OpenState::New;
     return;
   }
+  const std::uintmax_t bytes = fs::file_size(file_, ec);
+  if (!ec && bytes > kMaxFileBytes) {
+    SetAside("too large (" + std::to_string(bytes) + " bytes, over the limit of " + std::to_string(kMaxFileBytes) +
+             ")");
+    return;
+  }
   std::string text, error;
   if (!ReadWholeFile(file_, text, &error)) {
     SetAside("unreadable (" + error + ")");
     return;
   }
-  if (!Parse(text, error)) {
+  std::vector<std::string> bad;
+  if (!Parse(text, error, bad)) {
     values_.clear();
-    SetAside("corrupt (" + error + ")");
+    SetAside(error);
+    return;
+  }
+  if (!bad.empty()) {
+    std::string reason = std::to_string(bad.size()) + " bad entr" + (bad.size() == 1 ? "y" : "ies") + " (" + bad[0];
+    reason += bad.size() > 1 ? ", ...)" : ")";
+    SetAside("damaged: " + reason + ", dropped", true);
     return;
   }
   openState_ = OpenState::Loaded;
 }
 
-bool PrefStore::Parse(const std::string& text, std::string& error) {
+// Reads the entries; false (with the reason) when the document as a whole is
+// not a store or holds too many entries. A bad entry is skipped and named in
+// `badEntries`.
+bool PrefStore::Parse(const std::string& text, std::string& error, std::vector<std::string>& badEntries) {
   json doc = json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (doc.is_discarded() || !doc.is_object()) {
-    error = "not a JSON object";
+    error = "corrupt (not a JSON object)";
     return false;
   }
   auto entries = doc.find("entries");
   if (entries == doc.end() || !entries->is_object()) {
-    error = "no entries";
+    error = "corrupt (no entries)";
+    return false;
+  }
+  if (entries->size() > kMaxEntries) {
+    error = "too large (" + std::to_string(entries->size()) + " entries, over the limit of " +
+            std::to_string(kMaxEntries) + ")";
     return false;
   }
   for (auto& [key, entry] : entries->items()) {
     if (!entry.is_object() || entry.size() != 1) {
-      error = "malformed entry '" + key + "'";
-      return false;
+      badEntries.push_back("malformed entry '" + key + "'");
+      continue;
     }
     auto [type, v] = *entry.items().begin();
     if (type == "int" && v.is_number_integer()) {
-      auto n = v.get<std::int64_t>();
-      if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) {
-        error = "int out of range at '" + key + "'";
-        return false;
-      }
-      values_[key] = static_cast<int>(n);
+      const bool fits = v.is_number_unsigned() ? v.get<std::uint64_t>() <= std::numeric_limits<int>::max()
+                                               : v.get<std::int64_t>() >= std::numeric_limits<int>::min() &&
+                                                     v.get<std::int64_t>() <= std::numeric_limits<int>::max();
+      if (!fits) badEntries.push_back("int out of range at '" + key + "'");
+      else values_[key] = static_cast<int>(v.get<std::int64_t>());
+    } else if (type == "int" && v.is_number_float()) {
+      badEntries.push_back("int out of range at '" + key + "'");
     } else if (type == "float") {
       float f = 0;
-      if (!FloatFromJson(v, f)) {
-        error = "bad float at '" + key + "'";
-        return false;
-      }
-      values_[key] = f;
+      if (FloatFromJson(v, f)) values_[key] = f;
+      else badEntries.push_back("bad float at '" + key + "'");
     } else if (type == "string" && v.is_string()) {
       values_[key] = v.get<std::string>();
     } else {
-      error = "malformed entry '" + key + "'";
-      return false;
+      badEntries.push_back("malformed entry '" + key + "'");
     }
   }
   return true;
 }
 
-void PrefStore::SetAside(const std::string& reason) {
+void PrefStore::SetAside(const std::string& reason, bool keepGood) {
   const auto stamp =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
           .count();
@@ -120,18 +138,23 @@ void PrefStore::SetAside(const std::string& reason) {
     aside += ".corrupt-" + std::to_string(stamp) + (n ? "-" + std::to_string(n) : "");
     if (!fs::exists(aside, ec)) break;
   }
-  fs::rename(file_, aside, ec);
+  // With good entries loaded the file stays in place until the next save
+  // replaces it: a crash before that still finds them.
+  if (keepGood) fs::copy_file(file_, aside, ec);
+  else fs::rename(file_, aside, ec);
   if (ec) {
     // Never overwrite what we could neither read nor move away.
     log::Error("Preference store '", file_.string(), "' is ", reason, " and cannot be set aside (", ec.message(),
-               "); running with an empty store that will not be saved");
+               keepGood ? "); running with its good entries, not saved"
+                        : "); running with an empty store that will not be saved");
     openState_ = OpenState::ReadOnly;
     return;
   }
   setAside_ = aside;
   openState_ = OpenState::Recovered;
+  changed_ = keepGood;  // the next save writes the good entries alone
   log::Warn("Preference store '", file_.string(), "' is ", reason, "; kept as '", aside.string(),
-            "', starting with an empty store");
+            keepGood ? "', going on with its good entries" : "', starting with an empty store");
 }
 
 std::string PrefStore::Serialize() const {
@@ -155,7 +178,13 @@ bool PrefStore::Save() {
   std::string error;
   AtomicWriteOptions options;
   options.beforeRename = beforeRename_;
-  if (!WriteFileAtomically(file_, Serialize(), &error, options)) {
+  const std::string text = Serialize();
+  const bool tooLarge = text.size() > kMaxFileBytes || values_.size() > kMaxEntries;
+  if (tooLarge)
+    error = "the store would hold " + std::to_string(values_.size()) + " entries in " + std::to_string(text.size()) +
+            " bytes, over its limit of " + std::to_string(kMaxEntries) + " entries or " +
+            std::to_string(kMaxFileBytes) + " bytes";
+  if (tooLarge || !WriteFileAtomically(file_, text, &error, options)) {
     if (!failing_) log::Error("Cannot save preference store '", file_.string(), "': ", error);
     if (!failing_) failureTaken_ = false;
     failing_ = true;

@@ -5,8 +5,10 @@
 // Writes mark the store changed; Save() (also run by the destructor, and by
 // the frame loop through SaveIfChanged) replaces the file atomically, so a
 // crash never leaves a half-written or empty store. A corrupt or unreadable
-// file is renamed aside ("prefs.json.corrupt-<time>"), logged, and the store
-// starts empty; the game goes on.
+// file, or one past the size limit, is renamed aside
+// ("prefs.json.corrupt-<time>"), logged, and the store starts empty; a file
+// with some bad entries is copied aside the same way and every good entry is
+// kept. The game goes on.
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -20,12 +22,15 @@ namespace platform {
 class PrefStore {
  public:
   static constexpr const char* kFileName = "prefs.json";
+  // The largest store file read or written, and the most entries it holds.
+  static constexpr std::size_t kMaxFileBytes = 4 * 1024 * 1024;
+  static constexpr std::size_t kMaxEntries = 20000;
 
   enum class OpenState {
     InMemory,   // no file: nothing is persisted
     New,        // the file did not exist yet
     Loaded,     // the file was read
-    Recovered,  // the file was corrupt or unreadable and was set aside
+    Recovered,  // the file was corrupt, unreadable or too large (or had bad entries) and was set aside
     ReadOnly,   // the file could not be read nor set aside: never overwritten
   };
 
@@ -74,8 +79,9 @@ class PrefStore {
  private:
   using Value = std::variant<int, float, std::string>;
   void Load();
-  bool Parse(const std::string& text, std::string& error);
-  void SetAside(const std::string& reason);
+  bool Parse(const std::string& text, std::string& error, std::vector<std::string>& badEntries);
+  // Moves the file aside (or copies it, with `keepGood`: its good entries were loaded).
+  void SetAside(const std::string& reason, bool keepGood = false);
   std::string Serialize() const;
   void Put(std::string_view key, Value v);
 

@@ -107,6 +107,69 @@ TEST(PrefStore, CorruptFileIsKeptAsideAndStoreStartsEmpty) {
   }
 }
 
+// A bad entry costs that entry alone; the file as it was is kept aside.
+TEST(PrefStore, BadEntriesAreDroppedAndEveryGoodOneIsKept) {
+  const std::string good = "\"NAME\":{\"string\":\"ann\"},\"VOLUME\":{\"float\":0.5},\"LEVEL\":{\"int\":7}";
+  const std::string bad[] = {
+      "\"COINS\":{\"int\":1000000000000000000000000000000}",  // 10^30
+      "\"COINS\":{\"int\":-3000000000}",
+      "\"COINS\":{\"int\":\"5\"}",
+      "\"COINS\":{\"float\":[1]}",
+      "\"COINS\":{\"int\":1,\"float\":2}",
+      "\"COINS\":7",
+  };
+  for (const auto& entry : bad) {
+    TempDir dir;
+    const auto file = PrefStore::FileIn(dir.path());
+    const std::string content = "{\"version\":1,\"entries\":{" + good + "," + entry + "}}";
+    WriteFile(file, content);
+    {
+      PrefStore store(file);
+      EXPECT_EQ(store.openState(), PrefStore::OpenState::Recovered) << entry;
+      EXPECT_EQ(store.size(), 3u) << entry;
+      EXPECT_EQ(store.GetString("NAME"), "ann");
+      EXPECT_EQ(store.GetFloat("VOLUME"), 0.5f);
+      EXPECT_EQ(store.GetInt("LEVEL"), 7);
+      EXPECT_FALSE(store.HasKey("COINS"));
+      ASSERT_FALSE(store.setAsidePath().empty());
+      EXPECT_EQ(ReadFile(store.setAsidePath()), content) << "the damaged file is kept byte for byte";
+      EXPECT_EQ(ReadFile(file), content) << "the store file stays until the good entries are saved";
+    }
+    PrefStore again(file);
+    EXPECT_EQ(again.openState(), PrefStore::OpenState::Loaded) << "saved again without the bad entry";
+    EXPECT_EQ(again.GetInt("LEVEL"), 7);
+    EXPECT_EQ(CountFilesStartingWith(dir.path(), "prefs.json.corrupt-"), 1);
+  }
+}
+
+TEST(PrefStore, AStorePastItsSizeLimitIsRefusedAndKeptAside) {
+  std::string manyEntries = "{\"version\":1,\"entries\":{";
+  for (std::size_t i = 0; i <= PrefStore::kMaxEntries; ++i)
+    manyEntries += (i ? "," : "") + std::string("\"k") + std::to_string(i) + "\":{\"int\":1}";
+  manyEntries += "}}";
+  std::string manyBytes = "{\"version\":1,\"entries\":{\"big\":{\"string\":\"";
+  manyBytes += std::string(PrefStore::kMaxFileBytes, 'x') + "\"}}}";
+  for (const std::string* content : {&manyEntries, &manyBytes}) {
+    TempDir dir;
+    const auto file = PrefStore::FileIn(dir.path());
+    WriteFile(file, *content);
+    PrefStore store(file);
+    EXPECT_EQ(store.openState(), PrefStore::OpenState::Recovered);
+    EXPECT_EQ(store.size(), 0u);
+    ASSERT_FALSE(store.setAsidePath().empty());
+    EXPECT_EQ(fs::file_size(store.setAsidePath()), content->size());
+    EXPECT_FALSE(fs::exists(file));
+  }
+  // Nor does a store grow past the limit on disk: the save is refused with the reason.
+  TempDir dir;
+  PrefStore store(PrefStore::FileIn(dir.path()));
+  for (std::size_t i = 0; i <= PrefStore::kMaxEntries; ++i) store.SetInt("k" + std::to_string(i), 1);
+  EXPECT_FALSE(store.Save());
+  EXPECT_NE(store.TakeSaveFailure().find("over its limit"), std::string::npos);
+  store.DeleteAll();
+  EXPECT_TRUE(store.Save());
+}
+
 TEST(PrefStore, UnreadableFileIsKeptAside) {
   if (::geteuid() == 0) GTEST_SKIP() << "root reads everything";
   TempDir dir;
