@@ -7,6 +7,7 @@
 #include "content/HudSprites.h"
 #include "localization/LanguageFont.h"
 #include "localization/Locale.h"
+#include "localization/Localize.h"
 #include "network/Network.h"
 #include "persistence/DataCarrier.h"
 #include "persistence/PreferenceKeys.h"
@@ -421,7 +422,12 @@ void UIManager::Multikill(int count) {
 }
 
 void UIManager::ControlsChanged(bool touch) {
-  if (platform::Text* t = controlsModeText.Get()) t->text = touch ? "Joystick" : "Keybord";
+  if (platform::Text* t = controlsModeText.Get()) {
+    if (auto* label = t->gameObject().GetComponent<Localization::Localize>()) {
+      label->localizationKey = ControlsModeKey(touch);
+      label->UpdateLocale();
+    }
+  }
   SetShown(mobileControlsPanel, touch);
 }
 
@@ -473,6 +479,8 @@ void UIManager::ThrowGrenade() {
 void UIManager::PlayOn(platform::AudioSource* source, const platform::AudioClipPtr& clip) {
   if (source && clip) source->PlayOneShot(clip, DataCarrier::Of(context()).SfxVolume);
 }
+
+const char* ControlsModeKey(bool touch) { return touch ? "hud_controls_touch" : "hud_controls_keyboard"; }
 
 std::string UIManager::L(const std::string& key) const { return Localization::Locale::Of(context()).Lookup(key); }
 

@@ -76,7 +76,7 @@ class UIManager : public platform::Component {
   platform::Ref<platform::GameObject> mobileControlsPanel;
   // The move stick, kept switched on while the touch controls show.
   platform::Ref<platform::GameObject> moveStick;
-  // The in-match menu's label of the control mode ("Keybord" / "Joystick").
+  // The in-match menu's label of the control mode (keyboard or touch).
   platform::Ref<platform::Text> controlsModeText;
   // The touch controls along the bottom (sticks, jump, strike): on a tall
   // screen the camera keeps the view's floor above the highest of them.
@@ -209,5 +209,8 @@ class UIManager : public platform::Component {
   platform::ListenerId boards_ = 0, kill_ = 0, message_ = 0, hurt_ = 0, multikill_ = 0, bar_ = 0, over_ = 0, coins_ = 0,
                        controls_ = 0;
 };
+
+// The string-table key of the control mode's label.
+const char* ControlsModeKey(bool touch);
 
 }  // namespace Morvet

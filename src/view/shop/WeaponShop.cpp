@@ -1,7 +1,7 @@
 #include "view/shop/WeaponShop.h"
 
 #include <charconv>
-#include <cstdio>
+#include <string>
 
 #include "localization/Locale.h"
 #include "persistence/Coins.h"
@@ -46,14 +46,10 @@ std::string UseUpWeapon(const std::string& weapons, int index) {
 }
 
 std::string ShortNumber(double value) {
-  char buf[32];
-  for (int precision = 1; precision <= 17; ++precision) {
-    std::snprintf(buf, sizeof buf, "%.*g", precision, value);
-    double back = 0;
-    std::from_chars(buf, buf + std::char_traits<char>::length(buf), back);
-    if (back == value) break;
-  }
-  return buf;
+  // Fixed notation: the shortest "%g" form of 60 is "6e+01".
+  char buf[64];
+  const auto result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+  return result.ec == std::errc() ? std::string(buf, result.ptr) : std::to_string(value);
 }
 
 platform::PrefStore& WeaponShop::store() const { return context().Get<platform::PrefStore>(); }

@@ -54,7 +54,7 @@ class WeaponShop : public platform::Component {
   PerWeapon<int> damage{18, 22, 13, 120, 13, 8, 120, 14};
   PerWeapon<int> ammo{19, 18, 40, 6, 12, 60, 7, 40};
   PerWeapon<double> firerate{4, 3, 8, 2, 0.9, 15, 0.5, 8};
-  PerWeapon<std::string> weaponNames{"PISTOL",  "REVOLVER", "M16",          "ROCKET LOUNCHER",
+  PerWeapon<std::string> weaponNames{"PISTOL",  "REVOLVER", "M16",          "ROCKET LAUNCHER",
                                      "SHOTGUN", "SMG",      "SNIPER RIFLE", "AK-47"};
   // Where ShowStat puts the stats panel for each weapon (anchored position;
   // the scene sets the places of its own layout).
@@ -95,7 +95,7 @@ class WeaponShop : public platform::Component {
 bool OwnsWeaponDigit(const std::string& weapons, int index);
 // The string with every digit of `index` replaced by "0".
 std::string UseUpWeapon(const std::string& weapons, int index);
-// A number in its shortest decimal form ("0.9", "15").
+// A number in its shortest decimal form, never in exponent notation ("0.9", "15", "60").
 std::string ShortNumber(double value);
 
 }  // namespace Morvet
