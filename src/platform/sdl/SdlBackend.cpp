@@ -155,7 +155,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(Context& ctx, const SdlBackendOpt
   IMG_Init(IMG_INIT_PNG);
 
   b->textures_ = std::make_unique<TextureCache>(b->renderer_, ctx.Get<Resources>(), options.svgRasterScale);
-  b->texts_ = std::make_unique<TextRenderer>(b->renderer_, options.defaultFont);
+  b->texts_ = std::make_unique<TextRenderer>(b->renderer_, options.defaultFont, options.fallbackFonts);
   b->ui_ = std::make_unique<UiPainter>(b->renderer_, *b->textures_, *b->texts_);
   b->input_ = std::make_shared<SdlInputSource>();
   b->input_->OpenControllers();

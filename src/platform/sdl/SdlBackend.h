@@ -45,7 +45,9 @@ struct SdlBackendOptions {
   bool vsync = true;
   bool audio = true;
   RendererChoice renderer = RendererChoice::Automatic;
-  std::string defaultFont;   // font file of texts without one; empty: DejaVu Sans
+  std::string defaultFont;  // font file of texts without one; empty: DejaVu Sans
+  // Fonts tried in order for characters a label's font lacks.
+  std::vector<std::string> fallbackFonts;
   float svgRasterScale = 1;  // SVG pictures are rasterised at this multiple of their size
 };
 
