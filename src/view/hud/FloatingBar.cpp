@@ -50,6 +50,17 @@ std::vector<platform::Vec2> KeepBarsApart(const std::vector<platform::Vec2>& wan
   return placed;
 }
 
+bool FloatingBarTop(const PlayerController& character, float& top) {
+  for (FloatingBar* bar : character.context().Get<LiveBars>().bars) {
+    if (bar->owner.Get() != &character || !bar->gameObject().activeInHierarchy()) continue;
+    const auto* rect = bar->GetComponent<platform::RectTransform>();
+    if (!rect) continue;
+    top = rect->ScreenRect().max().y;
+    return true;
+  }
+  return false;
+}
+
 void FloatingBar::Start() {
   context().Get<LiveBars>().bars.push_back(this);
   PlayerController* pc = owner.Get();

@@ -26,6 +26,10 @@ class PlayerController;
 // none placed before it.
 std::vector<platform::Vec2> KeepBarsApart(const std::vector<platform::Vec2>& wanted, platform::Vec2 size);
 
+// The screen top (pixels from the bottom) of the bar shown over `character`
+// where it was last placed; false when the character shows no bar.
+bool FloatingBarTop(const PlayerController& character, float& top);
+
 class FloatingBar : public platform::Component {
  public:
   platform::Ref<PlayerController> owner;

@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -314,6 +315,19 @@ TEST_F(HudMatchTest, AnEmoteShowsOverTheCharacterOnEveryClientAndOthersBubblesOp
   gm->DoEmote(2);  // within the cooldown
   room.RunFor(0.3);
   EXPECT_EQ(seen->emoteRend->sprite, seen->emotes[1]);
+
+  // On both screens the bubble's lower edge stands above the character's bar
+  // (the bar is drawn over the scene and would cover it).
+  for (auto [client, popup, who] : {std::tuple{a, own, gm->ourPlayer.Get()}, std::tuple{b, seen, copy}}) {
+    float barTop = 0;
+    ASSERT_TRUE(Morvet::FloatingBarTop(*who, barTop));
+    const platform::Camera* view = platform::Camera::main(client->context->world());
+    const platform::Sprite& bubble = popup->rootFlipper->GetComponent<platform::SpriteRenderer>()->sprite;
+    const platform::Vec3 lowerEdge = popup->transform().position() -
+                                     platform::Vec3{0, bubble.pixelSize.y * bubble.pivot.y / bubble.pixelsPerUnit, 0};
+    EXPECT_GE(view->WorldToScreenPoint(lowerEdge).y, barTop - 0.5f);
+    EXPECT_LT(view->WorldToScreenPoint(lowerEdge).y, barTop + 20) << "and stays close over it";
+  }
 
   // On bob's screen: right of the middle mirrors the bubble, left does not.
   platform::Camera* cam = platform::Camera::main(b->context->world());
