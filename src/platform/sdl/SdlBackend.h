@@ -51,6 +51,11 @@ struct SdlBackendOptions {
   float svgRasterScale = 1;  // SVG pictures are rasterised at this multiple of their size
 };
 
+// The size the window opens at: `wanted` where the display's usable area
+// holds it, else that whole area (a phone-sized screen, upright or on its
+// side, gets a window of its own shape, not a strip of a wide one).
+SDL_Point FittedWindowSize(SDL_Point wanted, SDL_Rect usable);
+
 class SdlBackend final : public Subsystem {
  public:
   // Starts SDL, opens the window and the sound device and attaches to `ctx`
