@@ -14,6 +14,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
+#include "view/menu/MenuOrientation.h"
 
 namespace Morvet {
 
@@ -133,7 +134,8 @@ int WeaponShop::SelectedWeapon() const {
 void WeaponShop::ShowStat(int index) {
   if (!InRange(index)) return;
   const auto i = static_cast<std::size_t>(index);
-  if (platform::RectTransform* r = Stats.Get()) r->anchoredPosition = statsPlaces[i];
+  const MenuOrientation* shape = shapes.Get();
+  if (platform::RectTransform* r = Stats.Get(); r && !(shape && shape->upright())) r->anchoredPosition = statsPlaces[i];
   SetText(WeaponName, weaponNames[i]);
   FillStats(i, {dmg, amm, fr}, {Dmg, Amm, Fr});
 }

@@ -25,6 +25,8 @@ class Text;
 
 namespace Morvet {
 
+class MenuOrientation;
+
 inline constexpr int kShopWeapons = 8;
 
 class WeaponShop : public platform::Component {
@@ -60,6 +62,8 @@ class WeaponShop : public platform::Component {
   // the scene sets the places of its own layout).
   PerWeapon<platform::Vec2> statsPlaces{
       {{-694, 315}, {-445, 315}, {331, 315}, {-694, 155}, {-445, 155}, {331, 155}, {-694, 0}, {-445, 0}}};
+  // The menu's shapes: on a tall canvas the stats keep their place under the tiles.
+  platform::Ref<MenuOrientation> shapes;
   // Raised with the index whenever a weapon becomes owned and selected.
   platform::Event<int> onWeaponChanged;
 
