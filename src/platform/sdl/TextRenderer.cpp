@@ -267,6 +267,23 @@ TTF_Font* TextRenderer::Font(const std::string& font, int pixelSize, bool bold, 
   return f;
 }
 
+std::vector<std::string> TextRenderer::Chain(const std::string& font) const {
+  std::vector<std::string> chain = {font.empty() ? defaultFont_ : font};
+  for (const std::string& f : fallbackFonts_)
+    if (!f.empty() && std::find(chain.begin(), chain.end(), f) == chain.end()) chain.push_back(f);
+  return chain;
+}
+
+bool TextRenderer::CanDraw(std::string_view utf8, const std::string& font) {
+  const std::vector<std::string> chain = Chain(font);
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::uint32_t cp = NextCodePoint(utf8, i);
+    if (cp < 0x20 || FollowsItsBase(cp)) continue;
+    if (std::none_of(chain.begin(), chain.end(), [&](const std::string& f) { return Provides(f, cp); })) return false;
+  }
+  return true;
+}
+
 bool TextRenderer::Provides(const std::string& font, std::uint32_t cp) {
   // Coverage does not depend on the size: one size per font is opened for it.
   TTF_Font* f = Font(font, 16, false, false, false);
@@ -297,11 +314,8 @@ TextLayout TextRenderer::Layout(const std::vector<TextRun>& runs, const std::str
   auto runSize = [&](const TextRun& r) {
     return r.size > 0 ? std::clamp(static_cast<int>(std::lround(r.size)), 1, 512) : pixelSize;
   };
-  // The label's font, then the fallbacks it is not.
-  std::vector<std::string> chain = {font.empty() ? defaultFont_ : font};
+  const std::vector<std::string> chain = Chain(font);
   if (!Font(chain[0], pixelSize, false, false, false)) return layout;
-  for (const std::string& f : fallbackFonts_)
-    if (!f.empty() && std::find(chain.begin(), chain.end(), f) == chain.end()) chain.push_back(f);
   auto fontOf = [&](std::size_t run, const Segment& seg) {
     const TextRun& r = runs[run];
     return Font(chain[seg.font], runSize(r), r.bold, r.italic, seg.level % 2 == 1);

@@ -63,6 +63,9 @@ class TextRenderer {
   // reversed character by character).
   bool shapingAvailable() const { return shaping_; }
 
+  // Whether every character of `utf8` has a glyph in `font` (empty: the
+  // default font) or in a font of the fallback chain.
+  bool CanDraw(std::string_view utf8, const std::string& font = "");
   // Lays out runs at `pixelSize`, wrapping lines longer than `maxWidth`
   // (0: no wrapping). A font that cannot be opened gives an empty layout.
   TextLayout Layout(const std::vector<TextRun>& runs, const std::string& font, int pixelSize, bool rightToLeft,
@@ -97,6 +100,8 @@ class TextRenderer {
   TTF_Font* Font(const std::string& font, int pixelSize, bool bold, bool italic, bool rightToLeft);
   // The font (the label's, then the fallbacks) that draws `cp`, given the
   // one drawing the character before it; logs a character none has.
+  // The label's font, then the fallbacks it is not.
+  std::vector<std::string> Chain(const std::string& font) const;
   std::size_t FontForCodePoint(const std::vector<std::string>& chain, std::uint32_t cp, std::size_t current);
   bool Provides(const std::string& font, std::uint32_t cp);
 
