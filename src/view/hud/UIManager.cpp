@@ -19,6 +19,7 @@
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -206,9 +207,23 @@ float UIManager::TouchCoverFraction() const {
   return std::clamp(top / whole.size.y, 0.0f, 0.5f);
 }
 
+float UIManager::BottomCoverFraction() const {
+  float cover = TouchCoverFraction();
+  const GameObject* box = weaponHudPanel.Get();
+  const auto* rt = box && box->activeInHierarchy() ? box->GetComponent<platform::RectTransform>() : nullptr;
+  const platform::Canvas* canvas = rt ? rt->canvas() : nullptr;
+  const auto* area = canvas ? canvas->GetComponent<platform::RectTransform>() : nullptr;
+  if (area) {
+    const platform::Rect whole = area->CanvasRect();
+    if (whole.size.y > 0)
+      cover = std::max(cover, std::clamp((rt->CanvasRect().max().y - whole.min.y) / whole.size.y, 0.0f, 0.5f));
+  }
+  return cover;
+}
+
 void UIManager::PlayingFrame(float dt) {
   GameManager* g = gm.Get();
-  if (CameraController* cam = gameCam.Get()) cam->bottomInset = TouchCoverFraction();
+  if (CameraController* cam = gameCam.Get()) cam->bottomInset = BottomCoverFraction();
   SetShown(waitingForPlayersPanel, !g->countdownStarted());
 
   if (platform::Text* timer = gameTimerText.Get())

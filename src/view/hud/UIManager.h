@@ -154,6 +154,10 @@ class UIManager : public platform::Component {
   // The fraction of a tall canvas's height the touch controls cover at the
   // bottom (0 on a wide canvas or without them).
   float TouchCoverFraction() const;
+  // The fraction of the canvas's height the HUD covers at the bottom: the
+  // touch controls, or the weapon box while it shows. The camera keeps the
+  // map's floor (Foundry's pit) and the character above it.
+  float BottomCoverFraction() const;
 
   // ---- rules (pure, shared with the tests) ----
   // "m:ss" of `remaining` seconds while elapsed < gameLength, else "0:00".
