@@ -361,8 +361,14 @@ TEST_F(HudMatchTest, TheBarsOfTwoCharactersOnOneSpotDoNotRunTogether) {
   ASSERT_TRUE(bobSeen);
   ann->Teleport(bobSeen->transform().position());
   room.RunFor(0.1);
+  const platform::Camera* cam = platform::Camera::main(a->context->world());
+  ASSERT_TRUE(cam);
   const auto rects = bars();
   ASSERT_EQ(rects.size(), 2u);
-  EXPECT_NEAR(rects[0].min.x, rects[1].min.x, 40) << "both over the one spot";
-  EXPECT_GE(std::abs(rects[0].min.y - rects[1].min.y), rects[0].size.y - 0.5f) << "one above the other";
+  EXPECT_NEAR(rects[0].min.y, rects[1].min.y, 1) << "both at the heads' height";
+  EXPECT_GE(std::abs(rects[0].min.x - rects[1].min.x), rects[0].size.x - 0.5f) << "side by side";
+  const float spot = (cam->WorldToScreenPoint(ann->transform().position()).x +
+                      cam->WorldToScreenPoint(bobSeen->transform().position()).x) /
+                     2;
+  EXPECT_NEAR((rects[0].center().x + rects[1].center().x) / 2, spot, 10) << "around the spot";
 }
