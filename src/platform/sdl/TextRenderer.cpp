@@ -274,29 +274,32 @@ std::vector<std::string> TextRenderer::Chain(const std::string& font) const {
   return chain;
 }
 
+std::vector<TTF_Font*> TextRenderer::CoverageFonts(const std::vector<std::string>& chain) {
+  // Coverage does not depend on the size: one size per font is opened for it.
+  std::vector<TTF_Font*> fonts;
+  fonts.reserve(chain.size());
+  for (const std::string& f : chain) fonts.push_back(Font(f, 16, false, false, false));
+  return fonts;
+}
+
 bool TextRenderer::CanDraw(std::string_view utf8, const std::string& font) {
-  const std::vector<std::string> chain = Chain(font);
+  const std::vector<TTF_Font*> fonts = CoverageFonts(Chain(font));
   for (std::size_t i = 0; i < utf8.size();) {
     const std::uint32_t cp = NextCodePoint(utf8, i);
     if (cp < 0x20 || FollowsItsBase(cp)) continue;
-    if (std::none_of(chain.begin(), chain.end(), [&](const std::string& f) { return Provides(f, cp); })) return false;
+    if (std::none_of(fonts.begin(), fonts.end(), [&](TTF_Font* f) { return f && TTF_GlyphIsProvided32(f, cp); }))
+      return false;
   }
   return true;
 }
 
-bool TextRenderer::Provides(const std::string& font, std::uint32_t cp) {
-  // Coverage does not depend on the size: one size per font is opened for it.
-  TTF_Font* f = Font(font, 16, false, false, false);
-  return f && TTF_GlyphIsProvided32(f, cp);
-}
-
-std::size_t TextRenderer::FontForCodePoint(const std::vector<std::string>& chain, std::uint32_t cp,
-                                           std::size_t current) {
+std::size_t TextRenderer::FontForCodePoint(const std::vector<TTF_Font*>& fonts, std::uint32_t cp, std::size_t current) {
+  auto has = [&](std::size_t k) { return fonts[k] && TTF_GlyphIsProvided32(fonts[k], cp); };
   if (cp < 0x20 || FollowsItsBase(cp)) return current;
-  if (Provides(chain[0], cp)) return 0;
-  if (current < chain.size() && Provides(chain[current], cp)) return current;
-  for (std::size_t k = 1; k < chain.size(); ++k)
-    if (Provides(chain[k], cp)) return k;
+  if (has(0)) return 0;
+  if (current < fonts.size() && has(current)) return current;
+  for (std::size_t k = 1; k < fonts.size(); ++k)
+    if (has(k)) return k;
   if (missingScripts_.insert(cp >> 7).second) {
     char code[16];
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
@@ -329,6 +332,7 @@ TextLayout TextRenderer::Layout(const std::vector<TextRun>& runs, const std::str
   std::vector<Token> tokens = Tokenize(runs);
   // Each paragraph's embedding levels and each character's font split the
   // tokens into segments.
+  const std::vector<TTF_Font*> coverage = CoverageFonts(chain);
   std::size_t currentFont = 0;
   for (std::size_t first = 0; first < tokens.size();) {
     std::size_t last = first;
@@ -345,7 +349,7 @@ TextLayout TextRenderer::Layout(const std::vector<TextRun>& runs, const std::str
       auto [k, offset] = where[c];
       Token& t = tokens[k];
       const std::size_t end = c + 1 < text.size() && where[c + 1].first == k ? where[c + 1].second : t.text.size();
-      currentFont = FontForCodePoint(chain, text[c], currentFont);
+      currentFont = FontForCodePoint(coverage, text[c], currentFont);
       if (t.segments.empty() || t.segments.back().font != currentFont || t.segments.back().level != levels[c])
         t.segments.push_back(Segment{{}, currentFont, levels[c], 0});
       t.segments.back().text += t.text.substr(offset, end - offset);

@@ -98,12 +98,13 @@ class TextRenderer {
     std::uint64_t lastUsed = 0;
   };
   TTF_Font* Font(const std::string& font, int pixelSize, bool bold, bool italic, bool rightToLeft);
-  // The font (the label's, then the fallbacks) that draws `cp`, given the
-  // one drawing the character before it; logs a character none has.
+  // The font of the chain (the label's, then the fallbacks) that draws `cp`,
+  // given the one drawing the character before it; logs a character none has.
   // The label's font, then the fallbacks it is not.
   std::vector<std::string> Chain(const std::string& font) const;
-  std::size_t FontForCodePoint(const std::vector<std::string>& chain, std::uint32_t cp, std::size_t current);
-  bool Provides(const std::string& font, std::uint32_t cp);
+  std::size_t FontForCodePoint(const std::vector<TTF_Font*>& fonts, std::uint32_t cp, std::size_t current);
+  // The chain's fonts opened at one size, to ask which characters they have.
+  std::vector<TTF_Font*> CoverageFonts(const std::vector<std::string>& chain);
 
   SDL_Renderer* renderer_;
   std::string defaultFont_;
