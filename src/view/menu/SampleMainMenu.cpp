@@ -240,7 +240,7 @@ void SampleMainMenu::ShowLanguageName() {
        {&langName, &connectionStatusText, &matchmakingPlayerCountText, &messagePopupText})
     if (platform::Text* t = ref->Get()) {
       if (!font.empty()) t->font = font;
-      t->rightToLeft = language == Localization::kArabic;
+      t->rightToLeft = Localization::WritesRightToLeft(language);
     }
 }
 
