@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include "localization/LanguageFont.h"
 #include "persistence/DataCarrier.h"
 #include "platform/app/FrameLoop.h"
 #include "platform/core/Context.h"
@@ -22,10 +23,11 @@ int RunWindowed(platform::Context& ctx, const WindowOptions& options) {
   bo.fullscreen = options.fullscreen;
   bo.vsync = options.vsync;
   bo.renderer = options.renderer;
-  // Texts without a font of their own use the Latin font of the font list.
+  // Texts without a font of their own use the Latin font of the font list;
+  // characters a label's font lacks come from the others.
   const auto& fonts = Morvet::DataCarrier::Of(ctx).fontbase;
-  if (!fonts.empty() && fonts[0].found())
-    bo.defaultFont = fonts[0].file.string() + (fonts[0].faceIndex ? "#" + std::to_string(fonts[0].faceIndex) : "");
+  if (!fonts.empty()) bo.defaultFont = Morvet::Localization::FontPath(fonts[0]);
+  bo.fallbackFonts = Morvet::Localization::FallbackChain(fonts);
   // Registered before the backend, so maps are dressed before the frame is drawn.
   Morvet::MatchView view(ctx);
   std::string error;

@@ -22,8 +22,9 @@ inline platform::Context* Running() {
   return ctx;
 }
 
-// Shared refresh of plain and rich labels. A language without an entry in
-// the font list keeps the label's font.
+// Shared refresh of plain and rich labels: the text, the language's font
+// and direction. A language without an entry in the font list keeps the
+// label's font.
 inline void Refresh(platform::Context& ctx, platform::Text* text, const std::string& key,
                     const std::vector<FontFace>& fonts) {
   if (!text || key.empty()) return;
@@ -31,7 +32,9 @@ inline void Refresh(platform::Context& ctx, platform::Text* text, const std::str
   auto it = table.find(key);
   if (it == table.end()) return;
   text->text = WithLineBreaks(it->second);
-  if (const FontFace* font = FontFor(fonts, DataCarrier::Of(ctx).language)) text->font = FontPath(*font);
+  const int language = DataCarrier::Of(ctx).language;
+  if (const FontFace* font = FontFor(fonts, language)) text->font = FontPath(*font);
+  text->rightToLeft = WritesRightToLeft(language);
 }
 
 }  // namespace Morvet::Localization::detail

@@ -1,5 +1,7 @@
 #include "localization/LanguageFont.h"
 
+#include <algorithm>
+
 #include "localization/Languages.h"
 #include "persistence/DataCarrier.h"
 
@@ -15,6 +17,18 @@ std::string FontPath(const FontFace& face) {
 const FontFace* FontFor(const std::vector<FontFace>& list, int language) {
   const auto index = static_cast<std::size_t>(FontIndexForLanguage(language));
   return index < list.size() ? &list[index] : nullptr;
+}
+
+std::vector<std::string> FallbackChain(const std::vector<FontFace>& list) {
+  std::vector<std::string> chain;
+  for (FontGroup g :
+       {FontGroup::Latin, FontGroup::Arabic, FontGroup::Chinese, FontGroup::Japanese, FontGroup::Korean}) {
+    const auto index = static_cast<std::size_t>(g);
+    if (index >= list.size()) continue;
+    std::string path = FontPath(list[index]);
+    if (!path.empty() && std::find(chain.begin(), chain.end(), path) == chain.end()) chain.push_back(std::move(path));
+  }
+  return chain;
 }
 
 std::string CurrentFont(platform::Context& ctx, bool rich) {

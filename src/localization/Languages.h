@@ -41,6 +41,10 @@ inline constexpr std::array<Language, 11> kLanguages = {{
     {kTurkish, "Turkish", "Türkçe"},
 }};
 
+// Whether a language is written right to left (its labels then read and
+// align from the right).
+inline constexpr bool WritesRightToLeft(int code) { return code == kArabic; }
+
 // The name of an offered language; std::nullopt for any other code.
 std::optional<std::string_view> LanguageName(int code);
 // The language's name in itself ("Français"), or nothing for an unknown code.

@@ -259,7 +259,7 @@ void BuildMainMenu(platform::World& w) {
     if (platform::Text* caption = b->text.Get()) {
       if (const FontFace* face = Localization::FontFor(menu->fontbase, code); face && face->found())
         caption->font = Localization::FontPath(*face);
-      caption->rightToLeft = code == Localization::kArabic;
+      caption->rightToLeft = Localization::WritesRightToLeft(code);
     }
     platform::Ref<ToggleImageButtonSing> self(b);
     b->GetComponent<platform::Button>()->onClick.Add([m, self, i] {

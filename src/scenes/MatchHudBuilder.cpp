@@ -401,7 +401,7 @@ UIManager* BuildMatchHud(platform::World& world, GameManager& gm) {
     if (manager) manager->QuitMatch();
   });
   platform::Button* mode = ButtonAt(world, "Controls", mp, {0.5f, 0.5f}, {0, -20}, {300, 70}, "ui/button_blue_normal");
-  ui->controlsModeText = Label(Full(world, "Label", &mode->transform()), gm.touchDevice ? "Joystick" : "Keybord", 26);
+  ui->controlsModeText = LocalizedLabel(Full(world, "Label", &mode->transform()), ControlsModeKey(gm.touchDevice), 26);
   mode->onClick.Add([manager] {
     if (manager) manager->ChangeControlls();
   });

@@ -3,10 +3,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/GameObject.h"
+#include "platform/core/World.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "scenes/MenuBuilder.h"
 #include "view/menu/MenuOrientation.h"
+#include "view/shop/WeaponShop.h"
 
 namespace Morvet {
 
@@ -18,6 +21,71 @@ platform::RectTransform* FindRect(platform::Transform& t, std::string_view name)
     if (platform::RectTransform* found = FindRect(*c, name)) return found;
   }
   return nullptr;
+}
+
+// The panel of the overlay `name`; nullptr when the menu has none.
+platform::Transform* OverlayPanel(MenuBuilder& ui, std::string_view name) {
+  for (platform::GameObject* o : ui.overlays())
+    if (o->name == name) return o->transform().Find("Panel");
+  return nullptr;
+}
+
+// Upright, the shop, the character list and the customisation take the tall
+// canvas's height in one column instead of the wide panel scaled down (its
+// tiles, tabs and buttons then fell to a third of their size). Their buttons
+// grow to stay easy to touch.
+void LayOutScreensUpright(MenuBuilder& ui, MenuOrientation& shapes) {
+  using Place = MenuOrientation::Place;
+  constexpr platform::Vec2 kCentreAnchor{0.5f, 0.5f};
+  constexpr platform::Vec2 kTallPanel{690, 1220};
+  constexpr platform::Vec2 kTallFace{kTallPanel.x - 64, kTallPanel.y - 64};
+  const Place close{kCentreAnchor, {0, -560}, {260, 76}};
+  auto place = [&](platform::Transform* panel, std::string_view name, Place p) {
+    if (panel) shapes.Upright(FindRect(*panel, name), p);
+  };
+  auto column = [&](platform::Transform* panel) {
+    if (!panel) return;
+    shapes.Upright(panel->gameObject().GetComponent<platform::RectTransform>(), {kCentreAnchor, {0, 0}, kTallPanel});
+    place(panel, "Face", {kCentreAnchor, {0, 0}, kTallFace});
+    place(panel, "Header", {kCentreAnchor, {0, 555}, {600, 50}});
+    place(panel, "Close", close);
+  };
+
+  // The shop: the weapons two to a row, the chosen one's stats under them.
+  if (platform::Transform* shop = OverlayPanel(ui, "Shop")) {
+    column(shop);
+    place(shop, "Purse", {kCentreAnchor, {0, 490}, {220, 50}});
+    for (int i = 0;; ++i) {
+      platform::RectTransform* tile = FindRect(*shop, "Weapon" + std::to_string(i));
+      if (!tile) break;
+      shapes.Upright(tile, {kCentreAnchor, {i % 2 == 0 ? -140.0f : 140.0f, 345 - 188.0f * (i / 2)}, {250, 170}});
+    }
+    place(shop, "Stats", {kCentreAnchor, {0, -395}, {620, 116}});
+    for (WeaponShop* weapons : shop->gameObject().world().FindObjectsOfType<WeaponShop>(true))
+      weapons->shapes = &shapes;
+  }
+
+  // The character list: the fighters one above another.
+  if (platform::Transform* characters = OverlayPanel(ui, "CharacterSelection")) {
+    column(characters);
+    place(characters, "Characters", {kCentreAnchor, {0, -5}, {300, 1040}});
+    shapes.Stack(FindRect(*characters, "Characters"), 8);
+  }
+
+  // The customisation: the tabs in two rows, the preview beside the colour
+  // wheel, the items under them.
+  if (platform::Transform* customise = OverlayPanel(ui, "Customise")) {
+    column(customise);
+    for (int i = 0;; ++i) {
+      platform::RectTransform* tab = FindRect(*customise, "Tab" + std::to_string(i));
+      if (!tab) break;
+      shapes.Upright(tab, {kCentreAnchor, {-260 + 130.0f * (i % 5), 480 - 92.0f * (i / 5)}, {100, 84}});
+    }
+    place(customise, "Preview", {kCentreAnchor, {-170, 130}, {300, 400}});
+    place(customise, "ColourWheel", {kCentreAnchor, {170, 130}, {300, 400}});
+    place(customise, "Random", {kCentreAnchor, {-170, -110}, {240, 64}});
+    place(customise, "Slots", {kCentreAnchor, {0, -330}, {4 * 122, 3 * 122}});
+  }
 }
 
 }  // namespace
@@ -78,6 +146,7 @@ void LayOutForEveryShape(MenuBuilder& ui, platform::GameObject* canvas) {
     grid("Language", 140);
     grid("Region", -175);
   }
+  LayOutScreensUpright(ui, *shapes);
   for (platform::GameObject* o : ui.overlays())
     if (platform::Transform* panel = o->transform().Find("Panel"))
       shapes->FitPanel(panel->gameObject().GetComponent<platform::RectTransform>());

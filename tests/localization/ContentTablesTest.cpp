@@ -3,12 +3,16 @@
 
 #include <memory>
 #include <set>
+#include <vector>
 
+#include "localization/LanguageFont.h"
 #include "localization/Languages.h"
 #include "localization/Locale.h"
 #include "localization/StringTable.h"
+#include "persistence/FontLibrary.h"
 #include "platform/core/Context.h"
 #include "platform/resources/Resources.h"
+#include "platform/sdl/TextRenderer.h"
 
 namespace {
 using namespace Morvet::Localization;
@@ -18,6 +22,24 @@ ParsedStringTable Table(std::string_view language) {
   auto text = resources.LoadText(std::string(Locale::STR_LOCALIZATION_PREFIX) + std::string(language));
   EXPECT_TRUE(text.has_value()) << "no table for " << language << " under " << resources.root();
   return ParseStringTable(text.value_or(""));
+}
+
+// Every text of every table can be drawn: in its language's font or, for
+// what that font lacks (a Latin code in an Arabic line), a font of the chain.
+TEST(ContentTables, EveryTextHasAFontForEveryCharacter) {
+  const std::vector<Morvet::FontFace> fonts = Morvet::DiscoverFonts();
+  // A group without a font of its own was given the Latin one.
+  for (std::size_t g = 1; g < fonts.size(); ++g)
+    if (!fonts[0].found() || fonts[g] == fonts[0]) GTEST_SKIP() << "the DejaVu and Noto fonts are not installed";
+  platform::TextRenderer texts(nullptr, FontPath(fonts[0]), FallbackChain(fonts));
+  for (const auto& language : kLanguages) {
+    const Morvet::FontFace* face = FontFor(fonts, language.code);
+    ASSERT_NE(face, nullptr) << language.name;
+    for (const auto& e : Table(language.name).entries)
+      EXPECT_TRUE(texts.CanDraw(e.value, FontPath(*face))) << language.name << ": " << e.key << "=" << e.value;
+    EXPECT_TRUE(texts.CanDraw(language.ownName, FontPath(*face))) << language.name;
+  }
+  EXPECT_FALSE(texts.CanDraw("\u16A0")) << "a rune is in none of them";
 }
 
 TEST(ContentTables, EnglishHoldsEveryKeyTheGameLooksUp) {

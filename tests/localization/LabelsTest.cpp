@@ -30,6 +30,7 @@ class LabelsTest : public ::testing::Test {
       {"localization/English", "title=Play\nmulti=Line one\\nLine two"},
       {"localization/Japanese", "title=プレイ"},
       {"localization/Spanish", "title=Jugar"},
+      {"localization/Arabic", "title=العب"},
   };
 
   void SetUp() override {
@@ -96,6 +97,16 @@ TEST_F(LabelsTest, LanguageChangeRefreshesEveryLabelWithItsLanguageFont) {
   EXPECT_EQ(plain->text, "Jugar");
   EXPECT_EQ(plain->font, "plain0.ttc");
   EXPECT_EQ(Locale::Of(ctx).PlayerLanguage(), kSpanish);
+
+  // Arabic labels read and align from the right; back in Spanish, from the left.
+  DataCarrier::Of(ctx).language = kArabic;
+  LocalizeBase::SetCurrentLanguage(ctx, kArabic);
+  EXPECT_EQ(plain->text, "العب");
+  for (const platform::Text* t : {plain, rich, hidden}) EXPECT_TRUE(t->rightToLeft);
+  EXPECT_FALSE(unknown->rightToLeft) << "a label the table lacks is left as it was";
+  DataCarrier::Of(ctx).language = kSpanish;
+  LocalizeBase::SetCurrentLanguage(ctx, kSpanish);
+  for (const platform::Text* t : {plain, rich, hidden}) EXPECT_FALSE(t->rightToLeft);
 }
 
 TEST_F(LabelsTest, MissingFontListsLeaveTheFontButStillSetTheText) {

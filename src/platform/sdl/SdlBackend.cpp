@@ -93,6 +93,12 @@ bool RasterisesOnCpu(const std::string& glRenderer) {
 
 SdlBackend::SdlBackend(Context& ctx) : ctx_(ctx) {}
 
+SDL_Point FittedWindowSize(SDL_Point wanted, SDL_Rect usable) {
+  if (usable.w <= 0 || usable.h <= 0) return wanted;
+  if (wanted.x <= usable.w && wanted.y <= usable.h) return wanted;
+  return {usable.w, usable.h};
+}
+
 std::unique_ptr<SdlBackend> SdlBackend::Create(Context& ctx, const SdlBackendOptions& options, std::string* error) {
   // Touches are read as touches: no mouse events made from them, and the
   // mouse does not pose as a finger.
@@ -108,16 +114,10 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(Context& ctx, const SdlBackendOpt
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) log::Warn("sdl: no gamepad support: ", SDL_GetError());
 
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  // The window is never larger than its display (a phone-sized screen gets a
-  // window of its own shape, not the middle of a wide one).
-  int width = std::max(1, options.width), height = std::max(1, options.height);
-  SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
-    width = std::min(width, usable.w);
-    height = std::min(height, usable.h);
-  }
+  SDL_Point size{std::max(1, options.width), std::max(1, options.height)};
+  if (SDL_Rect usable; SDL_GetDisplayUsableBounds(0, &usable) == 0) size = FittedWindowSize(size, usable);
   b->window_ =
-      SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+      SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y, flags);
   if (!b->window_) {
     if (error) *error = std::string("cannot open the window: ") + SDL_GetError();
     return nullptr;
@@ -155,7 +155,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(Context& ctx, const SdlBackendOpt
   IMG_Init(IMG_INIT_PNG);
 
   b->textures_ = std::make_unique<TextureCache>(b->renderer_, ctx.Get<Resources>(), options.svgRasterScale);
-  b->texts_ = std::make_unique<TextRenderer>(b->renderer_, options.defaultFont);
+  b->texts_ = std::make_unique<TextRenderer>(b->renderer_, options.defaultFont, options.fallbackFonts);
   b->ui_ = std::make_unique<UiPainter>(b->renderer_, *b->textures_, *b->texts_);
   b->input_ = std::make_shared<SdlInputSource>();
   b->input_->OpenControllers();
@@ -166,8 +166,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(Context& ctx, const SdlBackendOpt
   }
   b->audio_ = std::make_unique<SdlAudio>(ctx.Get<Resources>(), b->mixerOpen_);
 
-  b->windowed_ = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(1, options.width),
-                  std::max(1, options.height)};
+  b->windowed_ = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y};
   if (options.fullscreen) b->SetFullscreen(true);
   b->SyncSize();
   ctx.Get<Input>().SetSource(b->input_);

@@ -45,9 +45,16 @@ struct SdlBackendOptions {
   bool vsync = true;
   bool audio = true;
   RendererChoice renderer = RendererChoice::Automatic;
-  std::string defaultFont;   // font file of texts without one; empty: DejaVu Sans
+  std::string defaultFont;  // font file of texts without one; empty: DejaVu Sans
+  // Fonts tried in order for characters a label's font lacks.
+  std::vector<std::string> fallbackFonts;
   float svgRasterScale = 1;  // SVG pictures are rasterised at this multiple of their size
 };
+
+// The size the window opens at: `wanted` where the display's usable area
+// holds it, else that whole area (a phone-sized screen, upright or on its
+// side, gets a window of its own shape, not a strip of a wide one).
+SDL_Point FittedWindowSize(SDL_Point wanted, SDL_Rect usable);
 
 class SdlBackend final : public Subsystem {
  public:

@@ -1,7 +1,10 @@
 #include "platform/sdl/TextRenderer.h"
 
+#include <fribidi.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 
 #include "platform/core/Log.h"
@@ -81,11 +84,19 @@ bool NeverStartsALine(std::uint32_t cp) {
   }
 }
 
+// A stretch of a token in one font and at one embedding level.
+struct Segment {
+  std::string text;
+  std::size_t font = 0;  // index in the font chain
+  int level = 0;
+  float w = 0;
+};
+
 struct Token {
   std::string text;
   std::size_t run = 0;
   enum Kind { Word, Space, Newline } kind = Word;
-  bool rightToLeft = false;
+  std::vector<Segment> segments;
   float w = 0;
 };
 
@@ -130,11 +141,58 @@ std::vector<Token> Tokenize(const std::vector<TextRun>& runs) {
         }
         i = std::min(end, s.size());
         t.text = s.substr(start, i - start);
-        t.rightToLeft = HasRightToLeftLetters(t.text);
       }
       out.push_back(std::move(t));
     }
   }
+  return out;
+}
+
+// Characters that belong to the one before them (combining marks, joiners,
+// variation selectors): drawn in its font.
+bool FollowsItsBase(std::uint32_t cp) {
+  const FriBidiCharType type = fribidi_get_bidi_type(cp);
+  return type == FRIBIDI_TYPE_NSM || type == FRIBIDI_TYPE_BN || (cp >= 0xFE00 && cp <= 0xFE0F);
+}
+
+// The script a character is written in, for the log of a missing font.
+const char* ScriptName(std::uint32_t cp) {
+  struct Range {
+    std::uint32_t first, last;
+    const char* name;
+  };
+  static constexpr Range kScripts[] = {
+      {0x0000, 0x024F, "Latin"},      {0x0370, 0x03FF, "Greek"},
+      {0x0400, 0x052F, "Cyrillic"},   {0x0530, 0x058F, "Armenian"},
+      {0x0590, 0x05FF, "Hebrew"},     {0x0600, 0x08FF, "Arabic"},
+      {0x0900, 0x097F, "Devanagari"}, {0x0980, 0x0DFF, "Indic"},
+      {0x0E00, 0x0E7F, "Thai"},       {0x10A0, 0x10FF, "Georgian"},
+      {0x1100, 0x11FF, "Hangul"},     {0x1E00, 0x1EFF, "Latin"},
+      {0x2000, 0x2BFF, "symbols"},    {0x3040, 0x30FF, "Japanese kana"},
+      {0x3100, 0x31FF, "CJK"},        {0x3400, 0x9FFF, "Han (CJK)"},
+      {0xAC00, 0xD7AF, "Hangul"},     {0xF900, 0xFAFF, "Han (CJK)"},
+      {0xFB50, 0xFEFF, "Arabic"},     {0xFF00, 0xFFEF, "full-width forms"},
+      {0x1F000, 0x1FAFF, "emoji"},    {0x20000, 0x3FFFF, "Han (CJK)"},
+  };
+  for (const Range& r : kScripts)
+    if (cp >= r.first && cp <= r.last) return r.name;
+  return "an uncommon script";
+}
+
+// Embedding levels of a paragraph's code points (the Unicode bidirectional
+// algorithm), `rightToLeft` giving the paragraph direction.
+std::vector<int> EmbeddingLevels(const std::vector<FriBidiChar>& text, bool rightToLeft) {
+  const auto n = static_cast<FriBidiStrIndex>(text.size());
+  std::vector<FriBidiCharType> types(text.size());
+  std::vector<FriBidiBracketType> brackets(text.size());
+  std::vector<FriBidiLevel> levels(text.size());
+  std::vector<int> out(text.size(), rightToLeft ? 1 : 0);
+  if (text.empty()) return out;
+  fribidi_get_bidi_types(text.data(), n, types.data());
+  fribidi_get_bracket_types(text.data(), n, types.data(), brackets.data());
+  FriBidiParType base = rightToLeft ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
+  if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &base, levels.data()) == 0) return out;
+  for (std::size_t i = 0; i < text.size(); ++i) out[i] = levels[i];
   return out;
 }
 
@@ -167,8 +225,10 @@ std::string FindDefaultFont() {
   return {};
 }
 
-TextRenderer::TextRenderer(SDL_Renderer* renderer, std::string defaultFont)
-    : renderer_(renderer), defaultFont_(defaultFont.empty() ? FindDefaultFont() : std::move(defaultFont)) {
+TextRenderer::TextRenderer(SDL_Renderer* renderer, std::string defaultFont, std::vector<std::string> fallbackFonts)
+    : renderer_(renderer),
+      defaultFont_(defaultFont.empty() ? FindDefaultFont() : std::move(defaultFont)),
+      fallbackFonts_(std::move(fallbackFonts)) {
   if (TTF_Init() != 0) log::Error("sdl: cannot start the font engine: ", TTF_GetError());
   if (defaultFont_.empty()) log::Warn("sdl: no default font found; texts without a font are not drawn");
   // Shaping comes with a HarfBuzz build of SDL_ttf: direction setting fails without it.
@@ -207,6 +267,48 @@ TTF_Font* TextRenderer::Font(const std::string& font, int pixelSize, bool bold, 
   return f;
 }
 
+std::vector<std::string> TextRenderer::Chain(const std::string& font) const {
+  std::vector<std::string> chain = {font.empty() ? defaultFont_ : font};
+  for (const std::string& f : fallbackFonts_)
+    if (!f.empty() && std::find(chain.begin(), chain.end(), f) == chain.end()) chain.push_back(f);
+  return chain;
+}
+
+std::vector<TTF_Font*> TextRenderer::CoverageFonts(const std::vector<std::string>& chain) {
+  // Coverage does not depend on the size: one size per font is opened for it.
+  std::vector<TTF_Font*> fonts;
+  fonts.reserve(chain.size());
+  for (const std::string& f : chain) fonts.push_back(Font(f, 16, false, false, false));
+  return fonts;
+}
+
+bool TextRenderer::CanDraw(std::string_view utf8, const std::string& font) {
+  const std::vector<TTF_Font*> fonts = CoverageFonts(Chain(font));
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::uint32_t cp = NextCodePoint(utf8, i);
+    if (cp < 0x20 || FollowsItsBase(cp)) continue;
+    if (std::none_of(fonts.begin(), fonts.end(), [&](TTF_Font* f) { return f && TTF_GlyphIsProvided32(f, cp); }))
+      return false;
+  }
+  return true;
+}
+
+std::size_t TextRenderer::FontForCodePoint(const std::vector<TTF_Font*>& fonts, std::uint32_t cp, std::size_t current) {
+  auto has = [&](std::size_t k) { return fonts[k] && TTF_GlyphIsProvided32(fonts[k], cp); };
+  if (cp < 0x20 || FollowsItsBase(cp)) return current;
+  if (has(0)) return 0;
+  if (current < fonts.size() && has(current)) return current;
+  for (std::size_t k = 1; k < fonts.size(); ++k)
+    if (has(k)) return k;
+  if (missingScripts_.insert(cp >> 7).second) {
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
+    log::Warn("sdl: no font has ", code, " (", ScriptName(cp), "); such characters show as boxes. Install ",
+              "fonts-noto-core and fonts-noto-cjk, or point a font.* setting at a font that has them");
+  }
+  return 0;
+}
+
 TextLayout TextRenderer::Layout(const std::vector<TextRun>& runs, const std::string& font, int pixelSize,
                                 bool rightToLeft, float maxWidth) {
   TextLayout layout;
@@ -215,26 +317,50 @@ TextLayout TextRenderer::Layout(const std::vector<TextRun>& runs, const std::str
   auto runSize = [&](const TextRun& r) {
     return r.size > 0 ? std::clamp(static_cast<int>(std::lround(r.size)), 1, 512) : pixelSize;
   };
-  auto fontOf = [&](const Token& t, bool rtl) {
-    const TextRun& r = runs[t.run];
-    return Font(font, runSize(r), r.bold, r.italic, rtl);
+  const std::vector<std::string> chain = Chain(font);
+  if (!Font(chain[0], pixelSize, false, false, false)) return layout;
+  auto fontOf = [&](std::size_t run, const Segment& seg) {
+    const TextRun& r = runs[run];
+    return Font(chain[seg.font], runSize(r), r.bold, r.italic, seg.level % 2 == 1);
   };
   auto measure = [&](const std::string& s, TTF_Font* f) {
     int w = 0, h = 0;
     if (f && !s.empty()) TTF_SizeUTF8(f, s.c_str(), &w, &h);
     return static_cast<float>(w);
   };
-  if (!Font(font, pixelSize, false, false, false)) return layout;
 
   std::vector<Token> tokens = Tokenize(runs);
-  // Spaces take the direction of the word before them (the paragraph's at a line start).
-  bool lastRtl = rightToLeft;
-  for (Token& t : tokens) {
-    if (t.kind == Token::Word) lastRtl = t.rightToLeft;
-    else if (t.kind == Token::Space) t.rightToLeft = lastRtl;
-    else lastRtl = rightToLeft;
-    t.w = measure(t.text, fontOf(t, t.rightToLeft));
+  // Each paragraph's embedding levels and each character's font split the
+  // tokens into segments.
+  const std::vector<TTF_Font*> coverage = CoverageFonts(chain);
+  std::size_t currentFont = 0;
+  for (std::size_t first = 0; first < tokens.size();) {
+    std::size_t last = first;
+    while (last < tokens.size() && tokens[last].kind != Token::Newline) ++last;
+    std::vector<FriBidiChar> text;
+    std::vector<std::pair<std::size_t, std::size_t>> where;  // token and byte offset of each code point
+    for (std::size_t k = first; k < last; ++k)
+      for (std::size_t i = 0; i < tokens[k].text.size();) {
+        where.emplace_back(k, i);
+        text.push_back(NextCodePoint(tokens[k].text, i));
+      }
+    const std::vector<int> levels = EmbeddingLevels(text, rightToLeft);
+    for (std::size_t c = 0; c < text.size(); ++c) {
+      auto [k, offset] = where[c];
+      Token& t = tokens[k];
+      const std::size_t end = c + 1 < text.size() && where[c + 1].first == k ? where[c + 1].second : t.text.size();
+      currentFont = FontForCodePoint(coverage, text[c], currentFont);
+      if (t.segments.empty() || t.segments.back().font != currentFont || t.segments.back().level != levels[c])
+        t.segments.push_back(Segment{{}, currentFont, levels[c], 0});
+      t.segments.back().text += t.text.substr(offset, end - offset);
+    }
+    first = last + 1;
   }
+  for (Token& t : tokens)
+    for (Segment& seg : t.segments) {
+      seg.w = measure(seg.text, fontOf(t.run, seg));
+      t.w += seg.w;
+    }
 
   // Break into lines: at newlines, and before a word that would pass maxWidth.
   std::vector<std::vector<Token>> lines(1);
@@ -257,40 +383,58 @@ TextLayout TextRenderer::Layout(const std::vector<TextRun>& runs, const std::str
     lineW += t.w;
   }
 
+  const int paragraphLevel = rightToLeft ? 1 : 0;
   float y = 0;
   for (std::size_t li = 0; li < lines.size(); ++li) {
-    // Merge neighbours of one run and direction into pieces.
+    // Spaces that end a line take the paragraph's level.
+    for (auto it = lines[li].rbegin(); it != lines[li].rend() && it->kind == Token::Space; ++it)
+      for (Segment& seg : it->segments) seg.level = paragraphLevel;
+    // Merge neighbours of one font, level and colour into pieces.
     std::vector<TextPiece> pieces;
     std::vector<TTF_Font*> fonts;
     for (const Token& t : lines[li]) {
-      if (!pieces.empty() && pieces.back().rightToLeft == t.rightToLeft && fonts.back() == fontOf(t, t.rightToLeft) &&
-          pieces.back().color == runs[t.run].color) {
-        pieces.back().text += t.text;
-        continue;
-      }
       const TextRun& r = runs[t.run];
-      TextPiece p;
-      p.text = t.text;
-      p.color = r.color;
-      p.bold = r.bold;
-      p.italic = r.italic;
-      p.rightToLeft = t.rightToLeft;
-      p.pixelSize = runSize(r);
-      p.line = static_cast<int>(li);
-      pieces.push_back(std::move(p));
-      fonts.push_back(fontOf(t, t.rightToLeft));
+      for (const Segment& seg : t.segments) {
+        TTF_Font* f = fontOf(t.run, seg);
+        if (!pieces.empty() && pieces.back().level == seg.level && fonts.back() == f &&
+            pieces.back().color == r.color) {
+          pieces.back().text += seg.text;
+          continue;
+        }
+        TextPiece p;
+        p.text = seg.text;
+        p.color = r.color;
+        p.bold = r.bold;
+        p.italic = r.italic;
+        p.level = seg.level;
+        p.rightToLeft = seg.level % 2 == 1;
+        p.font = seg.font == 0 ? font : chain[seg.font];
+        p.pixelSize = runSize(r);
+        p.line = static_cast<int>(li);
+        pieces.push_back(std::move(p));
+        fonts.push_back(f);
+      }
     }
-    // Visual order, left to right: pieces against the paragraph's direction
-    // keep their own order as a group.
+    // Visual order, left to right: from the highest level down to the
+    // lowest odd one, every stretch at that level or above is reversed.
     std::vector<std::size_t> order(pieces.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    if (rightToLeft) std::reverse(order.begin(), order.end());
-    for (std::size_t i = 0; i < order.size();) {
-      std::size_t j = i;
-      while (j < order.size() && pieces[order[j]].rightToLeft != rightToLeft) ++j;
-      if (j > i + 1) std::reverse(order.begin() + static_cast<long>(i), order.begin() + static_cast<long>(j));
-      i = j == i ? i + 1 : j;
+    int highest = 0, lowestOdd = 1 << 30;
+    for (const TextPiece& p : pieces) {
+      highest = std::max(highest, p.level);
+      if (p.level % 2 == 1) lowestOdd = std::min(lowestOdd, p.level);
     }
+    for (int level = highest; level >= lowestOdd; --level)
+      for (std::size_t i = 0; i < order.size();) {
+        if (pieces[order[i]].level < level) {
+          ++i;
+          continue;
+        }
+        std::size_t j = i;
+        while (j < order.size() && pieces[order[j]].level >= level) ++j;
+        std::reverse(order.begin() + static_cast<long>(i), order.begin() + static_cast<long>(j));
+        i = j;
+      }
     int ascent = 0, skip = 0;
     for (TTF_Font* f : fonts) {
       if (!f) continue;
@@ -319,7 +463,8 @@ TextLayout TextRenderer::Layout(const std::vector<TextRun>& runs, const std::str
   return layout;
 }
 
-SDL_Texture* TextRenderer::PieceTexture(const TextPiece& piece, const std::string& font, int* w, int* h) {
+SDL_Texture* TextRenderer::PieceTexture(const TextPiece& piece, int* w, int* h) {
+  const std::string& font = piece.font;
   std::string key = font + '|' + std::to_string(piece.pixelSize) + (piece.bold ? "b" : "") + (piece.italic ? "i" : "") +
                     (piece.rightToLeft ? "r" : "") + '|' + piece.text;
   auto it = pieces_.find(key);
@@ -343,8 +488,8 @@ SDL_Texture* TextRenderer::PieceTexture(const TextPiece& piece, const std::strin
   return it->second.texture;
 }
 
-SDL_Texture* TextRenderer::OutlinedPieceTexture(const TextPiece& piece, const std::string& font, Color outline, int d,
-                                                int* w, int* h) {
+SDL_Texture* TextRenderer::OutlinedPieceTexture(const TextPiece& piece, Color outline, int d, int* w, int* h) {
+  const std::string& font = piece.font;
   auto byte = [](float v) { return static_cast<Uint8>(math::Clamp01(v) * 255); };
   const Uint8 oc[4] = {byte(outline.r), byte(outline.g), byte(outline.b), byte(outline.a)};
   const Uint8 fc[4] = {byte(piece.color.r), byte(piece.color.g), byte(piece.color.b), byte(piece.color.a)};
@@ -444,7 +589,7 @@ void TextRenderer::Draw(const Text& text, SDL_FRect rect, float scale, float alp
   float top = rect.y + (vertical == 0 ? 0 : vertical == 1 ? (rect.h - layout.height) / 2 : rect.h - layout.height);
   for (const TextPiece& p : layout.pieces) {
     int tw = 0, th = 0;
-    SDL_Texture* t = PieceTexture(p, text.font, &tw, &th);
+    SDL_Texture* t = PieceTexture(p, &tw, &th);
     if (!t) continue;
     float lw = layout.lineWidths[static_cast<std::size_t>(p.line)];
     float left = rect.x + (horizontal == 0 ? 0 : horizontal == 1 ? (rect.w - lw) / 2 : rect.w - lw);
@@ -453,7 +598,7 @@ void TextRenderer::Draw(const Text& text, SDL_FRect rect, float scale, float alp
       // Outline and text baked into one picture: one copy instead of nine.
       const int d = static_cast<int>(std::max(1.0f, std::round(scale * 1.5f)));
       int ow = 0, oh = 0;
-      if (SDL_Texture* o = OutlinedPieceTexture(p, text.font, text.outline, d, &ow, &oh)) {
+      if (SDL_Texture* o = OutlinedPieceTexture(p, text.outline, d, &ow, &oh)) {
         SDL_SetTextureColorMod(o, 255, 255, 255);
         SDL_SetTextureAlphaMod(o, 255);
         const SDL_FRect at{dst.x - static_cast<float>(d), dst.y - static_cast<float>(d), static_cast<float>(ow),

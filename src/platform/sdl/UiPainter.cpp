@@ -65,8 +65,12 @@ void DrawSliced(SDL_Renderer* renderer, const TextureCache::Entry& tex, const Sp
                      tex.width - static_cast<int>(std::lround(b.right * texX)), tex.width};
   const int sy[4] = {0, static_cast<int>(std::lround(b.top * texY)),
                      tex.height - static_cast<int>(std::lround(b.bottom * texY)), tex.height};
-  const float dx[4] = {dst.x, dst.x + l, dst.x + dst.w - r, dst.x + dst.w};
-  const float dy[4] = {dst.y, dst.y + t, dst.y + dst.h - bo, dst.y + dst.h};
+  // Slices meet on whole pixels: where each is rounded on its own, a line
+  // between two is left uncovered (a seam across the picture).
+  const float dx[4] = {std::round(dst.x), std::round(dst.x + l), std::round(dst.x + dst.w - r),
+                       std::round(dst.x + dst.w)};
+  const float dy[4] = {std::round(dst.y), std::round(dst.y + t), std::round(dst.y + dst.h - bo),
+                       std::round(dst.y + dst.h)};
   // Where the frame leaves no middle (a bar whose ends meet), the line of
   // pixels at the seam is stretched over it.
   auto part = [](const int* s, int i, int& from, int& size) {

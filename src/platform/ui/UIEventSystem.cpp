@@ -11,6 +11,7 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/RectMask.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Selectable.h"
 
 namespace platform {
 namespace {
@@ -125,9 +126,39 @@ void UIEventSystem::BeginFrame() {
   Type();
 }
 
+GameObject* UIEventSystem::PressTarget(int id, Vec2 pos) const {
+  GameObject* hit = Raycast(pos);
+  if (id == kMousePointerId || minimumTouchTarget <= 0 || !hit) return hit;
+  if (GameObject* handler = HandlerObject(hit); handler && handler->GetComponent<Selectable>()) return hit;
+  GameObject* nearest = nullptr;
+  float nearestDistance = 0;
+  for (Selectable* s : hit->GetComponentsInChildren<Selectable>()) {
+    if (!s->isActiveAndEnabled() || !s->IsInteractable()) continue;
+    const RectTransform* rt = s->GetComponent<RectTransform>();
+    if (!rt) continue;
+    Rect r = rt->ScreenRect();
+    for (int axis = 0; axis < 2; ++axis) {
+      float& lo = axis == 0 ? r.min.x : r.min.y;
+      float& size = axis == 0 ? r.size.x : r.size.y;
+      if (size < minimumTouchTarget) {
+        lo -= (minimumTouchTarget - size) / 2;
+        size = minimumTouchTarget;
+      }
+    }
+    if (!r.Contains(pos) || !InsideMasks(s->gameObject(), pos) || !GroupBlocksRaycasts(s->gameObject())) continue;
+    const Vec2 d = r.center() - pos;
+    const float distance = d.x * d.x + d.y * d.y;
+    if (!nearest || distance < nearestDistance) {
+      nearest = &s->gameObject();
+      nearestDistance = distance;
+    }
+  }
+  return nearest ? nearest : hit;
+}
+
 void UIEventSystem::Press(int id, Vec2 pos, MouseButton button) {
   if (pointers_.count(id)) Release(id, pos);  // a press without its release
-  GameObject* hit = Raycast(pos);
+  GameObject* hit = PressTarget(id, pos);
   GameObject* target = HandlerObject(hit);
   Pointer& p = pointers_[id];
   p = Pointer{Ref<GameObject>(target), Ref<GameObject>(HandlerObject(hit, Drags)), pos, pos, button, true, false};
@@ -168,7 +199,7 @@ void UIEventSystem::Release(int id, Vec2 pos) {
   if (p.dragging)
     Deliver(
         p.dragTarget.Get(), [&](PointerHandler& h) { h.OnEndDrag(e); }, Drags);
-  if (p.pressTarget && HandlerObject(Raycast(pos)) == p.pressTarget.Get())
+  if (p.pressTarget && HandlerObject(PressTarget(id, pos)) == p.pressTarget.Get())
     Deliver(p.pressTarget.Get(), [&](PointerHandler& h) { h.OnPointerClick(e); });
 }
 

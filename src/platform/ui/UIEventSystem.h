@@ -45,6 +45,11 @@ class UIEventSystem final : public Subsystem {
   // When false the system ignores pointers and typing (the game's own
   // input still works).
   bool enabled = true;
+  // A finger's press or lift that lands on no control takes the nearest
+  // interactable control under what it landed on whose rectangle, grown to
+  // this size (screen pixels) about its centre, holds it: a fingertip is
+  // wider than a small button.
+  float minimumTouchTarget = 44;
 
  private:
   struct Pointer {
@@ -57,6 +62,9 @@ class UIEventSystem final : public Subsystem {
   void Move(int id, Vec2 pos);
   void Release(int id, Vec2 pos);
   void Scroll(Vec2 pos, float steps);
+  // What pointer `id` at `pos` presses: the topmost graphic, or for a
+  // finger a near control (see minimumTouchTarget).
+  GameObject* PressTarget(int id, Vec2 pos) const;
   void Type();
 
   Context& ctx_;

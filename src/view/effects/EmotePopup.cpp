@@ -1,5 +1,8 @@
 #include "view/effects/EmotePopup.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "content/HudSprites.h"
 #include "platform/core/Context.h"
 #include "platform/core/GameObject.h"
@@ -13,6 +16,7 @@
 #include "platform/render/SpriteRenderer.h"
 #include "sim/character/PlayerController.h"
 #include "sim/data/Emotes.h"
+#include "view/hud/FloatingBar.h"
 
 namespace Morvet {
 
@@ -48,6 +52,21 @@ void EmotePopup::DoneShow() {
   Invoke("Hide", closeTime, [this] { Hide(); });
 }
 
+float EmotePopup::BubbleHeight(const PlayerController& character) const {
+  const float wanted = character.transform().position().y + followOffset.y;
+  // The name tag and health bar are drawn over the scene: the bubble stands
+  // clear above them, so they never cover it.
+  float barTop = 0;
+  const platform::Camera* cam = platform::Camera::main(world());
+  const platform::GameObject* root = rootFlipper.Get();
+  const auto* bubble = root ? root->GetComponent<platform::SpriteRenderer>() : nullptr;
+  if (!cam || !bubble || !FloatingBarTop(character, barTop)) return wanted;
+  const platform::Sprite& s = bubble->sprite;
+  const float below = s.pixelsPerUnit > 0 ? s.pixelSize.y * s.pivot.y / s.pixelsPerUnit : 0;
+  const float clear = cam->ScreenToWorldPoint({0, barTop, 0}).y + below * std::abs(root->transform().localScale.y);
+  return std::max(wanted, clear + kBubbleGap);
+}
+
 void EmotePopup::Update() {
   platform::GameObject* root = rootFlipper.Get();
   PlayerController* pc = owner.Get();
@@ -60,7 +79,7 @@ void EmotePopup::Update() {
   if (pc && root && root->activeSelf()) {
     const Vec3 at = pc->transform().position();
     const float flip = root->transform().localScale.x;
-    transform().SetPosition({at.x + followOffset.x * flip, at.y + followOffset.y, at.z});
+    transform().SetPosition({at.x + followOffset.x * flip, BubbleHeight(*pc), at.z});
     if (!isOurOwn) {
       if (platform::Camera* cam = platform::Camera::main(world())) {
         const Vec3 screen = cam->WorldToScreenPoint(at);

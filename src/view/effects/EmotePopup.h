@@ -2,7 +2,8 @@
 // A character's speech bubble. It shows an emote picture for `duration`
 // seconds and refuses a new one for `coolDown` seconds after each show. It
 // is its own scene object that follows its character; over other
-// participants' characters it mirrors to open toward the middle of the screen.
+// participants' characters it mirrors to open toward the middle of the screen,
+// and it stands above its character's name tag and health bar.
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -46,6 +47,11 @@ class EmotePopup : public platform::Component {
   void Update() override;
 
  private:
+  // World units between the bar's top and the bubble.
+  static constexpr float kBubbleGap = 0.05f;
+  // The bubble's height: `followOffset` over its character, or higher where
+  // that would put it behind the character's bar.
+  float BubbleHeight(const PlayerController& character) const;
   bool hadOwner_ = false;
 };
 

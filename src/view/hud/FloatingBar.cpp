@@ -28,26 +28,61 @@ struct LiveBars {
 }  // namespace
 
 std::vector<platform::Vec2> KeepBarsApart(const std::vector<platform::Vec2>& wanted, platform::Vec2 size) {
-  std::vector<platform::Vec2> placed;
-  placed.reserve(wanted.size());
-  for (platform::Vec2 at : wanted) {
-    // A bar only ever moves up, onto the top of a placed bar it overlaps, so
-    // this ends after at most one move per placed bar. The small slack keeps
-    // a bar set exactly on another's top (in float) from counting as overlap.
-    const float slack = size.y * 1e-3f;
-    for (bool moved = true; moved;) {
-      moved = false;
-      for (const platform::Vec2& other : placed) {
-        const float top = other.y + size.y;
-        if (std::abs(at.x - other.x) < size.x && std::abs(at.y - other.y) < size.y - slack && top > at.y) {
-          at.y = top;
-          moved = true;
-        }
+  std::vector<platform::Vec2> placed = wanted;
+  // Rows: bars at heights closer than a bar's height, however many links apart.
+  std::vector<std::size_t> row(wanted.size());
+  for (std::size_t i = 0; i < row.size(); ++i) row[i] = i;
+  auto rootOf = [&](std::size_t i) {
+    while (row[i] != i) i = row[i] = row[row[i]];
+    return i;
+  };
+  const float slack = size.y * 1e-3f;
+  for (std::size_t i = 0; i < wanted.size(); ++i)
+    for (std::size_t j = i + 1; j < wanted.size(); ++j)
+      if (std::abs(wanted[i].y - wanted[j].y) < size.y - slack) row[rootOf(j)] = rootOf(i);
+
+  for (std::size_t r = 0; r < wanted.size(); ++r) {
+    if (rootOf(r) != r) continue;
+    // The row's bars left to right (participant order on one spot), gathered
+    // into runs that stand side by side around their characters' mean x;
+    // a run that reaches the one before it joins it.
+    std::vector<std::size_t> bars;
+    for (std::size_t i = 0; i < wanted.size(); ++i)
+      if (rootOf(i) == r) bars.push_back(i);
+    std::stable_sort(bars.begin(), bars.end(), [&](std::size_t a, std::size_t b) { return wanted[a].x < wanted[b].x; });
+    struct Run {
+      std::size_t first, count;
+      float sumX;
+      float centre() const { return sumX / static_cast<float>(count); }
+      float left(float w) const { return centre() - w * static_cast<float>(count) / 2; }
+      float right(float w) const { return centre() + w * static_cast<float>(count) / 2; }
+    };
+    std::vector<Run> runs;
+    for (std::size_t k = 0; k < bars.size(); ++k) {
+      runs.push_back({k, 1, wanted[bars[k]].x});
+      while (runs.size() > 1 && runs[runs.size() - 2].right(size.x) > runs.back().left(size.x) + size.x * 1e-3f) {
+        Run last = runs.back();
+        runs.pop_back();
+        runs.back().count += last.count;
+        runs.back().sumX += last.sumX;
       }
     }
-    placed.push_back(at);
+    for (const Run& run : runs)
+      for (std::size_t k = 0; k < run.count; ++k)
+        placed[bars[run.first + k]].x = run.left(size.x) + size.x * (static_cast<float>(k) + 0.5f);
   }
   return placed;
+}
+
+bool FloatingBarTop(const PlayerController& character, float& top) {
+  for (FloatingBar* bar : character.context().Get<LiveBars>().bars) {
+    if (bar->owner.Get() != &character || !bar->gameObject().activeInHierarchy()) continue;
+    const auto* rect = bar->GetComponent<platform::RectTransform>();
+    if (!rect) continue;
+    top = rect->ScreenRect().max().y;
+    return true;
+  }
+  return false;
 }
 
 void FloatingBar::Start() {

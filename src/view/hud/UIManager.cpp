@@ -7,6 +7,7 @@
 #include "content/HudSprites.h"
 #include "localization/LanguageFont.h"
 #include "localization/Locale.h"
+#include "localization/Localize.h"
 #include "network/Network.h"
 #include "persistence/DataCarrier.h"
 #include "persistence/PreferenceKeys.h"
@@ -18,6 +19,7 @@
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -205,9 +207,23 @@ float UIManager::TouchCoverFraction() const {
   return std::clamp(top / whole.size.y, 0.0f, 0.5f);
 }
 
+float UIManager::BottomCoverFraction() const {
+  float cover = TouchCoverFraction();
+  const GameObject* box = weaponHudPanel.Get();
+  const auto* rt = box && box->activeInHierarchy() ? box->GetComponent<platform::RectTransform>() : nullptr;
+  const platform::Canvas* canvas = rt ? rt->canvas() : nullptr;
+  const auto* area = canvas ? canvas->GetComponent<platform::RectTransform>() : nullptr;
+  if (area) {
+    const platform::Rect whole = area->CanvasRect();
+    if (whole.size.y > 0)
+      cover = std::max(cover, std::clamp((rt->CanvasRect().max().y - whole.min.y) / whole.size.y, 0.0f, 0.5f));
+  }
+  return cover;
+}
+
 void UIManager::PlayingFrame(float dt) {
   GameManager* g = gm.Get();
-  if (CameraController* cam = gameCam.Get()) cam->bottomInset = TouchCoverFraction();
+  if (CameraController* cam = gameCam.Get()) cam->bottomInset = BottomCoverFraction();
   SetShown(waitingForPlayersPanel, !g->countdownStarted());
 
   if (platform::Text* timer = gameTimerText.Get())
@@ -421,7 +437,12 @@ void UIManager::Multikill(int count) {
 }
 
 void UIManager::ControlsChanged(bool touch) {
-  if (platform::Text* t = controlsModeText.Get()) t->text = touch ? "Joystick" : "Keybord";
+  if (platform::Text* t = controlsModeText.Get()) {
+    if (auto* label = t->gameObject().GetComponent<Localization::Localize>()) {
+      label->localizationKey = ControlsModeKey(touch);
+      label->UpdateLocale();
+    }
+  }
   SetShown(mobileControlsPanel, touch);
 }
 
@@ -473,6 +494,8 @@ void UIManager::ThrowGrenade() {
 void UIManager::PlayOn(platform::AudioSource* source, const platform::AudioClipPtr& clip) {
   if (source && clip) source->PlayOneShot(clip, DataCarrier::Of(context()).SfxVolume);
 }
+
+const char* ControlsModeKey(bool touch) { return touch ? "hud_controls_touch" : "hud_controls_keyboard"; }
 
 std::string UIManager::L(const std::string& key) const { return Localization::Locale::Of(context()).Lookup(key); }
 

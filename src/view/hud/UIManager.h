@@ -76,7 +76,7 @@ class UIManager : public platform::Component {
   platform::Ref<platform::GameObject> mobileControlsPanel;
   // The move stick, kept switched on while the touch controls show.
   platform::Ref<platform::GameObject> moveStick;
-  // The in-match menu's label of the control mode ("Keybord" / "Joystick").
+  // The in-match menu's label of the control mode (keyboard or touch).
   platform::Ref<platform::Text> controlsModeText;
   // The touch controls along the bottom (sticks, jump, strike): on a tall
   // screen the camera keeps the view's floor above the highest of them.
@@ -154,6 +154,10 @@ class UIManager : public platform::Component {
   // The fraction of a tall canvas's height the touch controls cover at the
   // bottom (0 on a wide canvas or without them).
   float TouchCoverFraction() const;
+  // The fraction of the canvas's height the HUD covers at the bottom: the
+  // touch controls, or the weapon box while it shows. The camera keeps the
+  // map's floor (Foundry's pit) and the character above it.
+  float BottomCoverFraction() const;
 
   // ---- rules (pure, shared with the tests) ----
   // "m:ss" of `remaining` seconds while elapsed < gameLength, else "0:00".
@@ -209,5 +213,8 @@ class UIManager : public platform::Component {
   platform::ListenerId boards_ = 0, kill_ = 0, message_ = 0, hurt_ = 0, multikill_ = 0, bar_ = 0, over_ = 0, coins_ = 0,
                        controls_ = 0;
 };
+
+// The string-table key of the control mode's label.
+const char* ControlsModeKey(bool touch);
 
 }  // namespace Morvet

@@ -23,6 +23,11 @@ void MenuOrientation::FitPanel(platform::RectTransform* panel) {
   if (panel) panels_.emplace_back(panel);
 }
 
+void MenuOrientation::Stack(platform::RectTransform* rt, float spacing) {
+  auto* group = rt ? rt->GetComponent<platform::LayoutGroup>() : nullptr;
+  if (group) stacks_.push_back({platform::Ref<platform::LayoutGroup>(group), group->axis, group->spacing, spacing});
+}
+
 void MenuOrientation::LateUpdate() {
   const platform::Canvas* c = canvas.Get();
   if (!c) return;
@@ -44,6 +49,12 @@ void MenuOrientation::Apply() {
     if (p.pivotAtAnchor) rt->pivot = p.anchor;
     rt->anchoredPosition = p.position;
     rt->sizeDelta = p.size;
+  }
+  for (StackEntry& e : stacks_) {
+    platform::LayoutGroup* group = e.group.Get();
+    if (!group) continue;
+    group->axis = upright_ ? platform::LayoutAxis::Vertical : e.wideAxis;
+    group->spacing = upright_ ? e.tallSpacing : e.wideSpacing;
   }
   for (auto& ref : panels_) {
     platform::RectTransform* rt = ref.Get();

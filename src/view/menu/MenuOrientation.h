@@ -8,6 +8,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
+#include "platform/ui/LayoutGroup.h"
 
 namespace platform {
 class Canvas;
@@ -29,6 +30,9 @@ class MenuOrientation : public platform::Component {
   void Upright(platform::RectTransform* rt, Place upright);
   // A panel scaled to fit the canvas (never enlarged).
   void FitPanel(platform::RectTransform* panel);
+  // The layout group on `rt` keeps its axis on a wide canvas and stacks its
+  // children vertically, `spacing` apart, on a tall one.
+  void Stack(platform::RectTransform* rt, float spacing);
 
   bool upright() const { return upright_; }
   // Applies the layout for the canvas's present shape.
@@ -42,7 +46,13 @@ class MenuOrientation : public platform::Component {
     platform::Ref<platform::RectTransform> rt;
     Place wide, tall;
   };
+  struct StackEntry {
+    platform::Ref<platform::LayoutGroup> group;
+    platform::LayoutAxis wideAxis;
+    float wideSpacing, tallSpacing;
+  };
   std::vector<Entry> entries_;
+  std::vector<StackEntry> stacks_;
   std::vector<platform::Ref<platform::RectTransform>> panels_;
   bool upright_ = false;
   platform::Vec2 lastSize_{-1, -1};

@@ -118,8 +118,11 @@ void SampleMainMenu::Update() {
       status->text = locale.Lookup(state == net::ClientState::Joining ? "status_connecting" : "status_finding_network");
     } else {
       const double ping = std::max(0.0, client->PingMs());
-      status->text = locale.Lookup("status_connected") + " (" + client->Region() + ") | " +
-                     locale.Lookup("status_ping") + ": " + std::to_string(static_cast<long long>(ping));
+      // The region by its name in the player's language; a region the tables lack shows its code.
+      std::string region = locale.Lookup("menu_region_" + client->Region());
+      if (region.empty()) region = client->Region();
+      status->text = locale.Lookup("status_connected") + " (" + region + ") | " + locale.Lookup("status_ping") + ": " +
+                     std::to_string(static_cast<long long>(ping));
     }
     status->color = ready ? kConnectedColour : kBusyColour;
   }
@@ -237,7 +240,7 @@ void SampleMainMenu::ShowLanguageName() {
        {&langName, &connectionStatusText, &matchmakingPlayerCountText, &messagePopupText})
     if (platform::Text* t = ref->Get()) {
       if (!font.empty()) t->font = font;
-      t->rightToLeft = language == Localization::kArabic;
+      t->rightToLeft = Localization::WritesRightToLeft(language);
     }
 }
 

@@ -1,7 +1,7 @@
 #include "view/shop/WeaponShop.h"
 
 #include <charconv>
-#include <cstdio>
+#include <string>
 
 #include "localization/Locale.h"
 #include "persistence/Coins.h"
@@ -14,6 +14,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
+#include "view/menu/MenuOrientation.h"
 
 namespace Morvet {
 
@@ -46,14 +47,10 @@ std::string UseUpWeapon(const std::string& weapons, int index) {
 }
 
 std::string ShortNumber(double value) {
-  char buf[32];
-  for (int precision = 1; precision <= 17; ++precision) {
-    std::snprintf(buf, sizeof buf, "%.*g", precision, value);
-    double back = 0;
-    std::from_chars(buf, buf + std::char_traits<char>::length(buf), back);
-    if (back == value) break;
-  }
-  return buf;
+  // Fixed notation: the shortest "%g" form of 60 is "6e+01".
+  char buf[64];
+  const auto result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+  return result.ec == std::errc() ? std::string(buf, result.ptr) : std::to_string(value);
 }
 
 platform::PrefStore& WeaponShop::store() const { return context().Get<platform::PrefStore>(); }
@@ -137,7 +134,8 @@ int WeaponShop::SelectedWeapon() const {
 void WeaponShop::ShowStat(int index) {
   if (!InRange(index)) return;
   const auto i = static_cast<std::size_t>(index);
-  if (platform::RectTransform* r = Stats.Get()) r->anchoredPosition = statsPlaces[i];
+  const MenuOrientation* shape = shapes.Get();
+  if (platform::RectTransform* r = Stats.Get(); r && !(shape && shape->upright())) r->anchoredPosition = statsPlaces[i];
   SetText(WeaponName, weaponNames[i]);
   FillStats(i, {dmg, amm, fr}, {Dmg, Amm, Fr});
 }

@@ -25,6 +25,8 @@ class Text;
 
 namespace Morvet {
 
+class MenuOrientation;
+
 inline constexpr int kShopWeapons = 8;
 
 class WeaponShop : public platform::Component {
@@ -54,12 +56,14 @@ class WeaponShop : public platform::Component {
   PerWeapon<int> damage{18, 22, 13, 120, 13, 8, 120, 14};
   PerWeapon<int> ammo{19, 18, 40, 6, 12, 60, 7, 40};
   PerWeapon<double> firerate{4, 3, 8, 2, 0.9, 15, 0.5, 8};
-  PerWeapon<std::string> weaponNames{"PISTOL",  "REVOLVER", "M16",          "ROCKET LOUNCHER",
+  PerWeapon<std::string> weaponNames{"PISTOL",  "REVOLVER", "M16",          "ROCKET LAUNCHER",
                                      "SHOTGUN", "SMG",      "SNIPER RIFLE", "AK-47"};
   // Where ShowStat puts the stats panel for each weapon (anchored position;
   // the scene sets the places of its own layout).
   PerWeapon<platform::Vec2> statsPlaces{
       {{-694, 315}, {-445, 315}, {331, 315}, {-694, 155}, {-445, 155}, {331, 155}, {-694, 0}, {-445, 0}}};
+  // The menu's shapes: on a tall canvas the stats keep their place under the tiles.
+  platform::Ref<MenuOrientation> shapes;
   // Raised with the index whenever a weapon becomes owned and selected.
   platform::Event<int> onWeaponChanged;
 
@@ -95,7 +99,7 @@ class WeaponShop : public platform::Component {
 bool OwnsWeaponDigit(const std::string& weapons, int index);
 // The string with every digit of `index` replaced by "0".
 std::string UseUpWeapon(const std::string& weapons, int index);
-// A number in its shortest decimal form ("0.9", "15").
+// A number in its shortest decimal form, never in exponent notation ("0.9", "15", "60").
 std::string ShortNumber(double value);
 
 }  // namespace Morvet

@@ -58,7 +58,7 @@ inline TextMask MaskOf(const std::string& text, int pixelSize) {
   if (m.w < 2 || m.h < 2) return m;
   for (const auto& piece : layout.pieces) {
     int tw = 0, th = 0;
-    SDL_Texture* t = drawer.PieceTexture(piece, "", &tw, &th);
+    SDL_Texture* t = drawer.PieceTexture(piece, &tw, &th);
     if (!t) continue;
     SDL_Rect dst{static_cast<int>(piece.x), static_cast<int>(piece.y), tw, th};
     SDL_RenderCopy(target.renderer, t, nullptr, &dst);

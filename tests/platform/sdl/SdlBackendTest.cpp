@@ -192,6 +192,23 @@ TEST_F(SdlBackendTest, GamepadsComeAndGoWhileRunning) {
   EXPECT_FALSE(input.GetGamepadButton(GamepadButton::South));
 }
 
+TEST(WindowSize, TheWantedSizeWhereTheDisplayHoldsItElseTheDisplaysOwnShape) {
+  struct Case {
+    SDL_Point wanted;
+    SDL_Rect usable;
+    SDL_Point opened;
+  };
+  for (const Case& c : {Case{{1280, 720}, {0, 0, 1920, 1080}, {1280, 720}},  // a desktop
+                        Case{{1280, 720}, {0, 0, 450, 800}, {450, 800}},     // a phone held upright
+                        Case{{1280, 720}, {0, 0, 800, 450}, {800, 450}},     // and on its side
+                        Case{{1280, 720}, {0, 0, 1280, 700}, {1280, 700}},   // a panel takes a strip
+                        Case{{1280, 720}, {0, 0, 0, 0}, {1280, 720}}}) {     // no display size known
+    const SDL_Point got = FittedWindowSize(c.wanted, c.usable);
+    EXPECT_EQ(got.x, c.opened.x) << c.usable.w << "x" << c.usable.h;
+    EXPECT_EQ(got.y, c.opened.y) << c.usable.w << "x" << c.usable.h;
+  }
+}
+
 TEST_F(SdlBackendTest, FullscreenKeysToggleTheWindowAndAreNotGameInput) {
   auto press = [&](SDL_Keycode sym, SDL_Scancode code, Uint16 mod) {
     SDL_Event e{};

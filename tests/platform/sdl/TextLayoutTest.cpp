@@ -6,9 +6,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "SoftwareTarget.h"
 #include "platform/core/Context.h"
+#include "platform/core/Log.h"
 #include "platform/ui/Text.h"
 
 using namespace platform;
@@ -96,12 +100,70 @@ TEST_F(TextLayoutTest, RightToLeftLinesPlaceReadingOrderFromTheRight) {
   EXPECT_FALSE(HasRightToLeftLetters("abc é 42"));
 }
 
+// Numbers after Arabic letters belong to them (the bidirectional algorithm):
+// in a left-to-right line they read after the Arabic words, to their left.
+TEST_F(TextLayoutTest, ArabicWithItsNumberReadsAsOneRightToLeftGroupInALatinLine) {
+  TextLayout l = Lay("go مرحبا 42");
+  EXPECT_EQ(Visual(l), "[go ][42][مرحبا ]");
+  EXPECT_EQ(l.pieces[1].level, 2);
+  EXPECT_FALSE(l.pieces[1].rightToLeft) << "digits are shaped left to right";
+  EXPECT_TRUE(l.pieces[2].rightToLeft);
+  // A right-to-left line: a Latin name with its number stays one group in
+  // its own order, and a bracket pair stays around what it holds.
+  EXPECT_EQ(Visual(Lay("قتل Ann 2 (آسيا)", true)), "[ (آسيا)][Ann 2][قتل ]");  // each piece keeps reading order
+}
+
 TEST_F(TextLayoutTest, AMissingFontFallsBackToTheDefault) {
   TextLayout l = texts->Layout(ParseRichText("Hi"), "/no/such/font.ttf", 20, false, 0);
   ASSERT_EQ(l.pieces.size(), 1u);
   EXPECT_GT(l.pieces[0].w, 0);
   TextRenderer none(target.renderer, "/no/such/default.ttf");
   EXPECT_TRUE(none.Layout(ParseRichText("Hi"), "", 20, false, 0).pieces.empty());
+}
+
+constexpr const char* kCjkFont = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc#2";
+constexpr const char* kArabicFont = "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf";
+
+// Characters a label's font lacks come from the first font of the chain that
+// has them; what none has is logged once for its script and drawn as a box.
+TEST_F(TextLayoutTest, CharactersTheLabelFontLacksComeFromTheFallbackChain) {
+  if (!std::filesystem::exists(std::string(kCjkFont).substr(0, std::string(kCjkFont).rfind('#'))) ||
+      !std::filesystem::exists(kArabicFont))
+    GTEST_SKIP() << "the Noto fonts are not installed";
+  std::vector<std::string> logged;
+  LogSink previous = log::SetSink([&](LogLevel, std::string_view line) { logged.emplace_back(line); });
+  TextRenderer chained(target.renderer, "", {FindDefaultFont(), kArabicFont, kCjkFont});
+  auto lay = [&](const std::string& text, const std::string& font, bool rtl = false) {
+    return chained.Layout(ParseRichText(text, Color::White()), font, 20, rtl, 0);
+  };
+
+  // A Chinese name in a Latin label.
+  TextLayout name = lay("Ann 张伟!", "");
+  ASSERT_EQ(Visual(name), "[Ann ][张伟][!]");
+  EXPECT_EQ(name.pieces[0].font, "");
+  EXPECT_EQ(name.pieces[1].font, kCjkFont);
+  EXPECT_EQ(name.pieces[2].font, "") << "back to the label's font where it has the glyph";
+  EXPECT_EQ(Visual(texts->Layout(ParseRichText("Ann 张伟!"), "", 20, false, 0)), "[Ann 张伟!]")
+      << "without a chain the label font draws everything";
+
+  // An Arabic label: the slash its font lacks comes from the Latin font.
+  TextLayout count = lay("البحث 1/3", kArabicFont, true);
+  bool slashFromLatin = false;
+  for (const TextPiece& p : count.pieces) {
+    if (p.text.find('/') != std::string::npos) slashFromLatin = p.font == FindDefaultFont() && p.text == "/";
+    EXPECT_GT(p.w, 0) << p.text;
+  }
+  EXPECT_TRUE(slashFromLatin) << Visual(count);
+  EXPECT_EQ(count.pieces.back().text, "البحث ") << "the Arabic word is on the right";
+
+  // A script no font of the chain has: one line naming it, however often it shows.
+  EXPECT_EQ(lay("ᚠᚢᚦ", "").pieces.size(), 1u);
+  lay("ᚠᚢᚦ ᚨ", "");
+  log::SetSink(previous);
+  EXPECT_EQ(std::count_if(logged.begin(), logged.end(),
+                          [](const std::string& l) { return l.find("no font has U+16A0") != std::string::npos; }),
+            1)
+      << ::testing::PrintToString(logged);
 }
 
 TEST_F(TextLayoutTest, ChineseAndJapaneseBreakBetweenCharactersButNotBeforeClosingMarks) {

@@ -175,6 +175,32 @@ TEST_F(UiPainterTest, SlicedFramesKeepTheirCornersAndStretchEdgesAndCentre) {
   std::filesystem::remove_all(root);
 }
 
+// A frame whose slices meet between pixels (any window size but the
+// reference one) shows no seam: every row and column inside is covered.
+TEST_F(UiPainterTest, SlicedFramesAtFractionalPlacesShowNoSeams) {
+  const auto root = std::filesystem::temp_directory_path() / ("arena-seams-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(root / "sprites");
+  std::ofstream(root / "sprites/plain.svg") << "<svg xmlns='http://www.w3.org/2000/svg' width='30' height='30'><rect "
+                                               "width='30' height='30' fill='#00ff00'/></svg>";
+  ctx.Get<Resources>().SetRoot(root.string());
+  for (const float at : {20.0f, 20.3f, 20.5f, 20.7f}) {
+    Image* frame = Panel("frame", &canvas->transform(), at, at, 150.4f, 50.6f, Color::White());
+    frame->sprite = Sprite{"sprites/plain.svg", 100, {0.5f, 0.5f}, {30, 30}, {10.3f, 9.6f, 10.6f, 9.4f}};
+    frame->type = ImageType::Sliced;
+    Draw();
+    // Inside the frame, away from its own outer (partly covered) pixels.
+    const int left = static_cast<int>(at) + 1, right = static_cast<int>(at + 150.4f) - 1;
+    const int top = 100 - static_cast<int>(at + 50.6f) + 1, bottom = 100 - static_cast<int>(at) - 1;
+    int uncovered = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) uncovered += target.At(x, y).g < 250;
+    EXPECT_EQ(uncovered, 0) << "at " << at;
+    ctx.world().Destroy(&frame->gameObject());
+    ctx.Tick(0.016f);
+  }
+  std::filesystem::remove_all(root);
+}
+
 TEST_F(UiPainterTest, MasksClipTheirSubtreeAndGroupsFadeIt) {
   Image* viewport = Panel("viewport", &canvas->transform(), 0, 0, 50, 100, {0, 0, 0, 0});
   viewport->gameObject().AddComponent<RectMask>();

@@ -134,6 +134,52 @@ TEST_F(EventSystemTest, TouchesPressButtonsIndependently) {
   EXPECT_EQ(clicks, 1);
 }
 
+// A finger that lands beside a small control, on the panel holding it, takes
+// the nearest control whose rectangle grown to 44 pixels holds the touch; a
+// mouse, a touch on nothing and a touch on another control do not.
+TEST_F(EventSystemTest, AFingerBesideASmallControlOnItsPanelPressesIt) {
+  GameObject* panel = Element("panel", {0, -250}, {400, 160});
+  panel->AddComponent<Image>();
+  int small = 0, near = 0;
+  auto* tiny = Widget<Button>("tiny", {-40, 0}, {30, 30}, panel);  // screen x 585..615, y 95..125 (y up)
+  tiny->onClick.Add([&] { ++small; });
+  auto* next = Widget<Button>("next", {40, 0}, {30, 30}, panel);  // x 665..695
+  next->onClick.Add([&] { ++near; });
+  auto tap = [&](int finger, Vec2 at) {
+    src->Touch(finger, at);
+    Frame();
+    src->Lift(finger);
+    Frame();
+  };
+  const Vec2 tinyCentre{600, 110};
+  tap(0, tinyCentre + Vec2{0, 20});  // 5 px above its edge: within 44 px about its centre
+  EXPECT_EQ(small, 1);
+  tap(0, tinyCentre + Vec2{-21, 0});
+  EXPECT_EQ(small, 2);
+  tap(0, tinyCentre + Vec2{-25, 0});  // beyond 22 px from the centre
+  EXPECT_EQ(small, 2);
+  Click(tinyCentre + Vec2{0, 20});  // a mouse points exactly
+  EXPECT_EQ(small, 2);
+
+  // Two close controls: the touch goes to the nearer one.
+  next->GetComponent<RectTransform>()->anchoredPosition = {-5, 0};  // x 620..650, centre 635
+  tap(1, {617, 110});                                               // 17 px from its centre, 18 from the other
+  EXPECT_EQ(small, 3);
+  tap(1, {622, 110});  // on `next` itself
+  EXPECT_EQ(near, 1);
+  next->interactable = false;
+  tap(1, {622, 110});
+  EXPECT_EQ(near, 1) << "a disabled control takes nothing";
+  EXPECT_EQ(small, 3) << "and hands nothing on: the touch was on it";
+
+  // Nothing under the finger, or a cover over the panel: nothing is pressed.
+  tap(2, tinyCentre + Vec2{0, 100});  // off the panel
+  Element("cover", {0, 0}, {1280, 720})->AddComponent<Image>();
+  tap(2, tinyCentre + Vec2{0, 20});
+  EXPECT_EQ(small, 3);
+  EXPECT_EQ(clicks, 0);
+}
+
 // A touch area that records what it receives, in its own coordinates.
 class Pad : public Component, public PointerHandler {
  public:

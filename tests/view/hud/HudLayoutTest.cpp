@@ -122,6 +122,21 @@ TEST(HudLayoutTest, OnATallScreenTheCameraKeepsTheFloorAboveTheTouchControls) {
   ui->mobileControlsPanel->SetActive(false);
   ctx.Tick(0.02f);
   EXPECT_EQ(ui->TouchCoverFraction(), 0.0f) << "without touch controls nothing is covered";
+
+  // On any screen the weapon box, while it shows, covers the bottom up to its
+  // top: the camera then keeps the floor (and a pit in it) above the box.
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h));
+    ctx.Get<platform::Screen>().Resize(shape.w, shape.h);
+    ui->weaponHudPanel->SetActive(true);
+    ctx.Tick(0.02f);
+    ui->weaponHudPanel->SetActive(true);  // a frame without a character hides it again
+    const float top = Named(hud->transform(), "WeaponHud")->ScreenRect().max().y / static_cast<float>(shape.h);
+    EXPECT_GT(top, 0.05f);
+    EXPECT_NEAR(ui->BottomCoverFraction(), top, 0.01f);
+    ui->weaponHudPanel->SetActive(false);
+    EXPECT_EQ(ui->BottomCoverFraction(), 0.0f);
+  }
 }
 
 TEST(CameraClampTest, TheFollowGoalKeepsTheCharacterAboveTheCover) {

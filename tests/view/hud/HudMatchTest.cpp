@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -315,6 +316,19 @@ TEST_F(HudMatchTest, AnEmoteShowsOverTheCharacterOnEveryClientAndOthersBubblesOp
   room.RunFor(0.3);
   EXPECT_EQ(seen->emoteRend->sprite, seen->emotes[1]);
 
+  // On both screens the bubble's lower edge stands above the character's bar
+  // (the bar is drawn over the scene and would cover it).
+  for (auto [client, popup, who] : {std::tuple{a, own, gm->ourPlayer.Get()}, std::tuple{b, seen, copy}}) {
+    float barTop = 0;
+    ASSERT_TRUE(Morvet::FloatingBarTop(*who, barTop));
+    const platform::Camera* view = platform::Camera::main(client->context->world());
+    const platform::Sprite& bubble = popup->rootFlipper->GetComponent<platform::SpriteRenderer>()->sprite;
+    const platform::Vec3 lowerEdge = popup->transform().position() -
+                                     platform::Vec3{0, bubble.pixelSize.y * bubble.pivot.y / bubble.pixelsPerUnit, 0};
+    EXPECT_GE(view->WorldToScreenPoint(lowerEdge).y, barTop - 0.5f);
+    EXPECT_LT(view->WorldToScreenPoint(lowerEdge).y, barTop + 20) << "and stays close over it";
+  }
+
   // On bob's screen: right of the middle mirrors the bubble, left does not.
   platform::Camera* cam = platform::Camera::main(b->context->world());
   ASSERT_TRUE(cam);
@@ -347,8 +361,14 @@ TEST_F(HudMatchTest, TheBarsOfTwoCharactersOnOneSpotDoNotRunTogether) {
   ASSERT_TRUE(bobSeen);
   ann->Teleport(bobSeen->transform().position());
   room.RunFor(0.1);
+  const platform::Camera* cam = platform::Camera::main(a->context->world());
+  ASSERT_TRUE(cam);
   const auto rects = bars();
   ASSERT_EQ(rects.size(), 2u);
-  EXPECT_NEAR(rects[0].min.x, rects[1].min.x, 40) << "both over the one spot";
-  EXPECT_GE(std::abs(rects[0].min.y - rects[1].min.y), rects[0].size.y - 0.5f) << "one above the other";
+  EXPECT_NEAR(rects[0].min.y, rects[1].min.y, 1) << "both at the heads' height";
+  EXPECT_GE(std::abs(rects[0].min.x - rects[1].min.x), rects[0].size.x - 0.5f) << "side by side";
+  const float spot = (cam->WorldToScreenPoint(ann->transform().position()).x +
+                      cam->WorldToScreenPoint(bobSeen->transform().position()).x) /
+                     2;
+  EXPECT_NEAR((rects[0].center().x + rects[1].center().x) / 2, spot, 10) << "around the spot";
 }

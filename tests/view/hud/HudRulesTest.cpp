@@ -81,7 +81,7 @@ TEST(HudRulesTest, KillFeedSentencesDependOnWhoDiedAndWhoKilled) {
 
 }  // namespace
 
-TEST(FloatingBars, BarsOfCharactersStandingCloseStackUpwardsAndOthersStayPut) {
+TEST(FloatingBars, BarsOfCharactersStandingCloseStandSideBySideInTheirCharactersOrder) {
   using platform::Vec2;
   const Vec2 size{110, 40};
   struct Case {
@@ -91,10 +91,16 @@ TEST(FloatingBars, BarsOfCharactersStandingCloseStackUpwardsAndOthersStayPut) {
   };
   for (const Case& c : {
            Case{"apart", {{100, 300}, {300, 300}}, {{100, 300}, {300, 300}}},
-           Case{"on one spot", {{100, 300}, {100, 300}, {100, 300}}, {{100, 300}, {100, 340}, {100, 380}}},
-           Case{"side by side", {{100, 300}, {150, 310}}, {{100, 300}, {150, 340}}},
-           Case{"a third clear of both", {{100, 300}, {100, 300}, {400, 300}}, {{100, 300}, {100, 340}, {400, 300}}},
-           Case{"moved into the next", {{100, 300}, {120, 340}, {100, 310}}, {{100, 300}, {120, 340}, {100, 380}}},
+           Case{"on one spot", {{100, 300}, {100, 300}, {100, 300}}, {{-10, 300}, {100, 300}, {210, 300}}},
+           Case{"close, the right one first", {{150, 310}, {100, 300}}, {{180, 310}, {70, 300}}},
+           Case{"a third clear of both", {{100, 300}, {100, 300}, {400, 300}}, {{45, 300}, {155, 300}, {400, 300}}},
+           Case{"a run that reaches the next joins it",
+                {{100, 300}, {100, 300}, {250, 300}},
+                {{40, 300}, {150, 300}, {260, 300}}},
+           Case{"heights a bar apart keep their own rows", {{100, 300}, {100, 340}}, {{100, 300}, {100, 340}}},
+           Case{"a row links through its middle bar",
+                {{100, 300}, {130, 330}, {160, 360}},
+                {{20, 300}, {130, 330}, {240, 360}}},
        }) {
     const std::vector<Vec2> placed = Morvet::KeepBarsApart(c.wanted, size);
     ASSERT_EQ(placed.size(), c.placed.size()) << c.name;
@@ -102,5 +108,11 @@ TEST(FloatingBars, BarsOfCharactersStandingCloseStackUpwardsAndOthersStayPut) {
       EXPECT_FLOAT_EQ(placed[i].x, c.placed[i].x) << c.name << " bar " << i;
       EXPECT_FLOAT_EQ(placed[i].y, c.placed[i].y) << c.name << " bar " << i;
     }
+    // And no two overlap.
+    for (std::size_t i = 0; i < placed.size(); ++i)
+      for (std::size_t j = i + 1; j < placed.size(); ++j)
+        EXPECT_FALSE(std::abs(placed[i].x - placed[j].x) < size.x - 0.01f &&
+                     std::abs(placed[i].y - placed[j].y) < size.y - 0.01f)
+            << c.name << ": bars " << i << " and " << j;
   }
 }

@@ -163,7 +163,7 @@ TEST_F(MainMenuTest, StatusLineButtonsAndFindingPanelFollowTheConnection) {
 
   ASSERT_TRUE(RunFor(3, [&] { return ann.client->InLobby(); }));
   h.Step();
-  EXPECT_TRUE(std::regex_match(Status(ann), std::regex(R"(Connected! \(eu\) \| Ping: [0-9]+)"))) << Status(ann);
+  EXPECT_TRUE(std::regex_match(Status(ann), std::regex(R"(Connected! \(Europe\) \| Ping: [0-9]+)"))) << Status(ann);
   EXPECT_EQ(menu.connectionStatusText->color, SampleMainMenu::kConnectedColour);
   EXPECT_TRUE(menu.findMatchBTN->interactable);
   EXPECT_FALSE(Shown(menu.findMatchCancelButtonObj));
@@ -289,6 +289,12 @@ TEST_F(MainMenuTest, RegionButtonsSwitchTheServiceRegion) {
   EXPECT_FALSE(menu.serverBttn[0]->Active());
   ASSERT_TRUE(RunFor(3, [&] { return p.client->InLobby() && p.client->Region() == "asia"; }));
   EXPECT_EQ(Store(p).GetString(keys::Region), "asia") << "the next start connects to it again";
+  h.Step();
+  EXPECT_NE(Status(p).find("(Asia)"), std::string::npos) << Status(p);
+  menu.langBttn[3]->GetComponent<platform::Button>()->Click();  // French
+  h.Step();
+  EXPECT_NE(Status(p).find("(Asie)"), std::string::npos)
+      << "the region is named in the player's language: " << Status(p);
 }
 
 TEST_F(MainMenuTest, ANameTypedInTheMenuIsTheNameInTheNextRoom) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MenuClient.h"
@@ -171,6 +172,12 @@ TEST_F(ShopFixture, PurchasesNeedTheCoinsAndAPlainPrice) {
   }
   shop->checkmarks[3]->SetActive(false);
   EXPECT_EQ(shop->SelectedWeapon(), 0) << "no check mark shown reads as the pistol";
+}
+
+TEST(ShopStats, NumbersAreShownInPlainDecimals) {
+  const std::pair<double, const char*> cases[] = {
+      {60, "60"}, {6, "6"}, {120, "120"}, {0.9, "0.9"}, {2.5, "2.5"}, {1000000, "1000000"}, {0, "0"}};
+  for (const auto& [value, shown] : cases) EXPECT_EQ(Morvet::ShortNumber(value), shown) << value;
 }
 
 TEST(Coins, NeverOverflowNorGoNegative) {
