@@ -1,5 +1,6 @@
-// Seeded public matches of the real programs, one for each way of leaving
-// (a player or the master closes the game or is killed), played side by side:
+// Seeded public matches of the real programs played side by side, refereed
+// (a player is killed, the first member closes the game) and without a
+// referee (the master closes the game, the master is killed):
 // the players who stay to the end, a late joiner among them, saw the same
 // board, rankings, records, kill feed and pickups taken. The long run of the
 // same matches is bench/consistency.
@@ -25,7 +26,7 @@ TEST(Consistency, EveryPlayerWhoStaysSeesTheSameMatch) {
   fs::create_directories(dir);
   const test::ConsistencyPrograms programs{ARENA_SERVER_PATH, ARENA_PATH, test::DeadlyContent(content, dir)};
   std::vector<std::future<test::ConsistencyOutcome>> matches;
-  for (std::uint32_t seed : {1u, 2u, 3u, 4u})
+  for (std::uint32_t seed : {1u, 2u, 6u, 7u})
     matches.push_back(std::async(std::launch::async, [&, seed] {
       return test::PlayConsistencyMatch(programs, seed, dir / ("match-" + std::to_string(seed)));
     }));

@@ -79,11 +79,28 @@ ConsistencyOutcome PlayConsistencyMatch(const ConsistencyPrograms& programs, std
   outcome.seed = seed;
   fs::remove_all(dir);
   fs::create_directories(dir);
-  const bool masterLeaves = seed % 4 >= 2, killed = seed % 2 == 1;
-  outcome.variant =
-      std::string(masterLeaves ? "the master" : "a player") + (killed ? " is killed" : " closes the game");
+  // With the service's referee the room's first member is a player like the
+  // others; without it the first member is the master client, so its leaving
+  // is a change of master.
+  const bool refereed = seed % 8 < 4, firstLeaves = seed % 4 >= 2, killed = seed % 2 == 1;
+  outcome.variant = std::string(refereed ? "refereed: " : "no referee: ") +
+                    (firstLeaves ? refereed ? "the first member" : "the master" : "a player") +
+                    (killed ? " is killed" : " closes the game");
+  // A room of six: four people and bots, a short match with kills. The
+  // referee plays by the same rules and content as the players.
+  std::vector<std::string> rules;
+  for (const char* s : {"online.requiredPlayers=6", "online.startCreatingBotsAfter=1", "online.minBotCreationTime=2",
+                        "online.maxBotCreationTime=3", "match.gameLength=25", "match.invulnerabilityDuration=0",
+                        "match.respawnTime=1", "bot.aggressiveness=10", "bot.sightRange=100"}) {
+    rules.push_back("--set");
+    rules.push_back(s);
+  }
+  std::vector<std::string> serverArgs{"--port",    "0",     "--bind",
+                                      "127.0.0.1", "--set", "referee.content=" + programs.content.string()};
+  if (!refereed) serverArgs.insert(serverArgs.end(), {"--set", "server.referee=false"});
+  serverArgs.insert(serverArgs.end(), rules.begin(), rules.end());
 
-  ChildProcess server(programs.server, {"--port", "0", "--bind", "127.0.0.1"}, dir / "server.log");
+  ChildProcess server(programs.server, serverArgs, dir / "server.log");
   if (!server.WaitForLog("UDP port ", 10)) {
     outcome.failures.push_back("arena-server did not start: " + server.Log());
     return outcome;
@@ -111,25 +128,19 @@ ConsistencyOutcome PlayConsistencyMatch(const ConsistencyPrograms& programs, std
                                   "--autopilot",
                                   "--content",
                                   programs.content.string()};
-    // A room of six: four people and bots, a short match with kills.
-    for (const char* s : {"online.requiredPlayers=6", "online.startCreatingBotsAfter=1", "online.minBotCreationTime=2",
-                          "online.maxBotCreationTime=3", "match.gameLength=25", "match.invulnerabilityDuration=0",
-                          "match.respawnTime=1", "bot.aggressiveness=10", "bot.sightRange=100"}) {
-      args.push_back("--set");
-      args.push_back(s);
-    }
+    args.insert(args.end(), rules.begin(), rules.end());
     auto& p = players[name] = std::make_unique<ChildProcess>(programs.game, args, dir / (name + ".log"));
     return *p;
   };
   const std::string leaver = "lee";
   const std::vector<std::string> stayers{"ann", "bob", "cat"};  // cat joins late
-  ChildProcess& first = start(masterLeaves ? leaver : stayers[0]);
+  ChildProcess& first = start(firstLeaves ? leaver : stayers[0]);
   if (!first.WaitForLog("arena: in room", 30)) {
     outcome.failures.push_back("the first player found no room: " + first.Log());
     return outcome;
   }
   for (const std::string& name :
-       masterLeaves ? std::vector<std::string>{"ann", "bob"} : std::vector<std::string>{"bob", leaver})
+       firstLeaves ? std::vector<std::string>{"ann", "bob"} : std::vector<std::string>{"bob", leaver})
     start(name);
   // The late joiner comes once the first bot is in, before the room is complete.
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));

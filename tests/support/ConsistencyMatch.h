@@ -1,10 +1,11 @@
 #pragma once
 // One seeded public match of real programs, played to compare what its
-// players saw: a fresh arena-server on loopback, three headless players who
-// stay to the end (one of them joins the waiting room late), one who leaves
-// in the middle of the match (by closing the game or by being killed; in
-// half of the seeds it is the room's first member, so the master changes) and
-// bots filling the room. At game over the reports of the players of one room
+// players saw: a fresh arena-server on loopback (with its referee, or in half
+// of the seeds without, so that the first member is the master), three
+// headless players who stay to the end (one of them joins the waiting room
+// late), one who leaves in the middle of the match (by closing the game or by
+// being killed; in half of the seeds it is the room's first member, so
+// without a referee the master changes) and bots filling the room. At game over the reports of the players of one room
 // are compared: the game-over board, the rankings, the records, the kill feed
 // and the pickups each saw taken.
 #include <cstdint>
@@ -32,7 +33,7 @@ std::vector<std::string> MatchDifferences(const std::vector<PlayerReport>& repor
 
 struct ConsistencyOutcome {
   std::uint32_t seed = 0;
-  std::string variant;                 // how the leaver leaves, and whether it is the master
+  std::string variant;                 // referee or not, how the leaver leaves, whether it is the first member
   std::vector<PlayerReport> compared;  // the reports of the largest group of players in one room
   std::vector<std::string> elsewhere;  // players who stayed but played in another room
   std::vector<std::string> failures;   // players who stayed but did not end with a report
