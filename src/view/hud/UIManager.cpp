@@ -166,7 +166,8 @@ void UIManager::Update() {
   if (!g) return;
   SetShown(rootPanel, !g->isGameOver);
   const auto& input = context().Get<platform::Input>();
-  if (input.GetKeyDown(platform::Key::Escape) && !g->useMobileControls) ShowMenu(true);
+  // Escape opens the in-match menu and closes it again.
+  if (input.GetKeyDown(platform::Key::Escape) && !g->useMobileControls) ShowMenu(!isMenuShown());
   if (g->isGameOver) {
     GameOverFrame();
     return;

@@ -2,6 +2,7 @@
 // kill feed and the one-time game-over coin reward.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -11,6 +12,8 @@
 #include "persistence/PreferenceKeys.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Transform.h"
+#include "platform/input/Input.h"
+#include "platform/input/ScriptedInputSource.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
@@ -77,6 +80,24 @@ TEST_F(HudMatchTest, CountdownShowsThreeTwoOneAndTheStartMessageWithoutTheCountd
   EXPECT_FALSE(mainShownDuringNumbers) << "the play HUD is hidden while the numbers run";
   EXPECT_TRUE(hud->mainPanel->activeSelf());
   EXPECT_FALSE(hud->waitingForPlayersPanel->activeSelf());
+}
+
+TEST_F(HudMatchTest, EscapeOpensTheInMatchMenuAndClosesItAgain) {
+  auto keys = std::make_shared<platform::ScriptedInputSource>();
+  a->context->Get<platform::Input>().SetSource(keys);
+  auto escape = [&] {
+    keys->Press(platform::Key::Escape);
+    room.h.Step();
+    keys->Release(platform::Key::Escape);
+    room.h.Step();
+  };
+  Morvet::UIManager* hud = Hud(a);
+  escape();
+  EXPECT_TRUE(hud->isMenuShown());
+  EXPECT_TRUE(MatchRoom::Gm(a)->menuShown) << "the match knows the menu holds the input";
+  escape();
+  EXPECT_FALSE(hud->isMenuShown());
+  EXPECT_FALSE(MatchRoom::Gm(a)->menuShown);
 }
 
 TEST_F(HudMatchTest, BoardsColourTheLocalPlayerAndGreyTheRowsWithoutParticipants) {
