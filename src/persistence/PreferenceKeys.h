@@ -8,6 +8,7 @@ inline constexpr const char* Name = "name";                          // string
 inline constexpr const char* Region = "region";                      // string: the region chosen in the menu
 inline constexpr const char* Coins = "COINS";                        // int
 inline constexpr const char* Weapons = "WEAPONS";                    // string, one digit per owned weapon
+inline constexpr const char* OwnedCosmetics = "OWNEDCOSMETICS";      // string, "kind:index" per bought item
 
 inline constexpr const char* RewardDay = "RewardDAY";
 inline constexpr const char* RewardHours = "RewardHOURS";

@@ -136,6 +136,21 @@ void BuildCharacterList(MenuBuilder& ui, GameObject* canvas, SampleMainMenu& men
   menu.characterSelectionPanel = layer;
 }
 
+}  // namespace
+
+GameObject* BuildGetCoinsPopup(MenuBuilder& ui, GameObject* canvas) {
+  GameObject* coinsPanel = nullptr;
+  GameObject* getCoins = ui.Overlay(canvas, "GetCoinsPopup", {560, 260}, &coinsPanel);
+  ui.Face(coinsPanel, {560, 260});
+  ui.Picture(ui.Node(coinsPanel, "Coins", {0, 60}, {80, 80}), "ui/coin_stack");
+  ui.Label(coinsPanel, "Message", "shop_not_enough_coins", {0, -15}, {520, 50}, 26);
+  ui.Button(coinsPanel, "Ok", "green", "menu_ok", {0, -85}, {200, 54},
+            [g = ObjectRef(getCoins)] { SetShown(g, false); });
+  return getCoins;
+}
+
+namespace {
+
 void BuildShop(MenuBuilder& ui, GameObject* canvas, SampleMainMenu& menu, WeaponShop& shop, GameObject** shopLayer) {
   platform::Context& ctx = canvas->world().context();
   const CharacterCatalog& characters = CharacterCatalog::Of(ctx);
@@ -229,15 +244,7 @@ void BuildShop(MenuBuilder& ui, GameObject* canvas, SampleMainMenu& menu, Weapon
   ui.Button(buyPanel, "Cancel", "red", "shop_no", {120, -175}, {200, 54}, [buyingRef] { SetShown(buyingRef, false); });
   shop.BuyingPopup = buying;
 
-  // Not enough coins.
-  GameObject* coinsPanel = nullptr;
-  GameObject* getCoins = ui.Overlay(canvas, "GetCoinsPopup", {560, 260}, &coinsPanel);
-  ui.Face(coinsPanel, {560, 260});
-  ui.Picture(ui.Node(coinsPanel, "Coins", {0, 60}, {80, 80}), "ui/coin_stack");
-  ui.Label(coinsPanel, "Message", "shop_not_enough_coins", {0, -15}, {520, 50}, 26);
-  ui.Button(coinsPanel, "Ok", "green", "menu_ok", {0, -85}, {200, 54},
-            [g = ObjectRef(getCoins)] { SetShown(g, false); });
-  shop.GetCoinsPopup = getCoins;
+  shop.GetCoinsPopup = BuildGetCoinsPopup(ui, canvas);
 }
 
 const platform::SettingsTable<MenuScreenSettings>& ScreenSettings() {
