@@ -253,7 +253,9 @@ const platform::SettingsTable<MenuScreenSettings>& ScreenSettings() {
       {
           {"frontend.dailyReward", &MenuScreenSettings::dailyReward, 0, 1000000,
            "coins one claim of the daily reward gives"},
-          {"frontend.openScreen", &MenuScreenSettings::openScreen,
+          {"frontend.openScreen",
+           &MenuScreenSettings::openScreen,
+           {"", "characters", "shop", "shop-buy", "customise", "reward"},
            "screen shown when the menu opens: characters, shop, shop-buy (with the purchase popup), customise or "
            "reward (empty: none)"},
       }};
