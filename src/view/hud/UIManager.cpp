@@ -149,6 +149,7 @@ void UIManager::FirstEnable() {
   curCountdown = g ? g->preparationTime : 0;
   curRemainingTimeTick = tickWhenRemainingTimeIs;
   UpdateBoards();
+  ShowTimer();
   SetShown(gameOverPanel, false);
   if (platform::Image* overlay = hurtOverlay.Get()) overlay->color = Color::Clear();
   SetShown(mobileControlsPanel, g && g->useMobileControls);
@@ -206,13 +207,21 @@ float UIManager::TouchCoverFraction() const {
   return std::clamp(top / whole.size.y, 0.0f, 0.5f);
 }
 
+void UIManager::ShowTimer() {
+  GameManager* g = gm.Get();
+  platform::Text* timer = gameTimerText.Get();
+  if (!g || !timer) return;
+  // Until the match starts its clock has no start time: the whole length shows.
+  timer->text = g->gameStarted ? TimerText(g->remainingGameTime(), g->elapsedTime, g->gameLength)
+                               : TimerText(g->gameLength, 0, g->gameLength);
+}
+
 void UIManager::PlayingFrame(float dt) {
   GameManager* g = gm.Get();
   if (CameraController* cam = gameCam.Get()) cam->bottomInset = TouchCoverFraction();
   SetShown(waitingForPlayersPanel, !g->countdownStarted());
 
-  if (platform::Text* timer = gameTimerText.Get())
-    timer->text = TimerText(g->remainingGameTime(), g->elapsedTime, g->gameLength);
+  ShowTimer();
 
   if (g->countdownStarted() && curCountdown >= 0 && g->countdown() <= static_cast<float>(curCountdown)) {
     if (GameObject* root = rootPanel.Get(); root && !countdownTextPrefab.empty()) {

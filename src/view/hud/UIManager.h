@@ -189,6 +189,7 @@ class UIManager : public platform::Component {
   void ApplySoundSetting(platform::GameObject& object);
   void GameOverFrame();
   void PlayingFrame(float dt);
+  void ShowTimer();
   void PlayOn(platform::AudioSource* source, const platform::AudioClipPtr& clip);
   platform::Color ColorOf(MessageType type) const;
   std::string L(const std::string& key) const;

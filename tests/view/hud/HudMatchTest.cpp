@@ -100,6 +100,21 @@ TEST_F(HudMatchTest, EscapeOpensTheInMatchMenuAndClosesItAgain) {
   EXPECT_FALSE(MatchRoom::Gm(a)->menuShown);
 }
 
+TEST_F(HudMatchTest, TheTimerShowsTheWholeLengthUntilTheMatchStartsThenCountsDown) {
+  Morvet::UIManager* hud = Hud(a);
+  std::set<std::string> before;
+  ASSERT_TRUE(room.RunUntil(
+      [&] {
+        if (!MatchRoom::Gm(a)->gameStarted) before.insert(hud->gameTimerText->text);
+        return room.AllStarted();
+      },
+      10));
+  EXPECT_EQ(before, (std::set<std::string>{"0:12"})) << "the 12 s match, waiting and counting in";
+  room.RunFor(3);
+  const std::string& shown = hud->gameTimerText->text;
+  EXPECT_TRUE(shown == "0:09" || shown == "0:08") << shown;
+}
+
 TEST_F(HudMatchTest, BoardsColourTheLocalPlayerAndGreyTheRowsWithoutParticipants) {
   ASSERT_TRUE(room.RunUntil([&] { return room.AllStarted(); }, 10));
   Morvet::UIManager* hud = Hud(b);
