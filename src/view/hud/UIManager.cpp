@@ -348,6 +348,9 @@ void UIManager::UpdateBoards() {
   FillScoreboard(ranked);
   for (std::size_t i = 0; i < leaderboardItems.size(); ++i) {
     platform::Text* name = leaderboardItems[i].playerName.Get();
+    // A place nobody holds shows nothing (not a "--- 0" row).
+    for (platform::Text* t : {name, leaderboardItems[i].score.Get()})
+      if (t) t->gameObject().SetActive(i < ranked.size());
     if (i < ranked.size()) {
       const PlayerInstance& p = *ranked[i];
       if (name) {

@@ -132,6 +132,9 @@ TEST_F(HudMatchTest, BoardsColourTheLocalPlayerAndGreyTheRowsWithoutParticipants
   platform::Text* empty = hud->leaderboardItems[2].playerName.Get();
   EXPECT_EQ(empty->text, "---") << "a row without a participant keeps its text";
   EXPECT_EQ(empty->color, (platform::Color{0.1f, 0.1f, 0.1f, 1}));
+  EXPECT_FALSE(empty->gameObject().activeSelf()) << "and is not shown";
+  EXPECT_FALSE(hud->leaderboardItems[2].score->gameObject().activeSelf());
+  EXPECT_TRUE(hud->leaderboardItems[1].score->gameObject().activeSelf());
   room.RunFor(0.1);  // the rows start and name themselves
   EXPECT_EQ(TextsUnder(hud->scoreboardContent).size(), 2u) << "one scoreboard row per participant";
 }
