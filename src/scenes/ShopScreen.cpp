@@ -106,6 +106,10 @@ void BuildCharacterList(MenuBuilder& ui, GameObject* canvas, SampleMainMenu& men
     GameObject* entry = b.Node(&parent.gameObject(), "Character", {0, 0}, {280, 340});
     b.Picture(entry, "ui/panel");
     auto* item = entry->AddComponent<CharacterSelectorItem>();
+    GameObject* check = b.Node(entry, "Check", {108, 138}, {40, 40});
+    b.Picture(check, "ui/check")->raycastTarget = false;
+    check->SetActive(false);
+    item->check = check;
     item->icon = b.Picture(b.Node(entry, "Icon", {0, 100}, {120, 120}), "");
     item->icon->type = platform::ImageType::Simple;
     item->icon->preserveAspect = true;

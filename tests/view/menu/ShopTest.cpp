@@ -250,7 +250,14 @@ TEST_F(MenuShopTest, ButtonsOpenTheScreensAndChoicesReachTheRoom) {
   auto items = w.FindObjectsOfType<Morvet::CharacterSelectorItem>();
   ASSERT_EQ(items.size(), 3u);
   EXPECT_EQ(items[1]->nameText->text, "Bolt");
+  auto marks = [&] {
+    std::string s;
+    for (auto* i : items) s += i->check->activeSelf() ? '+' : '-';
+    return s;
+  };
+  EXPECT_EQ(marks(), "+--") << "the character chosen now is marked";
   items[1]->gameObject().GetComponentInChildren<platform::Button>()->Click();
+  EXPECT_EQ(marks(), "-+-");
   EXPECT_FALSE(menu->characterSelectionPanel->activeSelf());
   EXPECT_EQ(Morvet::DataCarrier::Of(*ann.context).chosenCharacter, 1);
   EXPECT_EQ(menu->characterIconPresenter->sprite,
