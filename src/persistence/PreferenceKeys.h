@@ -44,6 +44,8 @@ inline constexpr const char* HatColorBlue = "HatColorBlue";
 inline constexpr const char* Language = "LANGUAGE";
 inline constexpr const char* ChosenCharacter = "CHOSENCHARACTER";  // int: the character selector's choice
 inline constexpr const char* ChosenWeapon = "CHOSENWEAPON";        // int: the shop index last chosen
+inline constexpr const char* MatchesPlayed = "MATCHESPLAYED";      // int: matches played to their end
+inline constexpr const char* KillsInMatches = "KILLSINMATCHES";    // int: the kills of those matches
 
 inline constexpr const char* Locale = "locale";  // int: language of the loaded string table
 

@@ -48,6 +48,9 @@ class AIController : public platform::Component {
   int chosenEmote = -1;
   // Set on a person's own character to let the brain drive it (autopilot).
   bool drivesHuman = false;
+  // 0..1: how fast it aims and acts and how close its shots go (BotSkill of
+  // the record of the client that started it; 1 on autopilot).
+  float skill = 1;
 
   void InitializeBot(int id);
 
@@ -140,6 +143,7 @@ class AIController : public platform::Component {
   float curSightRange_ = 0;
   std::optional<float> lastFoundPlatformHeight_;
   float curReactDelay_ = 0;
+  platform::Vec3 aimError_;  // added to the target's position while shooting
   float wanderDelay_ = 0;
   float blockedFor_ = 0;
   int lastHp_ = 0;

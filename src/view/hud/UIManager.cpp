@@ -17,12 +17,14 @@
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "sim/character/CharacterEvents.h"
 #include "sim/character/PlayerController.h"
+#include "sim/combat/Records.h"
 #include "sim/combat/Weapon.h"
 #include "sim/match/GameManager.h"
 #include "sim/room/KillData.h"
@@ -93,10 +95,12 @@ void UIManager::Awake() {
   // Characters made after the HUD started get the sound setting too.
   characterStarted_ =
       CharacterEvents::Of(context()).started.Add([this](PlayerController* pc) { ApplySoundSetting(pc->gameObject()); });
+  characterHurt_ = CharacterEvents::Of(context()).hurt.Add([this](const CharacterHurt& hit) { OurHitLanded(hit); });
 }
 
 void UIManager::OnDestroy() {
   CharacterEvents::Of(context()).started.Remove(characterStarted_);
+  CharacterEvents::Of(context()).hurt.Remove(characterHurt_);
   StopListening();
 }
 
@@ -207,6 +211,31 @@ float UIManager::TouchCoverFraction() const {
   return std::clamp(top / whole.size.y, 0.0f, 0.5f);
 }
 
+void UIManager::OurHitLanded(const CharacterHurt& hit) {
+  GameManager* g = gm.Get();
+  if (!g || !hit.character || hit.character == OurCharacter() || g->isGameOver) return;
+  const PlayerInstancePtr attacker = RecordOf(*g, hit.fromPlayer);
+  if (!attacker || !attacker->isMine) return;
+  PlayOn(mainAus.Get(), hitSFX);
+  platform::Image* mark = hitMark.Get();
+  const platform::Camera* cam = platform::Camera::main(world());
+  if (!mark || !cam) return;
+  const platform::Vec3 screen = cam->WorldToScreenPoint(hit.at);
+  if (auto* rect = mark->GetComponent<platform::RectTransform>()) rect->SetScreenPosition({screen.x, screen.y});
+  mark->color = Color::White();
+  mark->transform().SetAsLastSibling();  // over the name tags
+  mark->gameObject().SetActive(true);
+  hitMarkLeft_ = kHitMarkSeconds;
+}
+
+void UIManager::FadeHitMark(float dt) {
+  platform::Image* mark = hitMark.Get();
+  if (!mark || hitMarkLeft_ <= 0) return;
+  hitMarkLeft_ -= dt;
+  if (hitMarkLeft_ <= 0) mark->gameObject().SetActive(false);
+  else mark->color = Color{1, 1, 1, std::min(1.0f, 2 * hitMarkLeft_ / kHitMarkSeconds)};
+}
+
 void UIManager::ShowTimer() {
   GameManager* g = gm.Get();
   platform::Text* timer = gameTimerText.Get();
@@ -218,6 +247,7 @@ void UIManager::ShowTimer() {
 
 void UIManager::PlayingFrame(float dt) {
   GameManager* g = gm.Get();
+  FadeHitMark(dt);
   if (CameraController* cam = gameCam.Get()) cam->bottomInset = TouchCoverFraction();
   SetShown(waitingForPlayersPanel, !g->countdownStarted());
 

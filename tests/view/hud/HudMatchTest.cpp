@@ -334,6 +334,34 @@ TEST_F(HudMatchTest, TheViewPlaysHurtAndThrowSoundsOnTheCharacterOnEveryClient) 
       << "the thrower hears its throw (" << heard << ") and so does every client that sees it (" << seen << ")";
 }
 
+TEST_F(HudMatchTest, OnlyTheShooterSeesAHitMarkAndHearsTheHitSoundWhenItsHitLands) {
+  ASSERT_TRUE(room.RunUntil([&] { return room.AllStarted(); }, 10));
+  Morvet::PlayerController* ann = MatchRoom::Gm(a)->ourPlayer.Get();
+  Morvet::PlayerController* annOnB = nullptr;
+  for (auto& r : MatchRoom::Gm(b)->playerControllers)
+    if (r && r->playerID() == ann->playerID()) annOnB = r.Get();
+  ASSERT_TRUE(ann && annOnB);
+  ASSERT_TRUE(room.RunUntil([&] { return !ann->invulnerable() && !annOnB->invulnerable(); }, 10));
+  Morvet::UIManager* shooter = Hud(b);
+  Morvet::UIManager* target = Hud(a);
+  ASSERT_TRUE(shooter->hitSFX) << "the content names a hit sound";
+  auto heard = [](Morvet::UIManager* hud) {
+    for (const auto& shot : hud->mainAus->oneShots())
+      if (shot.clip == hud->hitSFX) return true;
+    return false;
+  };
+  const int bob = MatchRoom::Gm(b)->ourPlayer->playerID();
+  // bob's shot lands on ann: each client applies the hit to its own copy.
+  annOnB->Hurt(bob, 5, false);
+  ann->Hurt(bob, 5, false);
+  EXPECT_TRUE(heard(shooter));
+  EXPECT_TRUE(shooter->hitMark->gameObject().activeSelf());
+  EXPECT_FALSE(heard(target)) << "the one hit hears its hurt sound, not the shooter's";
+  EXPECT_FALSE(target->hitMark->gameObject().activeSelf());
+  room.RunFor(Morvet::UIManager::kHitMarkSeconds + 0.1);
+  EXPECT_FALSE(shooter->hitMark->gameObject().activeSelf()) << "the mark lasts a moment";
+}
+
 TEST_F(HudMatchTest, AnEmoteShowsOverTheCharacterOnEveryClientAndOthersBubblesOpenTowardTheMiddle) {
   ASSERT_TRUE(room.RunUntil([&] { return room.AllStarted(); }, 10));
   Morvet::GameManager* gm = MatchRoom::Gm(a);
