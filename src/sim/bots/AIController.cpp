@@ -126,6 +126,11 @@ void AIController::FirstStart() {
   GetPlayerColliderHeight();
 }
 
+float AIController::SkillAgainstTarget() const {
+  const PlayerController* target = nearestPlayer.Get();
+  return target && !target->isBot() ? skill : 1.0f;
+}
+
 void AIController::InitializeBot(int id) {
   botID = id;
   // Every client follows each bot through its lives with one spawner, also
@@ -165,7 +170,7 @@ void AIController::Update() {
       curSightRange_ = sightRange + (weapon ? weapon->stats.sightRange : 0);
       // Turn the aim toward its target at a speed that grows with aggressiveness.
       Vec3 d = targetAimPos_ - aimPos;
-      const float maxStep = dt * static_cast<float>(aggressiveness) * 5 * skill;
+      const float maxStep = dt * static_cast<float>(aggressiveness) * 5 * SkillAgainstTarget();
       const float len = d.Length();
       aimPos = len <= maxStep || len == 0 ? targetAimPos_ : aimPos + d * (maxStep / len);
       if (doneStep_) {
@@ -200,7 +205,8 @@ void AIController::Update() {
   // Reaction gauge: fire and strike are released only after wanting a moment.
   if (doShoot || doMeleeAttack) {
     if (curReactDelay_ < 1) {
-      curReactDelay_ += context().random().Range(0.1f, 1.0f) * dt * static_cast<float>(aggressiveness) * skill;
+      curReactDelay_ +=
+          context().random().Range(0.1f, 1.0f) * dt * static_cast<float>(aggressiveness) * SkillAgainstTarget();
     } else {
       curReactDelay_ = 0;
     }
@@ -322,7 +328,7 @@ void AIController::Attack() {
   auto moveOr = [&](Vec3 destination) { DoMove(wanderDelay_ > 0 ? wanderPos_ : destination); };
   if (HasWeaponAndAmmo()) {
     if (CanSeeTargetPlayer()) {
-      targetAimPos_ = HandlerPosition(*target) + aimError_;
+      targetAimPos_ = HandlerPosition(*target) + (target->isBot() ? Vec3{} : aimError_);
       doShoot = true;
       doMeleeAttack = false;
       standOrSteer();
