@@ -484,6 +484,7 @@ bool Client::SetRoomVisible(bool visible) {
 bool Client::Kick(int number) {
   if (!Require(IsMasterClient(), "Kick", "only the master client kicks")) return false;
   if (!Require(number != LocalNumber() && FindPlayer(number), "Kick", "no such other participant")) return false;
+  room_.kickedHere.push_back(number);
   Send(net::Kick{.number = number});
   return true;
 }

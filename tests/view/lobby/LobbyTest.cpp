@@ -222,9 +222,17 @@ TEST_F(LobbyTest, RoomScreenListsTheHostFirstAndKickButtonsOnlyOnTheOwnersScreen
   ASSERT_TRUE(RunFor(3, [&] { return !bob.client->InRoom() && Lobby(bob).panel->activeSelf(); }));
   ASSERT_TRUE(RunFor(1, [&] { return Popup(bob) == Morvet::kKickedMessage; })) << Popup(bob);
   ASSERT_TRUE(RunFor(2, [&] { return Players(ann).size() == 1; }));
-  EXPECT_EQ(Chat(ann).lines().back().text, "bob left the game.");
+  EXPECT_EQ(Chat(ann).lines().back().text, "bob was removed from the game.") << "the host is told the kick took";
   EXPECT_TRUE(Chat(ann).lines().back().negative);
   EXPECT_FALSE(StartEnabled(ann));
+  // bob cannot come straight back.
+  net::RoomInfo game;
+  game.name = ann.client->CurrentRoom()->name;
+  Con(bob).JoinCustomGame(game);
+  h.RunFor(1);
+  EXPECT_FALSE(bob.client->InRoom());
+  EXPECT_EQ(Players(ann).size(), 1u);
+  EXPECT_NE(Popup(bob).find("removed"), std::string::npos) << Popup(bob);
 }
 
 TEST_F(LobbyTest, AnOwnerAloneWithBotsStartsAtOnceAndTheWeaponIsUsedUpAtTheLoad) {
