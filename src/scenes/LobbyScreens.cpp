@@ -209,6 +209,8 @@ void BuildLobbyScreens(MenuBuilder& ui, GameObject* canvas, SampleMainMenu& menu
   hint->color = {0.6f, 0.64f, 0.72f, 1};
   input->placeholder = hint;
   chat->inputField = input;
+  chat->lengthShown =
+      ui.Label(roomPanel, "ChatLength", "", {300, -140}, {100, 24}, 16, kCentre, TextAlignment::MiddleRight);
   platform::Ref<ChatSystem> chatRef(chat);
   chat->sendButton = ui.Button(roomPanel, "Send", "blue", "lobby_chat_send", {430, -180}, {140, 52}, [chatRef] {
     if (ChatSystem* c = chatRef.Get()) c->SendChatMessage();

@@ -295,6 +295,34 @@ TEST_F(LobbyTest, WhenTheOwnerLeavesTheNewMasterCanStartAndAnEarlierStartDoesNot
   EXPECT_FALSE(InGame(master));
 }
 
+TEST_F(LobbyTest, TheChatInputShowsItsLengthNearTheLimitAndMarksTheLimit) {
+  Peer& ann = AddInLobby("ann");
+  Create(ann, 0, 3, false);
+  ChatSystem& chat = Chat(ann);
+  ASSERT_TRUE(chat.lengthShown && chat.inputField);
+  const int limit = chat.inputField->characterLimit;
+  ASSERT_GT(limit, ChatSystem::kLengthShownFrom);
+  struct Case {
+    std::string typed;
+    std::string shown;
+    bool atLimit;
+  } cases[] = {
+      {std::string(static_cast<std::size_t>(limit - 41), 'a'), "", false},
+      {std::string(static_cast<std::size_t>(limit - 40), 'a'), std::to_string(limit - 40) + "/" + std::to_string(limit),
+       false},
+      {std::string(static_cast<std::size_t>(limit - 10), 'a') + "\u00e9\u00e9",  // characters, not bytes
+       std::to_string(limit - 8) + "/" + std::to_string(limit), false},
+      {std::string(static_cast<std::size_t>(limit + 50), 'a'), std::to_string(limit) + "/" + std::to_string(limit),
+       true},  // cut at the limit, and marked
+  };
+  for (const Case& c : cases) {
+    chat.inputField->SetText(c.typed);
+    h.Step();
+    EXPECT_EQ(chat.lengthShown->text, c.shown) << c.typed.size() << " bytes";
+    EXPECT_EQ(chat.lengthShown->color == chat.negativeNotifColor, c.atLimit) << c.typed.size() << " bytes";
+  }
+}
+
 TEST_F(LobbyTest, ChatShowsTheHistoryBatchWholeEscapesMarkupAndUsesOwnColoursForANamesake) {
   Peer& ann = AddInLobby("ann");
   Peer& bob = AddInLobby("bob");
