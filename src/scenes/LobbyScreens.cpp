@@ -168,6 +168,7 @@ void BuildLobbyScreens(MenuBuilder& ui, GameObject* canvas, SampleMainMenu& menu
   // ---- the room screen ----
   GameObject* roomPanel = nullptr;
   GameObject* room = ui.Overlay(canvas, "CustomGameRoom", {1120, 640}, &roomPanel);
+  ui.Face(roomPanel, {1120, 640});  // opaque: the browser under it does not show through
   menu.customGameRoomPanel = room;
   lobby->currentNumberOfPlayersInRoomText = ui.Label(roomPanel, "Header", "", {0, 280}, {700, 50}, 32);
   lobby->playerItemHandler = ScrollList(ui, roomPanel, "PlayerList", {-330, 40}, {400, 380}, 6);

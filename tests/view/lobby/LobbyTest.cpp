@@ -15,6 +15,7 @@
 #include "platform/core/World.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/RichText.h"
 #include "platform/ui/Text.h"
@@ -193,6 +194,13 @@ TEST_F(LobbyTest, RoomScreenListsTheHostFirstAndKickButtonsOnlyOnTheOwnersScreen
   EXPECT_EQ(Text(Lobby(ann).currentNumberOfPlayersInRoomText), Lookup(ann, "custom_room_head_players") + " (1/3)");
   EXPECT_EQ(Text(Lobby(ann).enableBotsText), "No");
   EXPECT_EQ(Text(Lobby(ann).chosenPlayerNumberText), "3");
+  // The room screen's panel is opaque over its whole inside: nothing under it shows through.
+  platform::Transform* face = ann.context->world().Find("CustomGameRoom")->transform().Find("Panel")->Find("Face");
+  ASSERT_NE(face, nullptr);
+  auto* faceImage = face->gameObject().GetComponent<platform::Image>();
+  ASSERT_NE(faceImage, nullptr);
+  EXPECT_FLOAT_EQ(faceImage->color.a, 1);
+  EXPECT_TRUE(face->gameObject().activeInHierarchy());
 
   JoinFromBrowser(bob, "ann");
   ASSERT_TRUE(RunFor(2, [&] { return Players(ann).size() == 2 && Players(bob).size() == 2; }));
