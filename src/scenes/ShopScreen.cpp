@@ -240,6 +240,8 @@ void BuildShop(MenuBuilder& ui, GameObject* canvas, SampleMainMenu& menu, Weapon
   shop.PriceSelected->richText = true;
   GameObject* buyRows = ui.Node(buyPanel, "Stats", {0, -70}, {360, 110});
   StatRows(ui, buyRows, {&shop.buydmg, &shop.buyamm, &shop.buyfr}, {&shop.buyDmg, &shop.buyAmm, &shop.buyFr});
+  // A bought weapon is used up by the first custom game started with it.
+  ui.Label(buyPanel, "KeptUntil", "shop_kept_until_custom", {0, -136}, {560, 22}, 16);
   ObjectRef buyingRef(buying);
   ui.Button(buyPanel, "Buy", "green", "shop_yes", {-120, -175}, {200, 54}, [s, buyingRef] {
     SetShown(buyingRef, false);

@@ -228,6 +228,10 @@ TEST_F(MenuShopTest, ButtonsOpenTheScreensAndChoicesReachTheRoom) {
   ASSERT_TRUE(shop->BuyingPopup->activeSelf());
   EXPECT_EQ(shop->buyHead->text, "Buy SHOTGUN ?");
   EXPECT_EQ(shop->PriceSelected->text, "36");
+  const platform::Transform* kept = shop->BuyingPopup->transform().Find("Panel")->Find("KeptUntil");
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->gameObject().GetComponent<platform::Text>()->text, "Yours until you start a custom game with it.")
+      << "the popup says how long a bought weapon lasts";
   EXPECT_EQ(shop->buyDmg->text, "13");
   EXPECT_EQ(shop->buyFr->text, "0.9");
   Press(ann, "Buy");
