@@ -527,6 +527,7 @@ bool Client::SetRoomVisible(bool visible) {
 bool Client::Kick(int number, const std::string& reason) {
   if (!Require(IsMasterClient() || IsHost(), "Kick", "only the host or the master client kicks")) return false;
   if (!Require(number != LocalNumber() && FindPlayer(number), "Kick", "no such other participant")) return false;
+  room_.kickedHere.push_back(number);
   Send(net::Kick{.number = number, .reason = reason});
   return true;
 }

@@ -1,9 +1,11 @@
 #pragma once
 // What the client shows the game: its state, the room, its participants,
 // network objects and incoming remote calls.
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "net/Protocol.h"
 
@@ -44,7 +46,11 @@ struct RoomState {
   std::map<std::int32_t, Player> players;  // ascending number
   std::int32_t master = 0, localNumber = 0;
   std::string scene;
+  std::vector<std::int32_t> kickedHere;  // participants this client removed as master client
   std::size_t PlayerCount() const { return players.size(); }
+  bool KickedHere(std::int32_t number) const {
+    return std::find(kickedHere.begin(), kickedHere.end(), number) != kickedHere.end();
+  }
 };
 
 struct NetworkObject {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <set>
 #include <unordered_map>
 
 #include "net/ChatHub.h"
@@ -63,7 +64,8 @@ struct Room {
   std::map<std::uint32_t, ObjectInfo> objects;
   std::vector<CallInfo> buffered;
   std::string scene;
-  StreamQueue streams;  // records waiting for the next stream flush
+  StreamQueue streams;           // records waiting for the next stream flush
+  std::set<std::string> kicked;  // user ids the master client removed: they do not come back
 
   Member* Find(std::int32_t number) {
     for (auto& m : members)
@@ -665,6 +667,8 @@ class Server::Impl {
       return JoinFail(p, Op::JoinRoom, ErrorCode::RoomNotFound, "room not found");
     Room& r = *it->second;
     if (!r.open) return JoinFail(p, Op::JoinRoom, ErrorCode::RoomClosed, "room closed");
+    if (r.kicked.count(p.userId))
+      return JoinFail(p, Op::JoinRoom, ErrorCode::NotAllowed, "You were removed from this game by its host.");
     if (static_cast<std::int32_t>(r.members.size()) >= r.maxPlayers)
       return JoinFail(p, Op::JoinRoom, ErrorCode::RoomFull, "room full");
     Enter(p, r, Op::JoinRoom, false);
@@ -679,6 +683,7 @@ class Server::Impl {
       if (r.version != p.version || !r.open || !r.visible) continue;
       if (static_cast<std::int32_t>(r.members.size()) >= r.maxPlayers) continue;
       if (r.members.empty()) continue;  // an empty room waiting out its lifetime is joined by name only
+      if (r.kicked.count(p.userId)) continue;
       if (maxPlayers > 0 && r.maxPlayers != maxPlayers) continue;
       bool match = true;
       for (const auto& [k, v] : expected) {
@@ -768,7 +773,9 @@ class Server::Impl {
       return Refuse(p, Op::Kick, ErrorCode::BadMessage, "kick reason too long");
     if (!platform::IsValidUtf8(m.reason)) return Refuse(p, Op::Kick, ErrorCode::BadMessage, NotTextReason("reason"));
     auto it = peers_.find(target->peer);
-    if (it != peers_.end()) LeaveRoomInternal(it->second, LeaveReason::Kicked, true, m.reason);
+    if (it == peers_.end()) return;
+    r->kicked.insert(it->second.userId);
+    LeaveRoomInternal(it->second, LeaveReason::Kicked, true, m.reason);
   }
 
   void Dispatch(Peer& p, const CreateObject& m) {

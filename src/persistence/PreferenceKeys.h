@@ -8,6 +8,7 @@ inline constexpr const char* Name = "name";                          // string
 inline constexpr const char* Region = "region";                      // string: the region chosen in the menu
 inline constexpr const char* Coins = "COINS";                        // int
 inline constexpr const char* Weapons = "WEAPONS";                    // string, one digit per owned weapon
+inline constexpr const char* OwnedCosmetics = "OWNEDCOSMETICS";      // string, "kind:index" per bought item
 
 inline constexpr const char* RewardDay = "RewardDAY";
 inline constexpr const char* RewardHours = "RewardHOURS";
@@ -43,6 +44,8 @@ inline constexpr const char* HatColorBlue = "HatColorBlue";
 inline constexpr const char* Language = "LANGUAGE";
 inline constexpr const char* ChosenCharacter = "CHOSENCHARACTER";  // int: the character selector's choice
 inline constexpr const char* ChosenWeapon = "CHOSENWEAPON";        // int: the shop index last chosen
+inline constexpr const char* MatchesPlayed = "MATCHESPLAYED";      // int: matches played to their end
+inline constexpr const char* KillsInMatches = "KILLSINMATCHES";    // int: the kills of those matches
 
 inline constexpr const char* Locale = "locale";  // int: language of the loaded string table
 

@@ -123,7 +123,9 @@ void BuildCustomiseScreen(MenuBuilder& ui, GameObject* canvas) {
     b.Picture(check, "ui/check")->raycastTarget = false;
     check->SetActive(false);
     slot->check = check;
-    b.Picture(b.Node(o, "Coin", {-22, -40}, {20, 20}), "ui/coin")->raycastTarget = false;
+    GameObject* coin = b.Node(o, "Coin", {-22, -40}, {20, 20});
+    b.Picture(coin, "ui/coin")->raycastTarget = false;
+    slot->coin = coin;
     slot->price = b.Label(o, "Price", "", {12, -40}, {60, 24}, 16, kCentre, platform::TextAlignment::MiddleLeft);
     slot->price->color = kInk;
     platform::Ref<InventorySlot> self(slot);
@@ -192,6 +194,9 @@ void BuildCustomiseScreen(MenuBuilder& ui, GameObject* canvas) {
     c->MenuChange(i);
     ApplyTabColour(*c, *wh, i);
   };
+
+  cc->getCoinsPopup = BuildGetCoinsPopup(ui, layer);
+  TakeOffUnownedCosmetics(ctx);
 
   platform::Ref<GameObject> layerRef(layer);
   ui.Button(panel, "Close", "red", "menu_close", {470, -292}, {180, 50}, [layerRef] {

@@ -168,6 +168,7 @@ void BuildLobbyScreens(MenuBuilder& ui, GameObject* canvas, SampleMainMenu& menu
   // ---- the room screen ----
   GameObject* roomPanel = nullptr;
   GameObject* room = ui.Overlay(canvas, "CustomGameRoom", {1120, 640}, &roomPanel);
+  ui.Face(roomPanel, {1120, 640});  // opaque: the browser under it does not show through
   menu.customGameRoomPanel = room;
   lobby->currentNumberOfPlayersInRoomText = ui.Label(roomPanel, "Header", "", {0, 280}, {700, 50}, 32);
   lobby->playerItemHandler = ScrollList(ui, roomPanel, "PlayerList", {-330, 40}, {400, 380}, 6);
@@ -209,6 +210,8 @@ void BuildLobbyScreens(MenuBuilder& ui, GameObject* canvas, SampleMainMenu& menu
   hint->color = {0.6f, 0.64f, 0.72f, 1};
   input->placeholder = hint;
   chat->inputField = input;
+  chat->lengthShown =
+      ui.Label(roomPanel, "ChatLength", "", {300, -140}, {100, 24}, 16, kCentre, TextAlignment::MiddleRight);
   platform::Ref<ChatSystem> chatRef(chat);
   chat->sendButton = ui.Button(roomPanel, "Send", "blue", "lobby_chat_send", {430, -180}, {140, 52}, [chatRef] {
     if (ChatSystem* c = chatRef.Get()) c->SendChatMessage();

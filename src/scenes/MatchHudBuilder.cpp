@@ -209,6 +209,7 @@ UIManager* BuildMatchHud(platform::World& world, GameManager& gm) {
   ui->killSFX = sounds.Role("hud_kill");
   ui->dieSFX = sounds.Role("hud_die");
   ui->timeTickSFX = sounds.Role("hud_time_tick");
+  ui->hitSFX = sounds.Role("hud_hit");
   ui->soundsIcons = {HudSprite(ContentSprites::Of(hudObject->context()), "ui/sound_on"),
                      HudSprite(ContentSprites::Of(hudObject->context()), "ui/sound_off")};
   ui->countdownTextPrefab = kCountdownTextBlueprint;
@@ -219,6 +220,11 @@ UIManager* BuildMatchHud(platform::World& world, GameManager& gm) {
   // Floating bars lie under every panel.
   GameObject* floating = Full(world, "FloatingUI", canvas);
   ui->floatingUIPanel = floating;
+
+  // The mark of a hit of ours, with the bars under the panels.
+  GameObject* hit = Panel(world, "HitMark", &floating->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {48, 48});
+  ui->hitMark = Picture(hit, "ui/hit_mark");
+  hit->SetActive(false);
 
   GameObject* root = Full(world, "RootPanel", canvas);
   ui->rootPanel = root;

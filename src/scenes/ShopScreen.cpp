@@ -106,6 +106,10 @@ void BuildCharacterList(MenuBuilder& ui, GameObject* canvas, SampleMainMenu& men
     GameObject* entry = b.Node(&parent.gameObject(), "Character", {0, 0}, {280, 340});
     b.Picture(entry, "ui/panel");
     auto* item = entry->AddComponent<CharacterSelectorItem>();
+    GameObject* check = b.Node(entry, "Check", {108, 138}, {40, 40});
+    b.Picture(check, "ui/check")->raycastTarget = false;
+    check->SetActive(false);
+    item->check = check;
     item->icon = b.Picture(b.Node(entry, "Icon", {0, 100}, {120, 120}), "");
     item->icon->type = platform::ImageType::Simple;
     item->icon->preserveAspect = true;
@@ -135,6 +139,21 @@ void BuildCharacterList(MenuBuilder& ui, GameObject* canvas, SampleMainMenu& men
   ui.Button(panel, "Close", "red", "menu_close", {0, -230}, {200, 50}, [l = ObjectRef(layer)] { SetShown(l, false); });
   menu.characterSelectionPanel = layer;
 }
+
+}  // namespace
+
+GameObject* BuildGetCoinsPopup(MenuBuilder& ui, GameObject* canvas) {
+  GameObject* coinsPanel = nullptr;
+  GameObject* getCoins = ui.Overlay(canvas, "GetCoinsPopup", {560, 260}, &coinsPanel);
+  ui.Face(coinsPanel, {560, 260});
+  ui.Picture(ui.Node(coinsPanel, "Coins", {0, 60}, {80, 80}), "ui/coin_stack");
+  ui.Label(coinsPanel, "Message", "shop_not_enough_coins", {0, -15}, {520, 50}, 26);
+  ui.Button(coinsPanel, "Ok", "green", "menu_ok", {0, -85}, {200, 54},
+            [g = ObjectRef(getCoins)] { SetShown(g, false); });
+  return getCoins;
+}
+
+namespace {
 
 void BuildShop(MenuBuilder& ui, GameObject* canvas, SampleMainMenu& menu, WeaponShop& shop, GameObject** shopLayer) {
   platform::Context& ctx = canvas->world().context();
@@ -221,6 +240,8 @@ void BuildShop(MenuBuilder& ui, GameObject* canvas, SampleMainMenu& menu, Weapon
   shop.PriceSelected->richText = true;
   GameObject* buyRows = ui.Node(buyPanel, "Stats", {0, -70}, {360, 110});
   StatRows(ui, buyRows, {&shop.buydmg, &shop.buyamm, &shop.buyfr}, {&shop.buyDmg, &shop.buyAmm, &shop.buyFr});
+  // A bought weapon is used up by the first custom game started with it.
+  ui.Label(buyPanel, "KeptUntil", "shop_kept_until_custom", {0, -136}, {560, 22}, 16);
   ObjectRef buyingRef(buying);
   ui.Button(buyPanel, "Buy", "green", "shop_yes", {-120, -175}, {200, 54}, [s, buyingRef] {
     SetShown(buyingRef, false);
@@ -229,15 +250,7 @@ void BuildShop(MenuBuilder& ui, GameObject* canvas, SampleMainMenu& menu, Weapon
   ui.Button(buyPanel, "Cancel", "red", "shop_no", {120, -175}, {200, 54}, [buyingRef] { SetShown(buyingRef, false); });
   shop.BuyingPopup = buying;
 
-  // Not enough coins.
-  GameObject* coinsPanel = nullptr;
-  GameObject* getCoins = ui.Overlay(canvas, "GetCoinsPopup", {560, 260}, &coinsPanel);
-  ui.Face(coinsPanel, {560, 260});
-  ui.Picture(ui.Node(coinsPanel, "Coins", {0, 60}, {80, 80}), "ui/coin_stack");
-  ui.Label(coinsPanel, "Message", "shop_not_enough_coins", {0, -15}, {520, 50}, 26);
-  ui.Button(coinsPanel, "Ok", "green", "menu_ok", {0, -85}, {200, 54},
-            [g = ObjectRef(getCoins)] { SetShown(g, false); });
-  shop.GetCoinsPopup = getCoins;
+  shop.GetCoinsPopup = BuildGetCoinsPopup(ui, canvas);
 }
 
 const platform::SettingsTable<MenuScreenSettings>& ScreenSettings() {
@@ -246,7 +259,9 @@ const platform::SettingsTable<MenuScreenSettings>& ScreenSettings() {
       {
           {"frontend.dailyReward", &MenuScreenSettings::dailyReward, 0, 1000000,
            "coins one claim of the daily reward gives"},
-          {"frontend.openScreen", &MenuScreenSettings::openScreen,
+          {"frontend.openScreen",
+           &MenuScreenSettings::openScreen,
+           {"", "characters", "shop", "shop-buy", "customise", "reward"},
            "screen shown when the menu opens: characters, shop, shop-buy (with the purchase popup), customise or "
            "reward (empty: none)"},
       }};

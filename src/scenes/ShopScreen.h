@@ -23,6 +23,9 @@ struct MenuScreenSettings {
 void DeclareMenuScreenSettings();
 MenuScreenSettings ReadMenuScreenSettings(const platform::Settings& settings);
 
+// The "not enough coins" popup (hidden) on `canvas`, for whatever sells for coins.
+platform::GameObject* BuildGetCoinsPopup(MenuBuilder& ui, platform::GameObject* canvas);
+
 // Builds both screens on `canvas`; the menu's characterSelectionPanel,
 // characterIconPresenter and coinsmain are set here.
 void BuildCharacterAndShopScreens(MenuBuilder& ui, platform::GameObject* canvas, SampleMainMenu& menu,

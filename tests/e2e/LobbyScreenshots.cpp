@@ -93,9 +93,9 @@ TEST_F(LobbyScreenshot, TheBrowserListsTwoGamesAndTheRoomScreenShowsTheChat) {
   Process& dan = Player("dan", {"--join-game", "cat", "--say", "hi, <b>cat</b>"});
   EXPECT_EQ(cat.WaitForExit(60), 0) << cat.Log();
   EXPECT_NE(dan.Log().find("arena: joining the custom game cat"), std::string::npos) << dan.Log();
-  // The chat box on the right shows lines (from its foot up); the player list
-  // on the left two names.
-  ExpectDrawn(room, 515, 420, 1140, 500, 16);
+  // The chat box on the right shows lines (from its foot up: the lines' own
+  // width, the room panel being opaque); the player list on the left two names.
+  ExpectDrawn(room, 515, 420, 745, 500, 16);
   ExpectDrawn(room, 120, 140, 500, 250, 16);
   Keep(room, "lobby-room.png");
 }

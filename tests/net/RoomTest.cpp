@@ -236,6 +236,15 @@ TEST_F(RoomTest, KickCloseAndHideAreForTheMasterOnly) {
   EXPECT_TRUE(c.log.Saw("kicked"));
   EXPECT_FALSE(c.client->InRoom());
   EXPECT_TRUE(b.log.Saw("gone 3"));
+  // The removed player cannot come straight back, by name or by matchmaking.
+  c.client->JoinRoom("r");
+  Settle();
+  EXPECT_FALSE(c.client->InRoom());
+  EXPECT_TRUE(c.log.Saw("join-failed not allowed")) << c.log.lastMessage;
+  EXPECT_NE(c.log.lastMessage.find("removed"), std::string::npos);
+  c.client->JoinRandomRoom();
+  Settle();
+  EXPECT_FALSE(c.client->CurrentRoom() && c.client->CurrentRoom()->name == "r");
   a.client->SetRoomOpen(false);
   a.client->SetRoomVisible(false);
   Settle();

@@ -16,6 +16,7 @@ struct Tuned {
   bool on = true;
   std::string name = "ann";
   std::vector<std::string> stems{"a", "b"};
+  std::string screen;
 };
 
 using Row = platform::SettingsTable<Tuned>::Row;
@@ -28,6 +29,7 @@ const platform::SettingsTable<Tuned>& Table() {
                                                         Row{"test.on", &Tuned::on, "a switch"},
                                                         Row{"test.name", &Tuned::name, "a name"},
                                                         Row{"test.stems", &Tuned::stems, "a list"},
+                                                        Row{"test.screen", &Tuned::screen, {"", "shop"}, "a choice"},
                                                     }};
   return table;
 }
@@ -37,21 +39,25 @@ const platform::SettingsTable<Tuned>& Table() {
 TEST(SettingsTable, DefaultsAndGivenValuesReachTheBoundFields) {
   Table().Declare();
   platform::Settings settings;
-  Tuned t{-1, -1, false, "", {}};
+  Tuned t{-1, -1, false, "", {}, "x"};
   Table().Apply(settings, t);
   EXPECT_EQ(t.count, 3);
   EXPECT_FLOAT_EQ(t.speed, 1.5f);
   EXPECT_TRUE(t.on);
   EXPECT_EQ(t.name, "ann");
   EXPECT_EQ(t.stems, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(t.screen, "");
 
   ASSERT_TRUE(settings.SetAssignment("test.count=7"));
   ASSERT_TRUE(settings.SetAssignment(" test.on = false "));
   ASSERT_TRUE(settings.SetAssignment("test.stems=x,,y ,"));
+  ASSERT_TRUE(settings.SetAssignment("test.screen=shop"));
   Table().Apply(settings, t);
   EXPECT_EQ(t.count, 7);
   EXPECT_FALSE(t.on);
   EXPECT_EQ(t.stems, (std::vector<std::string>{"x", "y"}));
+  EXPECT_EQ(t.screen, "shop");
+  EXPECT_NE(platform::SettingsRegistry::HelpText().find("one of \"\" \"shop\""), std::string::npos);
   ASSERT_NE(platform::SettingsRegistry::Find("test.speed"), nullptr);
   EXPECT_NE(platform::SettingsRegistry::HelpText().find("a speed"), std::string::npos);
 }
@@ -66,7 +72,9 @@ TEST(Settings, BadValuesAreRefusedWithAReasonAndChangeNothing) {
       {"test.nothing=1", "test.nothing"},  // never declared
       {"test.count=many", "integer"},      // wrong type
       {"test.count=11", "0 to 10"},        // out of range
-      {"test.on=maybe", "true or false"}, {"no equals sign", ""},
+      {"test.on=maybe", "true or false"},
+      {"no equals sign", ""},
+      {"test.screen=bogus", "one of \"\", shop"},  // not among its choices
   };
   for (const Case& c : cases) {
     platform::Settings settings;

@@ -1,5 +1,6 @@
 #include "platform/settings/Settings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <mutex>
@@ -97,6 +98,10 @@ std::string SettingsRegistry::HelpText() {
       if (e.def.min > -1e29) out << ", min " << e.def.min;
       if (e.def.max < 1e29) out << ", max " << e.def.max;
     }
+    if (!e.def.choices.empty()) {
+      out << ", one of";
+      for (const std::string& c : e.def.choices) out << " " << SettingText(c);
+    }
     out << ")\n        " << e.def.help << "\n";
   }
   return out.str();
@@ -143,6 +148,11 @@ bool Settings::Set(std::string_view name, std::string_view text, std::string* er
     default: {
       std::string s(text);
       if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = s.substr(1, s.size() - 2);
+      if (!def->choices.empty() && std::find(def->choices.begin(), def->choices.end(), s) == def->choices.end()) {
+        std::string list;
+        for (const std::string& c : def->choices) list += (list.empty() ? "" : ", ") + (c.empty() ? "\"\"" : c);
+        return fail("expected one of " + list + ", got \"" + s + "\"");
+      }
       value = s;
     }
   }

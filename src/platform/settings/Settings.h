@@ -19,6 +19,7 @@ struct SettingDef {
   SettingValue defaultValue;
   double min = -1e30, max = 1e30;  // for int and float
   std::string help;
+  std::vector<std::string> choices;  // for a string: the values it takes (empty: any)
 };
 
 // A value as `--help` shows it and a settings file may give it back: true,

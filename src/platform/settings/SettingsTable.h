@@ -40,24 +40,27 @@ class SettingsTable {
     Field field;
 
     Row(std::string name, bool Target::*f, std::string help)
-        : def{std::move(name), {}, 0, 1, std::move(help)}, field(f) {}
+        : def{std::move(name), {}, 0, 1, std::move(help), {}}, field(f) {}
     Row(std::string name, std::string Target::*f, std::string help)
-        : def{std::move(name), {}, 0, 0, std::move(help)}, field(f) {}
+        : def{std::move(name), {}, 0, 0, std::move(help), {}}, field(f) {}
+    // A string that takes only one of `choices` (the field's default among them).
+    Row(std::string name, std::string Target::*f, std::vector<std::string> choices, std::string help)
+        : def{std::move(name), {}, 0, 0, std::move(help), std::move(choices)}, field(f) {}
     // Comma-separated on the command line and in files; items are trimmed and
     // empty ones dropped.
     Row(std::string name, List Target::*f, std::string help)
-        : def{std::move(name), {}, 0, 0, std::move(help)}, field(f) {}
+        : def{std::move(name), {}, 0, 0, std::move(help), {}}, field(f) {}
     Row(std::string name, int Target::*f, double min, double max, std::string help)
-        : def{std::move(name), {}, min, max, std::move(help)}, field(f) {}
+        : def{std::move(name), {}, min, max, std::move(help), {}}, field(f) {}
     Row(std::string name, std::size_t Target::*f, double min, double max, std::string help)
-        : def{std::move(name), {}, min, max, std::move(help)}, field(f) {}
+        : def{std::move(name), {}, min, max, std::move(help), {}}, field(f) {}
     Row(std::string name, std::uint16_t Target::*f, double min, double max, std::string help)
-        : def{std::move(name), {}, min, max, std::move(help)}, field(f) {}
+        : def{std::move(name), {}, min, max, std::move(help), {}}, field(f) {}
     Row(std::string name, float Target::*f, double min, double max, std::string help)
-        : def{std::move(name), {}, min, max, std::move(help)}, field(f) {}
+        : def{std::move(name), {}, min, max, std::move(help), {}}, field(f) {}
     // A float setting; an unset one keeps the field's exact default.
     Row(std::string name, double Target::*f, double min, double max, std::string help)
-        : def{std::move(name), {}, min, max, std::move(help)}, field(f) {}
+        : def{std::move(name), {}, min, max, std::move(help), {}}, field(f) {}
   };
 
   SettingsTable(std::string group, std::vector<Row> rows) : group_(std::move(group)), rows_(std::move(rows)) {

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "network/NetworkView.h"
+#include "persistence/PlayerRecord.h"
 #include "platform/core/Context.h"
 #include "platform/core/Log.h"
 #include "platform/core/Routine.h"
@@ -11,7 +12,9 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody2D.h"
+#include "platform/prefs/PrefStore.h"
 #include "platform/settings/SettingsTable.h"
+#include "sim/bots/BotSkill.h"
 #include "sim/bots/BotSpawner.h"
 #include "sim/character/CharacterEvents.h"
 #include "sim/character/MovementController.h"
@@ -99,6 +102,7 @@ void AIController::FirstStart() {
   aggressiveness += rnd.RangeInclusive(-1, 1);
   // Several formulas divide by it: it never drops below 1.
   if (aggressiveness < 1) aggressiveness = 1;
+  skill = drivesHuman ? 1 : BotSkill(ReadPlayerRecord(context().Get<platform::PrefStore>()));
   if (GameManager* gm = GameManager::instance(context())) {
     if (GameMap* map = gm->chosenMap >= 0 && gm->chosenMap < static_cast<int>(gm->maps.size())
                            ? gm->maps[gm->chosenMap].Get()
@@ -120,6 +124,11 @@ void AIController::FirstStart() {
   if (player) CharacterEvents::Of(context()).tinted.Raise(CharacterTint{player.Get(), tint});
   // Measured once so the wall and straight-above tests have a body height.
   GetPlayerColliderHeight();
+}
+
+float AIController::SkillAgainstTarget() const {
+  const PlayerController* target = nearestPlayer.Get();
+  return target && !target->isBot() ? skill : 1.0f;
 }
 
 void AIController::InitializeBot(int id) {
@@ -161,7 +170,7 @@ void AIController::Update() {
       curSightRange_ = sightRange + (weapon ? weapon->stats.sightRange : 0);
       // Turn the aim toward its target at a speed that grows with aggressiveness.
       Vec3 d = targetAimPos_ - aimPos;
-      const float maxStep = dt * static_cast<float>(aggressiveness) * 5;
+      const float maxStep = dt * static_cast<float>(aggressiveness) * 5 * SkillAgainstTarget();
       const float len = d.Length();
       aimPos = len <= maxStep || len == 0 ? targetAimPos_ : aimPos + d * (maxStep / len);
       if (doneStep_) {
@@ -196,7 +205,8 @@ void AIController::Update() {
   // Reaction gauge: fire and strike are released only after wanting a moment.
   if (doShoot || doMeleeAttack) {
     if (curReactDelay_ < 1) {
-      curReactDelay_ += context().random().Range(0.1f, 1.0f) * dt * static_cast<float>(aggressiveness);
+      curReactDelay_ +=
+          context().random().Range(0.1f, 1.0f) * dt * static_cast<float>(aggressiveness) * SkillAgainstTarget();
     } else {
       curReactDelay_ = 0;
     }
@@ -220,6 +230,8 @@ void AIController::DoStep() {
   // stand still for half a minute.
   doIdle_ = rnd.RangeInclusive(0, 10) > aggressiveness && !idledLastStep_;
   idledLastStep_ = doIdle_;
+  // A less skilled bot's shots stray above or below, drawn anew each step.
+  if (skill < 1) aimError_ = {0, rnd.Range(-1.0f, 1.0f) * (1 - skill) * kBotAimSpread, 0};
   doneStep_ = true;
 }
 
@@ -316,7 +328,7 @@ void AIController::Attack() {
   auto moveOr = [&](Vec3 destination) { DoMove(wanderDelay_ > 0 ? wanderPos_ : destination); };
   if (HasWeaponAndAmmo()) {
     if (CanSeeTargetPlayer()) {
-      targetAimPos_ = HandlerPosition(*target);
+      targetAimPos_ = HandlerPosition(*target) + (target->isBot() ? Vec3{} : aimError_);
       doShoot = true;
       doMeleeAttack = false;
       standOrSteer();

@@ -48,6 +48,10 @@ class AIController : public platform::Component {
   int chosenEmote = -1;
   // Set on a person's own character to let the brain drive it (autopilot).
   bool drivesHuman = false;
+  // 0..1: how fast it aims and acts and how close its shots go against a
+  // person (BotSkill of the record of the client that started it; 1 on
+  // autopilot). Against other bots it plays at full skill.
+  float skill = 1;
 
   void InitializeBot(int id);
 
@@ -94,6 +98,8 @@ class AIController : public platform::Component {
  private:
   platform::Routine EmoteRoutine();
   void FirstStart();
+  // `skill` against a person as the target, 1 against a bot or no target.
+  float SkillAgainstTarget() const;
   bool WorldHit(const platform::RaycastHit& hit) const;
   // A hit on the bot's own body.
   bool Own(const platform::RaycastHit& hit) const;
@@ -140,6 +146,7 @@ class AIController : public platform::Component {
   float curSightRange_ = 0;
   std::optional<float> lastFoundPlatformHeight_;
   float curReactDelay_ = 0;
+  platform::Vec3 aimError_;  // added to the target's position while shooting
   float wanderDelay_ = 0;
   float blockedFor_ = 0;
   int lastHp_ = 0;

@@ -7,6 +7,7 @@
 #include "network/Network.h"
 #include "persistence/DataCarrier.h"
 #include "persistence/GameData.h"
+#include "persistence/PlayerRecord.h"
 #include "platform/core/Context.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/PrefStore.h"
@@ -226,7 +227,9 @@ void GameManager::Update() {
 
 void GameManager::PayKillReward() {
   if (killReward_.paid) return;
-  killReward_ = Morvet::PayKillReward(context().Get<platform::PrefStore>(), PublishedOwnKills(client()), coinsPerKill);
+  platform::PrefStore& store = context().Get<platform::PrefStore>();
+  killReward_ = Morvet::PayKillReward(store, PublishedOwnKills(client()), coinsPerKill);
+  AddMatchToRecord(store, killReward_.kills);  // the bots of later matches measure themselves by it
   events.coinsEarned.Raise(killReward_);
 }
 

@@ -200,9 +200,10 @@ net::Properties BotArrays(const std::vector<Connector::Bot>& bots);
 // The bots of a room's properties; none without "botNames". Arrays shorter
 // than "botNames" leave the missing fields at their defaults.
 std::vector<Connector::Bot> BotsFromRoom(const net::Properties& room);
-// A bot's name that no one in `used` shows: the drawn stem (index `drawn`),
-// else the next free stem; a numbered draw, or a room where every stem is
-// taken, gives stem + `number`, raised until free. `stems` is not empty.
+// A bot's name that no one in `used` shows, on a stem no one shows either (bare
+// or numbered): the drawn stem (index `drawn`), else the next free one, with
+// `number` appended on a numbered draw. In a room where every stem is shown,
+// stem + `number`, the number raised until free. `stems` is not empty.
 std::string UniqueBotName(const std::vector<std::string>& stems, int drawn, bool numbered, int number,
                           const std::set<std::string>& used);
 // Every name shown in the client's room: its people, `bots` and the published bots.

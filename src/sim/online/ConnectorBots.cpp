@@ -1,6 +1,9 @@
 // The connector's bots: the master client of a waiting public room announces
 // them one by one as room properties, at random intervals, until the start
 // check sees the room complete.
+#include <algorithm>
+#include <cctype>
+
 #include "platform/core/Context.h"
 #include "platform/core/Log.h"
 #include "sim/data/CharacterData.h"
@@ -50,14 +53,31 @@ std::vector<Connector::Bot> BotsFromRoom(const net::Properties& room) {
   return bots;
 }
 
+namespace {
+
+// Whether someone in `used` shows `stem`, bare or followed by a number.
+bool StemInUse(const std::string& stem, const std::set<std::string>& used) {
+  for (auto it = used.lower_bound(stem); it != used.end() && it->starts_with(stem); ++it)
+    if (std::all_of(it->begin() + static_cast<std::ptrdiff_t>(stem.size()), it->end(),
+                    [](unsigned char ch) { return std::isdigit(ch) != 0; }))
+      return true;
+  return false;
+}
+
+}  // namespace
+
 std::string UniqueBotName(const std::vector<std::string>& stems, int drawn, bool numbered, int number,
                           const std::set<std::string>& used) {
   const int count = static_cast<int>(stems.size());
   auto stemAt = [&](int k) -> const std::string& { return stems[static_cast<std::size_t>((drawn + k) % count)]; };
-  if (!numbered)
-    for (int k = 0; k < count; ++k)
-      if (!used.count(stemAt(k))) return stemAt(k);
-  // Numbered, or every stem is taken: the running number, raised past names in use.
+  // A stem nobody shows yet, so no two names of the room share one.
+  for (int k = 0; k < count; ++k)
+    if (!StemInUse(stemAt(k), used)) {
+      if (!numbered) return stemAt(k);
+      for (int n = number;; ++n)
+        if (std::string name = stemAt(k) + std::to_string(n); !used.count(name)) return name;
+    }
+  // Every stem is shown already: the running number, raised past names in use.
   for (int n = number;; ++n)
     for (int k = 0; k < count; ++k)
       if (std::string name = stemAt(k) + std::to_string(n); !used.count(name)) return name;

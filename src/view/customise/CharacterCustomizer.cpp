@@ -1,10 +1,12 @@
 #include "view/customise/CharacterCustomizer.h"
 
 #include "persistence/DataCarrier.h"
+#include "persistence/OwnedCosmetics.h"
 #include "platform/core/Context.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/prefs/PrefStore.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "sim/character/PlayerController.h"
@@ -47,7 +49,28 @@ const int* MarkedChoice(DataCarrier& d, CosmeticType type) {
   return marked ? WornChoice(d, type) : nullptr;
 }
 
+// Whether the player may wear `item` without paying for it.
+bool Wearable(platform::Context& ctx, const CosmeticItemData& item, int index) {
+  return item.price <= 0 || OwnsCosmetic(ctx.Get<platform::PrefStore>(), item.itemType, index);
+}
+
 }  // namespace
+
+void TakeOffUnownedCosmetics(platform::Context& ctx) {
+  DataCarrier& carried = DataCarrier::Of(ctx);
+  const ItemDatabase& items = ItemDatabase::Of(ctx);
+  bool changed = false;
+  for (int kind = 0; kind <= static_cast<int>(CosmeticType::Cosmetics); ++kind) {
+    const auto type = static_cast<CosmeticType>(kind);
+    int* choice = WornChoice(carried, type);
+    const CosmeticList& list = items.List(type);
+    if (!choice || *choice < 0 || *choice >= static_cast<int>(list.size())) continue;
+    if (Wearable(ctx, *list[static_cast<std::size_t>(*choice)], *choice)) continue;
+    *choice = -1;
+    changed = true;
+  }
+  if (changed) carried.SaveData();
+}
 
 // ---- one slot -----------------------------------------------------------------
 
@@ -57,7 +80,10 @@ void InventorySlot::Refresh() {
     if (curItem) i->sprite = curItem->icon;
   }
   if (!curItem) return;
-  if (platform::Text* t = price.Get()) t->text = std::to_string(curItem->price);
+  // An item that is free or bought shows no price.
+  const bool charged = !Wearable(context(), *curItem, ItemDatabase::Of(context()).IndexOf(curItem));
+  if (platform::Text* t = price.Get()) t->text = charged ? std::to_string(curItem->price) : std::string();
+  if (platform::GameObject* c = coin.Get()) c->SetActive(charged);
   DataCarrier& carried = DataCarrier::Of(context());
   if (const int* choice = MarkedChoice(carried, curItem->itemType)) {
     const CosmeticList& list = ItemDatabase::Of(context()).List(curItem->itemType);
@@ -174,6 +200,12 @@ void CharacterCustomizer::Equip(const CosmeticItemPtr& item) {
   DataCarrier& carried = DataCarrier::Of(context());
   if (int* choice = WornChoice(carried, item->itemType)) {
     const int n = ItemDatabase::Of(context()).IndexOf(item);
+    // Putting on an item not owned yet buys it; without the coins it stays off.
+    if (*choice != n && !Wearable(context(), *item, n) &&
+        !BuyCosmetic(context().Get<platform::PrefStore>(), item->itemType, n, item->price)) {
+      if (platform::GameObject* popup = getCoinsPopup.Get()) popup->SetActive(true);
+      return;
+    }
     *choice = *choice == n ? -1 : n;
     if (item->itemType == CosmeticType::Hat) ColorChack(true);
   }
@@ -183,6 +215,8 @@ void CharacterCustomizer::Equip(const CosmeticItemPtr& item) {
 
 void CharacterCustomizer::RandCust() {
   if (CosmeticsManager* dress = previewDress()) dress->RandomCustomise();
+  TakeOffUnownedCosmetics(context());
+  if (CosmeticsManager* dress = previewDress()) dress->Refresh(CarriedCosmetics(context()));
   RefreshSlots();  // the marks follow the new choices
 }
 

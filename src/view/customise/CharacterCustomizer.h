@@ -2,7 +2,8 @@
 // The customisation screen: a live preview of the player's character, a grid
 // of item slots for one cosmetic kind at a time, a colour wheel and a random
 // button. Every choice goes straight into the carried selections; the
-// preview's refresh saves them.
+// preview's refresh saves them. Items with a price are bought (once) when
+// first put on.
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "view/customise/ItemDatabase.h"
 
 namespace platform {
+class Context;
 class GameObject;
 class Image;
 class Text;
@@ -21,6 +23,10 @@ class Transform;
 namespace Morvet {
 
 class CharacterCustomizer;
+
+// Takes off every worn item that has a price and was not bought (a random
+// look, or a choice saved before items were charged), and saves the change.
+void TakeOffUnownedCosmetics(platform::Context& ctx);
 class ColorWheelControl;
 class CosmeticsManager;
 class PlayerController;
@@ -31,7 +37,8 @@ class InventorySlot : public platform::Component {
   CosmeticItemPtr curItem;
   platform::Ref<platform::Image> iconImage;
   platform::Ref<platform::GameObject> check;  // the equipped mark
-  platform::Ref<platform::Text> price;
+  platform::Ref<platform::Text> price;        // empty when the item is free or owned
+  platform::Ref<platform::GameObject> coin;   // shown with a price
   platform::Ref<CharacterCustomizer> cc;
 
   void Refresh();
@@ -52,6 +59,7 @@ class CharacterCustomizer : public platform::Component {
   platform::Ref<platform::GameObject> ColorW;  // the wheel's panel
   std::vector<platform::Ref<InventorySlot>> curSlots;
   platform::Ref<PlayerController> preview;
+  platform::Ref<platform::GameObject> getCoinsPopup;  // shown when an item costs more than the balance
 
   // Rebuilds the preview and refreshes it from the carried selections.
   void Open();

@@ -18,6 +18,7 @@
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -25,6 +26,7 @@
 #include "platform/ui/Text.h"
 #include "sim/character/CharacterEvents.h"
 #include "sim/character/PlayerController.h"
+#include "sim/combat/Records.h"
 #include "sim/combat/Weapon.h"
 #include "sim/match/GameManager.h"
 #include "sim/room/KillData.h"
@@ -95,10 +97,12 @@ void UIManager::Awake() {
   // Characters made after the HUD started get the sound setting too.
   characterStarted_ =
       CharacterEvents::Of(context()).started.Add([this](PlayerController* pc) { ApplySoundSetting(pc->gameObject()); });
+  characterHurt_ = CharacterEvents::Of(context()).hurt.Add([this](const CharacterHurt& hit) { OurHitLanded(hit); });
 }
 
 void UIManager::OnDestroy() {
   CharacterEvents::Of(context()).started.Remove(characterStarted_);
+  CharacterEvents::Of(context()).hurt.Remove(characterHurt_);
   StopListening();
 }
 
@@ -151,6 +155,7 @@ void UIManager::FirstEnable() {
   curCountdown = g ? g->preparationTime : 0;
   curRemainingTimeTick = tickWhenRemainingTimeIs;
   UpdateBoards();
+  ShowTimer();
   SetShown(gameOverPanel, false);
   if (platform::Image* overlay = hurtOverlay.Get()) overlay->color = Color::Clear();
   SetShown(mobileControlsPanel, g && g->useMobileControls);
@@ -168,7 +173,8 @@ void UIManager::Update() {
   if (!g) return;
   SetShown(rootPanel, !g->isGameOver);
   const auto& input = context().Get<platform::Input>();
-  if (input.GetKeyDown(platform::Key::Escape) && !g->useMobileControls) ShowMenu(true);
+  // Escape opens the in-match menu and closes it again.
+  if (input.GetKeyDown(platform::Key::Escape) && !g->useMobileControls) ShowMenu(!isMenuShown());
   if (g->isGameOver) {
     GameOverFrame();
     return;
@@ -221,13 +227,47 @@ float UIManager::BottomCoverFraction() const {
   return cover;
 }
 
+void UIManager::OurHitLanded(const CharacterHurt& hit) {
+  GameManager* g = gm.Get();
+  if (!g || !hit.character || hit.character == OurCharacter() || g->isGameOver) return;
+  const PlayerInstancePtr attacker = RecordOf(*g, hit.fromPlayer);
+  if (!attacker || !attacker->isMine) return;
+  PlayOn(mainAus.Get(), hitSFX);
+  platform::Image* mark = hitMark.Get();
+  const platform::Camera* cam = platform::Camera::main(world());
+  if (!mark || !cam) return;
+  const platform::Vec3 screen = cam->WorldToScreenPoint(hit.at);
+  if (auto* rect = mark->GetComponent<platform::RectTransform>()) rect->SetScreenPosition({screen.x, screen.y});
+  mark->color = Color::White();
+  mark->transform().SetAsLastSibling();  // over the name tags
+  mark->gameObject().SetActive(true);
+  hitMarkLeft_ = kHitMarkSeconds;
+}
+
+void UIManager::FadeHitMark(float dt) {
+  platform::Image* mark = hitMark.Get();
+  if (!mark || hitMarkLeft_ <= 0) return;
+  hitMarkLeft_ -= dt;
+  if (hitMarkLeft_ <= 0) mark->gameObject().SetActive(false);
+  else mark->color = Color{1, 1, 1, std::min(1.0f, 2 * hitMarkLeft_ / kHitMarkSeconds)};
+}
+
+void UIManager::ShowTimer() {
+  GameManager* g = gm.Get();
+  platform::Text* timer = gameTimerText.Get();
+  if (!g || !timer) return;
+  // Until the match starts its clock has no start time: the whole length shows.
+  timer->text = g->gameStarted ? TimerText(g->remainingGameTime(), g->elapsedTime, g->gameLength)
+                               : TimerText(g->gameLength, 0, g->gameLength);
+}
+
 void UIManager::PlayingFrame(float dt) {
   GameManager* g = gm.Get();
+  FadeHitMark(dt);
   if (CameraController* cam = gameCam.Get()) cam->bottomInset = BottomCoverFraction();
   SetShown(waitingForPlayersPanel, !g->countdownStarted());
 
-  if (platform::Text* timer = gameTimerText.Get())
-    timer->text = TimerText(g->remainingGameTime(), g->elapsedTime, g->gameLength);
+  ShowTimer();
 
   if (g->countdownStarted() && curCountdown >= 0 && g->countdown() <= static_cast<float>(curCountdown)) {
     if (GameObject* root = rootPanel.Get(); root && !countdownTextPrefab.empty()) {
@@ -354,6 +394,9 @@ void UIManager::UpdateBoards() {
   FillScoreboard(ranked);
   for (std::size_t i = 0; i < leaderboardItems.size(); ++i) {
     platform::Text* name = leaderboardItems[i].playerName.Get();
+    // A place nobody holds shows nothing (not a "--- 0" row).
+    for (platform::Text* t : {name, leaderboardItems[i].score.Get()})
+      if (t) t->gameObject().SetActive(i < ranked.size());
     if (i < ranked.size()) {
       const PlayerInstance& p = *ranked[i];
       if (name) {

@@ -36,6 +36,7 @@ namespace Morvet {
 class CameraController;
 class ControlsManager;
 class GameManager;
+struct CharacterHurt;
 struct KillData;
 
 class UIManager : public platform::Component {
@@ -105,6 +106,10 @@ class UIManager : public platform::Component {
   platform::Ref<platform::GameObject> deadPanel;
   platform::Ref<platform::Text> respawnTimeText;
   platform::Ref<platform::GameObject> waitingForPlayersPanel;
+  // Shown for a moment where a shot of ours landed on someone, with hitSFX.
+  platform::Ref<platform::Image> hitMark;
+  platform::AudioClipPtr hitSFX;
+  static constexpr float kHitMarkSeconds = 0.3f;
   platform::Ref<platform::GameObject> menuPanel;
   platform::Ref<platform::GameObject> floatingUIPanel;
   std::string floatingHPBarPrefab;  // blueprint of a FloatingBar
@@ -193,6 +198,10 @@ class UIManager : public platform::Component {
   void ApplySoundSetting(platform::GameObject& object);
   void GameOverFrame();
   void PlayingFrame(float dt);
+  void ShowTimer();
+  // A hit of ours on another character: the mark over it and the hit sound.
+  void OurHitLanded(const CharacterHurt& hit);
+  void FadeHitMark(float dt);
   void PlayOn(platform::AudioSource* source, const platform::AudioClipPtr& clip);
   platform::Color ColorOf(MessageType type) const;
   std::string L(const std::string& key) const;
@@ -207,7 +216,8 @@ class UIManager : public platform::Component {
   int coinsAwarded_ = 0;
   std::string shownIcon_;  // the weapon icon the box shows
   bool soundsMuted_ = false;
-  platform::ListenerId characterStarted_ = 0;
+  platform::ListenerId characterStarted_ = 0, characterHurt_ = 0;
+  float hitMarkLeft_ = 0;
   // Listeners on the match manager's events, removed with the HUD.
   platform::Ref<GameManager> listenedTo_;
   platform::ListenerId boards_ = 0, kill_ = 0, message_ = 0, hurt_ = 0, multikill_ = 0, bar_ = 0, over_ = 0, coins_ = 0,

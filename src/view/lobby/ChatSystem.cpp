@@ -110,6 +110,17 @@ void ChatSystem::Update() {
   if (platform::Button* b = sendButton.Get()) b->interactable = can;
   if (platform::GameObject* o = loadingIndicator.Get(); o && o->activeSelf() == can) o->SetActive(!can);
   if (can && context().Get<platform::Input>().GetKeyDown(platform::Key::Return)) SendChatMessage();
+  ShowLength();
+}
+
+void ChatSystem::ShowLength() {
+  platform::Text* shown = lengthShown.Get();
+  const platform::InputField* input = inputField.Get();
+  if (!shown || !input || input->characterLimit <= 0) return;
+  const auto typed = static_cast<int>(platform::Utf8Length(input->text()));
+  const int limit = input->characterLimit;
+  shown->text = typed >= limit - kLengthShownFrom ? std::to_string(typed) + "/" + std::to_string(limit) : "";
+  shown->color = typed >= limit ? negativeNotifColor : othersChatColor;
 }
 
 void ChatSystem::SendChatMessage() {

@@ -47,6 +47,10 @@ class ChatSystem : public platform::Component, public net::ChatListener {
   platform::Color negativeNotifColor{1, 0.4f, 0.35f, 1};
   platform::Ref<platform::Text> messageDisplay;
   platform::Ref<platform::InputField> inputField;
+  // "typed/limit" once the input nears its character limit (empty before),
+  // in the negative colour at the limit, so a cut message is no surprise.
+  platform::Ref<platform::Text> lengthShown;
+  static constexpr int kLengthShownFrom = 40;  // characters left when it shows
   platform::Ref<platform::Button> sendButton;
   platform::Ref<platform::GameObject> loadingIndicator;
   std::unique_ptr<net::ChatClient> chatClient;
@@ -82,6 +86,7 @@ class ChatSystem : public platform::Component, public net::ChatListener {
  private:
   void OnJoinedRoom();
   void OnLeftRoom();
+  void ShowLength();
   std::string RoomName() const;
   std::string Nickname() const;
 

@@ -156,7 +156,10 @@ void LobbyBrowserUI::OnPlayerJoined(const net::Player& player) {
 
 void LobbyBrowserUI::OnPlayerLeft(const net::Player& player) {
   RefreshPlayerList();
-  Notice(player.nickname + kLeftNotice, true);
+  // The host who removed the player is told so, not that it left.
+  const net::Client* c = context().Get<platform::Network>().client();
+  const net::RoomState* room = c ? c->CurrentRoom() : nullptr;
+  Notice(player.nickname + (room && room->KickedHere(player.number) ? kRemovedNotice : kLeftNotice), true);
 }
 
 void LobbyBrowserUI::Notice(const std::string& text, bool negative) {

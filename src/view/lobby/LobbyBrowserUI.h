@@ -32,6 +32,7 @@ class LobbyBrowserUI : public platform::Component {
   static constexpr const char* kCreationFailed = "Custom game creation failed.";
   static constexpr const char* kJoinedNotice = " joined the game.";
   static constexpr const char* kLeftNotice = " left the game.";
+  static constexpr const char* kRemovedNotice = " was removed from the game.";
 
   // The live browser of `ctx` (while the menu scene runs), else nullptr.
   static LobbyBrowserUI* instance(platform::Context& ctx);

@@ -41,6 +41,15 @@ void CharacterSelectorItem::Start() {
   if (platform::Image* i = hp.Get()) i->SetFillAmount(static_cast<float>(data->maxHealth) / kFullHealth);
   if (platform::Image* i = ms.Get()) i->SetFillAmount(data->moveSpeed / kFullSpeed);
   if (platform::Image* i = startingWeaponIcon.Get()) i->sprite = WeaponIcon(context(), data->startingWeapon);
+  MarkChosen();
+}
+
+void CharacterSelectorItem::MarkChosen() {
+  const CharacterSelector* s = cs.Get();
+  const int chosen = DataCarrier::Of(context()).chosenCharacter;
+  const bool on = s && data && chosen >= 0 && chosen < s->CharacterCount() &&
+                  s->characters[static_cast<std::size_t>(chosen)] == data;
+  if (platform::GameObject* c = check.Get()) c->SetActive(on);
 }
 
 void CharacterSelectorItem::Select() {
@@ -109,6 +118,9 @@ void CharacterSelector::SelectCharacter(const CharacterDataPtr& data) {
 }
 
 void CharacterSelector::ShowChosenIcon() {
+  if (platform::GameObject* holder = content.Get())
+    for (platform::Transform* child : holder->transform().children())
+      if (auto* item = child->gameObject().GetComponent<CharacterSelectorItem>()) item->MarkChosen();
   const int chosen = DataCarrier::Of(context()).chosenCharacter;
   if (chosen < 0 || chosen >= CharacterCount()) return;
   if (SampleMainMenu* m = mainMenu.Get())

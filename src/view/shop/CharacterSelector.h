@@ -34,6 +34,7 @@ class CharacterSelectorItem : public platform::Component {
   platform::Ref<platform::Image> hp;  // filled bar: maximum health
   platform::Ref<platform::Image> ms;  // filled bar: move speed
   platform::Ref<platform::Image> startingWeaponIcon;
+  platform::Ref<platform::GameObject> check;  // shown on the chosen character's entry
   platform::Ref<CharacterSelector> cs;
 
   // Bars are full at these values.
@@ -41,6 +42,8 @@ class CharacterSelectorItem : public platform::Component {
   static constexpr float kFullSpeed = 80;
 
   void Select();
+  // Shows the check mark when this entry's character is the chosen one.
+  void MarkChosen();
   // Shows the character's name, icon, health, speed and starting weapon.
   void Start() override;
 };

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "platform/input/Input.h"
 #include "platform/input/ScriptedInputSource.h"
@@ -62,6 +63,25 @@ TEST_F(CharacterMatchTest, ARemoteCopyFollowsTheStreamWithoutDrift) {
   auto* body = annCopy->movementController->body();
   EXPECT_FLOAT_EQ(body->gravityScale(), 0);
   EXPECT_FLOAT_EQ(body->mass(), 1000);
+}
+
+TEST_F(CharacterMatchTest, AWalkingCharacterStopsOnEveryScreenWhenTheMatchIsOver) {
+  auto& controls = a->context->Get<Morvet::PlayerControls>();
+  controls.SetFeed([](Morvet::PlayerControls& c) { c.horizontalRaw = c.horizontal = 1; });
+  room.RunFor(0.5);
+  ASSERT_TRUE(annCopy->moving || annCopy->xInput == 1);
+  a->client->SetRoomProperties({{"rankings", std::vector<std::string>{"ann", "bob"}}});
+  ASSERT_TRUE(room.RunUntil([&] { return room.AllOver(); }, 2));
+  room.RunFor(0.5);
+  const Vec2 annAt = Feet(ann), copyAt = Feet(annCopy);
+  room.RunFor(1);
+  for (PlayerController* pc : {ann, annCopy}) {
+    SCOPED_TRACE(pc == ann ? "the owner" : "the copy");
+    EXPECT_FALSE(pc->moving) << "the walk ends with the match";
+    EXPECT_EQ(pc->xInput, 0);
+  }
+  EXPECT_LT(Vec2::Distance(Feet(ann), annAt), 0.01f);
+  EXPECT_LT(Vec2::Distance(Feet(annCopy), copyAt), 0.01f);
 }
 
 TEST_F(CharacterMatchTest, OnlyACharactersOwnClientSendsItThroughAPortal) {

@@ -99,6 +99,10 @@ TEST(Bots, ABotNameIsFreeInTheRoom) {
       {0, false, 7, {"Ace", "Nova", "Rook"}, "Ace7"},           // every stem taken: a number
       {0, false, 7, {"Ace", "Nova", "Rook", "Ace7"}, "Nova7"},  // another stem with that number
       {2, true, 7, {"Ace7", "Nova7", "Rook7"}, "Rook8"},        // then the number rises
+      {1, true, 7, {"Nova"}, "Rook7"},                          // a numbered draw takes a free stem
+      {1, false, 7, {"Nova898"}, "Rook"},                       // a numbered name holds its stem
+      {0, false, 7, {"Ace", "Nova4803"}, "Rook"},               // the only stem nobody shows
+      {1, false, 7, {"Novak", "Nova-2"}, "Nova"},               // a longer name is not the stem
   };
   for (const Case& c : cases)
     EXPECT_EQ(Morvet::UniqueBotName(stems, c.drawn, c.numbered, c.number, c.used), c.expected)

@@ -2,6 +2,7 @@
 // kill feed and the one-time game-over coin reward.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <tuple>
@@ -12,6 +13,8 @@
 #include "persistence/PreferenceKeys.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Transform.h"
+#include "platform/input/Input.h"
+#include "platform/input/ScriptedInputSource.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
@@ -80,6 +83,39 @@ TEST_F(HudMatchTest, CountdownShowsThreeTwoOneAndTheStartMessageWithoutTheCountd
   EXPECT_FALSE(hud->waitingForPlayersPanel->activeSelf());
 }
 
+TEST_F(HudMatchTest, EscapeOpensTheInMatchMenuAndClosesItAgain) {
+  auto keys = std::make_shared<platform::ScriptedInputSource>();
+  a->context->Get<platform::Input>().SetSource(keys);
+  auto escape = [&] {
+    keys->Press(platform::Key::Escape);
+    room.h.Step();
+    keys->Release(platform::Key::Escape);
+    room.h.Step();
+  };
+  Morvet::UIManager* hud = Hud(a);
+  escape();
+  EXPECT_TRUE(hud->isMenuShown());
+  EXPECT_TRUE(MatchRoom::Gm(a)->menuShown) << "the match knows the menu holds the input";
+  escape();
+  EXPECT_FALSE(hud->isMenuShown());
+  EXPECT_FALSE(MatchRoom::Gm(a)->menuShown);
+}
+
+TEST_F(HudMatchTest, TheTimerShowsTheWholeLengthUntilTheMatchStartsThenCountsDown) {
+  Morvet::UIManager* hud = Hud(a);
+  std::set<std::string> before;
+  ASSERT_TRUE(room.RunUntil(
+      [&] {
+        if (!MatchRoom::Gm(a)->gameStarted) before.insert(hud->gameTimerText->text);
+        return room.AllStarted();
+      },
+      10));
+  EXPECT_EQ(before, (std::set<std::string>{"0:12"})) << "the 12 s match, waiting and counting in";
+  room.RunFor(3);
+  const std::string& shown = hud->gameTimerText->text;
+  EXPECT_TRUE(shown == "0:09" || shown == "0:08") << shown;
+}
+
 TEST_F(HudMatchTest, BoardsColourTheLocalPlayerAndGreyTheRowsWithoutParticipants) {
   ASSERT_TRUE(room.RunUntil([&] { return room.AllStarted(); }, 10));
   Morvet::UIManager* hud = Hud(b);
@@ -97,6 +133,9 @@ TEST_F(HudMatchTest, BoardsColourTheLocalPlayerAndGreyTheRowsWithoutParticipants
   platform::Text* empty = hud->leaderboardItems[2].playerName.Get();
   EXPECT_EQ(empty->text, "---") << "a row without a participant keeps its text";
   EXPECT_EQ(empty->color, (platform::Color{0.1f, 0.1f, 0.1f, 1}));
+  EXPECT_FALSE(empty->gameObject().activeSelf()) << "and is not shown";
+  EXPECT_FALSE(hud->leaderboardItems[2].score->gameObject().activeSelf());
+  EXPECT_TRUE(hud->leaderboardItems[1].score->gameObject().activeSelf());
   room.RunFor(0.1);  // the rows start and name themselves
   EXPECT_EQ(TextsUnder(hud->scoreboardContent).size(), 2u) << "one scoreboard row per participant";
 }
@@ -294,6 +333,34 @@ TEST_F(HudMatchTest, TheViewPlaysHurtAndThrowSoundsOnTheCharacterOnEveryClient) 
       },
       3))
       << "the thrower hears its throw (" << heard << ") and so does every client that sees it (" << seen << ")";
+}
+
+TEST_F(HudMatchTest, OnlyTheShooterSeesAHitMarkAndHearsTheHitSoundWhenItsHitLands) {
+  ASSERT_TRUE(room.RunUntil([&] { return room.AllStarted(); }, 10));
+  Morvet::PlayerController* ann = MatchRoom::Gm(a)->ourPlayer.Get();
+  Morvet::PlayerController* annOnB = nullptr;
+  for (auto& r : MatchRoom::Gm(b)->playerControllers)
+    if (r && r->playerID() == ann->playerID()) annOnB = r.Get();
+  ASSERT_TRUE(ann && annOnB);
+  ASSERT_TRUE(room.RunUntil([&] { return !ann->invulnerable() && !annOnB->invulnerable(); }, 10));
+  Morvet::UIManager* shooter = Hud(b);
+  Morvet::UIManager* target = Hud(a);
+  ASSERT_TRUE(shooter->hitSFX) << "the content names a hit sound";
+  auto heard = [](Morvet::UIManager* hud) {
+    for (const auto& shot : hud->mainAus->oneShots())
+      if (shot.clip == hud->hitSFX) return true;
+    return false;
+  };
+  const int bob = MatchRoom::Gm(b)->ourPlayer->playerID();
+  // bob's shot lands on ann: each client applies the hit to its own copy.
+  annOnB->Hurt(bob, 5, false);
+  ann->Hurt(bob, 5, false);
+  EXPECT_TRUE(heard(shooter));
+  EXPECT_TRUE(shooter->hitMark->gameObject().activeSelf());
+  EXPECT_FALSE(heard(target)) << "the one hit hears its hurt sound, not the shooter's";
+  EXPECT_FALSE(target->hitMark->gameObject().activeSelf());
+  room.RunFor(Morvet::UIManager::kHitMarkSeconds + 0.1);
+  EXPECT_FALSE(shooter->hitMark->gameObject().activeSelf()) << "the mark lasts a moment";
 }
 
 TEST_F(HudMatchTest, AnEmoteShowsOverTheCharacterOnEveryClientAndOthersBubblesOpenTowardTheMiddle) {

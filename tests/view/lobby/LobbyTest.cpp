@@ -15,6 +15,7 @@
 #include "platform/core/World.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/RichText.h"
 #include "platform/ui/Text.h"
@@ -193,6 +194,13 @@ TEST_F(LobbyTest, RoomScreenListsTheHostFirstAndKickButtonsOnlyOnTheOwnersScreen
   EXPECT_EQ(Text(Lobby(ann).currentNumberOfPlayersInRoomText), Lookup(ann, "custom_room_head_players") + " (1/3)");
   EXPECT_EQ(Text(Lobby(ann).enableBotsText), "No");
   EXPECT_EQ(Text(Lobby(ann).chosenPlayerNumberText), "3");
+  // The room screen's panel is opaque over its whole inside: nothing under it shows through.
+  platform::Transform* face = ann.context->world().Find("CustomGameRoom")->transform().Find("Panel")->Find("Face");
+  ASSERT_NE(face, nullptr);
+  auto* faceImage = face->gameObject().GetComponent<platform::Image>();
+  ASSERT_NE(faceImage, nullptr);
+  EXPECT_FLOAT_EQ(faceImage->color.a, 1);
+  EXPECT_TRUE(face->gameObject().activeInHierarchy());
 
   JoinFromBrowser(bob, "ann");
   ASSERT_TRUE(RunFor(2, [&] { return Players(ann).size() == 2 && Players(bob).size() == 2; }));
@@ -222,9 +230,17 @@ TEST_F(LobbyTest, RoomScreenListsTheHostFirstAndKickButtonsOnlyOnTheOwnersScreen
   ASSERT_TRUE(RunFor(3, [&] { return !bob.client->InRoom() && Lobby(bob).panel->activeSelf(); }));
   ASSERT_TRUE(RunFor(1, [&] { return Popup(bob) == Morvet::kKickedMessage; })) << Popup(bob);
   ASSERT_TRUE(RunFor(2, [&] { return Players(ann).size() == 1; }));
-  EXPECT_EQ(Chat(ann).lines().back().text, "bob left the game.");
+  EXPECT_EQ(Chat(ann).lines().back().text, "bob was removed from the game.") << "the host is told the kick took";
   EXPECT_TRUE(Chat(ann).lines().back().negative);
   EXPECT_FALSE(StartEnabled(ann));
+  // bob cannot come straight back.
+  net::RoomInfo game;
+  game.name = ann.client->CurrentRoom()->name;
+  Con(bob).JoinCustomGame(game);
+  h.RunFor(1);
+  EXPECT_FALSE(bob.client->InRoom());
+  EXPECT_EQ(Players(ann).size(), 1u);
+  EXPECT_NE(Popup(bob).find("removed"), std::string::npos) << Popup(bob);
 }
 
 TEST_F(LobbyTest, AnOwnerAloneWithBotsStartsAtOnceAndTheWeaponIsUsedUpAtTheLoad) {
@@ -285,6 +301,34 @@ TEST_F(LobbyTest, WhenTheOwnerLeavesTheNewMasterCanStartAndAnEarlierStartDoesNot
   EXPECT_TRUE(KickShown(Players(master)[1]));
   EXPECT_EQ(choices.removed, 0) << "ann left before any game loaded";
   EXPECT_FALSE(InGame(master));
+}
+
+TEST_F(LobbyTest, TheChatInputShowsItsLengthNearTheLimitAndMarksTheLimit) {
+  Peer& ann = AddInLobby("ann");
+  Create(ann, 0, 3, false);
+  ChatSystem& chat = Chat(ann);
+  ASSERT_TRUE(chat.lengthShown && chat.inputField);
+  const int limit = chat.inputField->characterLimit;
+  ASSERT_GT(limit, ChatSystem::kLengthShownFrom);
+  struct Case {
+    std::string typed;
+    std::string shown;
+    bool atLimit;
+  } cases[] = {
+      {std::string(static_cast<std::size_t>(limit - 41), 'a'), "", false},
+      {std::string(static_cast<std::size_t>(limit - 40), 'a'), std::to_string(limit - 40) + "/" + std::to_string(limit),
+       false},
+      {std::string(static_cast<std::size_t>(limit - 10), 'a') + "\u00e9\u00e9",  // characters, not bytes
+       std::to_string(limit - 8) + "/" + std::to_string(limit), false},
+      {std::string(static_cast<std::size_t>(limit + 50), 'a'), std::to_string(limit) + "/" + std::to_string(limit),
+       true},  // cut at the limit, and marked
+  };
+  for (const Case& c : cases) {
+    chat.inputField->SetText(c.typed);
+    h.Step();
+    EXPECT_EQ(chat.lengthShown->text, c.shown) << c.typed.size() << " bytes";
+    EXPECT_EQ(chat.lengthShown->color == chat.negativeNotifColor, c.atLimit) << c.typed.size() << " bytes";
+  }
 }
 
 TEST_F(LobbyTest, ChatShowsTheHistoryBatchWholeEscapesMarkupAndUsesOwnColoursForANamesake) {

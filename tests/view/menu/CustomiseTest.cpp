@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MenuClient.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 #include "sim/character/PlayerController.h"
 #include "view/customise/CharacterCustomizer.h"
 #include "view/customise/ColorWheelControl.h"
@@ -42,7 +44,10 @@ class CustomiseTest : public ::testing::Test {
     ASSERT_NE(cc, nullptr);
     wheel = cc->ColorWheel.Get();
   }
+  // A balance that buys every item of the catalogue.
+  static void Rich(platform::Context& ctx) { ctx.Get<platform::PrefStore>().SetInt(keys::Coins, 100000); }
   platform::World& world() { return peer->context->world(); }
+  int Coins() { return peer->context->Get<platform::PrefStore>().GetInt(keys::Coins); }
   DataCarrier& carried() { return DataCarrier::Of(*peer->context); }
   const Morvet::ItemDatabase& db() { return Morvet::ItemDatabase::Of(*peer->context); }
   void Tab(int i) {
@@ -69,7 +74,7 @@ class CustomiseTest : public ::testing::Test {
 };
 
 TEST_F(CustomiseTest, EquipTakeOffAndTheEquippedMarks) {
-  Open();
+  Open(Rich);
   ASSERT_NE(cc->preview.Get(), nullptr) << "a live preview";
   EXPECT_TRUE(cc->preview->forPreview);
   EXPECT_EQ(cc->curSlots.size(), db().bodys.size()) << "bodies first";
@@ -123,7 +128,7 @@ TEST_F(CustomiseTest, EquipTakeOffAndTheEquippedMarks) {
 }
 
 TEST_F(CustomiseTest, HatsDrawnUntintedHideTheWheelAndBodyZeroDrawsSpriteOne) {
-  Open();
+  Open(Rich);
   Tab(7);
   EXPECT_TRUE(WheelShown());
   for (int hat : {3, 4, 5}) {
@@ -151,6 +156,52 @@ TEST_F(CustomiseTest, HatsDrawnUntintedHideTheWheelAndBodyZeroDrawsSpriteOne) {
   cc->Equip(db().pupil[3]);
   EXPECT_EQ(carried().chosenPupil, 3);
   EXPECT_EQ(Dress()->pupil->sprite, Dress()->pupilSprites[0]);
+}
+
+TEST_F(CustomiseTest, AnItemWithAPriceIsBoughtOnceWhenPutOnAndNotWornWithoutTheCoins) {
+  Open([](platform::Context& ctx) {
+    ctx.Get<platform::PrefStore>().SetInt(keys::Coins, 120);
+    ctx.Get<platform::PrefStore>().SetInt(keys::ChosenHat, 4);  // saved before items were charged
+  });
+  EXPECT_EQ(carried().chosenHat, -1) << "an unbought hat saved earlier is taken off";
+  Tab(7);
+  ASSERT_GE(db().hats.size(), 3u);
+  ASSERT_EQ(db().hats[1]->price, 100);
+  ASSERT_EQ(db().hats[2]->price, 150);
+  EXPECT_EQ(cc->curSlots[0]->price->text, "") << "a free item shows no price";
+  EXPECT_FALSE(cc->curSlots[0]->coin->activeSelf());
+  EXPECT_EQ(cc->curSlots[2]->price->text, "150");
+
+  cc->curSlots[2]->Select();
+  EXPECT_EQ(carried().chosenHat, -1) << "120 coins do not buy a 150-coin hat";
+  EXPECT_EQ(Coins(), 120);
+  EXPECT_TRUE(cc->getCoinsPopup->activeSelf()) << "the player is told why";
+  cc->getCoinsPopup->SetActive(false);
+
+  cc->curSlots[1]->Select();
+  EXPECT_EQ(carried().chosenHat, 1);
+  EXPECT_EQ(Coins(), 20);
+  EXPECT_EQ(cc->curSlots[1]->price->text, "") << "a bought item shows no price";
+  cc->curSlots[1]->Select();  // off
+  cc->curSlots[1]->Select();  // on again, owned
+  EXPECT_EQ(carried().chosenHat, 1);
+  EXPECT_EQ(Coins(), 20) << "an item is paid for once";
+  EXPECT_FALSE(cc->getCoinsPopup->activeSelf());
+
+  // A random look never puts on what was not bought.
+  for (int i = 0; i < 30; ++i) {
+    cc->RandCust();
+    for (auto [list, choice] : {std::pair{&db().hats, carried().chosenHat},
+                                {&db().bodys, carried().chosenBody},
+                                {&db().eyes, carried().chosenEye},
+                                {&db().mouths, carried().chosenMouths},
+                                {&db().glasses, carried().chosenGlasses}}) {
+      if (choice < 0 || choice >= static_cast<int>(list->size())) continue;
+      const auto& item = (*list)[static_cast<std::size_t>(choice)];
+      EXPECT_TRUE(item->price == 0 || item == db().hats[1]) << "choice " << choice;
+    }
+  }
+  EXPECT_EQ(Coins(), 20);
 }
 
 TEST(ColorWheelMaths, HueRingWhitenessBlacknessAndPickColor) {

@@ -64,7 +64,7 @@ TEST(MetaGameMatch, TheBoughtWeaponChosenCharacterAndLookReachEveryClient) {
   test::HarnessOptions options;
   options.frameSeconds = 1.0 / 30;
   test::NetHarness h(options);
-  Peer& ann = AddPlayer(h, "ann", 50);
+  Peer& ann = AddPlayer(h, "ann", 50 + 150);  // the shotgun and hat 2
   Peer& bob = AddPlayer(h, "bob", 0);
   h.Step();
 
@@ -72,7 +72,7 @@ TEST(MetaGameMatch, TheBoughtWeaponChosenCharacterAndLookReachEveryClient) {
   Press(ann, "Shop");
   Press(ann, "Weapon4");
   Press(ann, "Buy");
-  EXPECT_EQ(ann.context->Get<platform::PrefStore>().GetInt(keys::Coins), 14);
+  EXPECT_EQ(ann.context->Get<platform::PrefStore>().GetInt(keys::Coins), 50 + 150 - 36);
   platform::World& menu = ann.context->world();
   menu.FindObjectsOfType<Morvet::CharacterSelectorItem>(true).at(1)->Select();
   Press(ann, "Customise");
@@ -81,6 +81,7 @@ TEST(MetaGameMatch, TheBoughtWeaponChosenCharacterAndLookReachEveryClient) {
   ASSERT_NE(cc, nullptr);
   Press(ann, "Tab7");
   cc->Equip(Morvet::ItemDatabase::Of(*ann.context).hats[2]);
+  EXPECT_EQ(ann.context->Get<platform::PrefStore>().GetInt(keys::Coins), 14) << "the hat is charged";
   cc->ColorWheel->PickColor({0, 0.5f, 1, 1});
   cc->ColorWheel->updateColor();
   const platform::Color hat = Morvet::DataCarrier::Of(*ann.context).hatColor;
@@ -120,7 +121,7 @@ TEST(MetaGameRestart, ChoicesAndCoinsSurviveARestart) {
   auto start = [&](test::NetHarness& h) -> Peer& {
     return test::AddMenuClient(h, "ann", 2, [&](platform::Context& ctx) {
       platform::OpenClientStorage(ctx, dir.path().string());
-      if (!ctx.Get<platform::PrefStore>().HasKey(keys::Coins)) ctx.Get<platform::PrefStore>().SetInt(keys::Coins, 200);
+      if (!ctx.Get<platform::PrefStore>().HasKey(keys::Coins)) ctx.Get<platform::PrefStore>().SetInt(keys::Coins, 500);
     });
   };
   platform::Color hat;
@@ -151,7 +152,7 @@ TEST(MetaGameRestart, ChoicesAndCoinsSurviveARestart) {
   Peer& ann = start(h);
   h.Step();
   auto& store = ann.context->Get<platform::PrefStore>();
-  EXPECT_EQ(store.GetInt(keys::Coins), 200 - 36 + 60);
+  EXPECT_EQ(store.GetInt(keys::Coins), 500 - 36 - 100 - 200 + 60) << "shotgun, hat 6, hair 3, one reward";
   platform::World& w = ann.context->world();
   EXPECT_EQ(w.FindObjectOfType<Morvet::CharacterSelector>()->ChosenWeapon(), 4);
   const Morvet::DataCarrier& carried = Morvet::DataCarrier::Of(*ann.context);

@@ -235,6 +235,10 @@ TEST_F(MenuShopTest, ButtonsOpenTheScreensAndChoicesReachTheRoom) {
   ASSERT_TRUE(shop->BuyingPopup->activeSelf());
   EXPECT_EQ(shop->buyHead->text, "Buy SHOTGUN ?");
   EXPECT_EQ(shop->PriceSelected->text, "36");
+  const platform::Transform* kept = shop->BuyingPopup->transform().Find("Panel")->Find("KeptUntil");
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->gameObject().GetComponent<platform::Text>()->text, "Yours until you start a custom game with it.")
+      << "the popup says how long a bought weapon lasts";
   EXPECT_EQ(shop->buyDmg->text, "13");
   EXPECT_EQ(shop->buyFr->text, "0.9");
   Press(ann, "Buy");
@@ -257,7 +261,14 @@ TEST_F(MenuShopTest, ButtonsOpenTheScreensAndChoicesReachTheRoom) {
   auto items = w.FindObjectsOfType<Morvet::CharacterSelectorItem>();
   ASSERT_EQ(items.size(), 3u);
   EXPECT_EQ(items[1]->nameText->text, "Bolt");
+  auto marks = [&] {
+    std::string s;
+    for (auto* i : items) s += i->check->activeSelf() ? '+' : '-';
+    return s;
+  };
+  EXPECT_EQ(marks(), "+--") << "the character chosen now is marked";
   items[1]->gameObject().GetComponentInChildren<platform::Button>()->Click();
+  EXPECT_EQ(marks(), "-+-");
   EXPECT_FALSE(menu->characterSelectionPanel->activeSelf());
   EXPECT_EQ(Morvet::DataCarrier::Of(*ann.context).chosenCharacter, 1);
   EXPECT_EQ(menu->characterIconPresenter->sprite,

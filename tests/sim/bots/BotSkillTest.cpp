@@ -1,0 +1,80 @@
+// Bots measured against the record of the player whose client drives them:
+// gentle for a newcomer, full for a practised player, and the record a
+// finished match leaves behind.
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "persistence/PlayerRecord.h"
+#include "persistence/PreferenceKeys.h"
+#include "platform/prefs/PrefStore.h"
+#include "sim/bots/AIController.h"
+#include "sim/bots/BotSkill.h"
+#include "sim/character/PlayerController.h"
+#include "sim/match/MatchRoom.h"
+
+namespace {
+
+using Morvet::BotSkill;
+using Morvet::PlayerRecord;
+namespace keys = Morvet::PreferenceKeys;
+
+TEST(BotSkill, StartsGentleAndGrowsWithMatchesAndKillsUpToFull) {
+  struct Case {
+    PlayerRecord record;
+    float skill;
+  } cases[] = {
+      {{0, 0}, Morvet::kGentleBotSkill},                             // a newcomer
+      {{3, 0}, Morvet::kGentleBotSkill + 0.65f * 0.15f},             // experience alone
+      {{10, 0}, Morvet::kGentleBotSkill + 0.65f * 0.5f},             // all experience counts for
+      {{10, 30}, Morvet::kGentleBotSkill + 0.65f * 0.75f},           // three kills a match
+      {{40, 400}, 1},                                                // practised and deadly
+      {{1, 100}, Morvet::kGentleBotSkill + 0.65f * (0.05f + 0.5f)},  // the kill rate stops at its cap
+  };
+  for (const Case& c : cases)
+    EXPECT_NEAR(BotSkill(c.record), c.skill, 1e-4f) << c.record.matches << " matches, " << c.record.kills << " kills";
+}
+
+TEST(PlayerRecord, EachFinishedMatchCountsOnceWithItsKillsAndCorruptValuesReadAsNone) {
+  platform::PrefStore store;
+  EXPECT_EQ(Morvet::ReadPlayerRecord(store).matches, 0);
+  Morvet::AddMatchToRecord(store, 2);
+  Morvet::AddMatchToRecord(store, -5);  // a nonsense count adds no kills
+  PlayerRecord r = Morvet::ReadPlayerRecord(store);
+  EXPECT_EQ(r.matches, 2);
+  EXPECT_EQ(r.kills, 2);
+  store.SetInt(keys::KillsInMatches, INT_MAX);
+  store.SetInt(keys::MatchesPlayed, -7);
+  Morvet::AddMatchToRecord(store, 3);
+  r = Morvet::ReadPlayerRecord(store);
+  EXPECT_EQ(r.matches, 1) << "a negative count starts again from 0";
+  EXPECT_EQ(r.kills, INT_MAX) << "the total stops at its largest value";
+}
+
+// The master client's own record sets its bots' skill; a finished match adds to it.
+TEST(BotSkill, ANewPlayersBotsPlayGentlyAndTheMatchEndAddsToTheRecord) {
+  for (int matches : {0, 40}) {
+    SCOPED_TRACE(std::to_string(matches) + " matches played");
+    test::MatchRoom room(2, 10);
+    room.onClientMade = [&](test::MatchRoom::Peer& p) {
+      p.context->Get<platform::PrefStore>().SetInt(keys::MatchesPlayed, matches);
+      p.context->Get<platform::PrefStore>().SetInt(keys::KillsInMatches, matches * 10);
+    };
+    auto& ann = room.Join("ann");
+    room.AddBots(1);
+    room.Start();
+    ASSERT_TRUE(room.RunUntil([&] { return room.AllStarted(); }, 10));
+    room.RunFor(1);
+    int bots = 0;
+    for (Morvet::AIController* brain : ann.context->world().FindObjectsOfType<Morvet::AIController>())
+      if (brain->player && brain->player->isBot()) {
+        ++bots;
+        EXPECT_FLOAT_EQ(brain->skill, matches == 0 ? Morvet::kGentleBotSkill : 1.0f);
+      }
+    EXPECT_EQ(bots, 1);
+    ASSERT_TRUE(room.RunUntil([&] { return room.AllOver(); }, 20));
+    EXPECT_EQ(Morvet::ReadPlayerRecord(ann.context->Get<platform::PrefStore>()).matches, matches + 1);
+  }
+}
+
+}  // namespace
