@@ -592,17 +592,10 @@ class Server::Impl {
     r.refereeWanted = false;
     referees_->RoomNeedsReferee(r.name, r.version);
   }
-  // The referee takes its reserved place: it hears everything the members
-  // hear, and nobody hears of it but as the master client.
-  void EnterReferee(Peer& p, Room& r) {
-    if (p.inLobby) lobbyCount_--;
-    p.inLobby = false;
-    p.room = &r;
-    p.number = r.refereeNumber;
-    r.refereePeer = p.id;
-    r.refereeIn = true;
+  // What a newcomer to `r` (participant `you`) is told of the room.
+  JoinedRoom RoomSnapshot(const Room& r, std::int32_t you, bool created) const {
     JoinedRoom j{.name = r.name,
-                 .you = p.number,
+                 .you = you,
                  .master = r.master,
                  .maxPlayers = r.maxPlayers,
                  .open = r.open,
@@ -613,10 +606,21 @@ class Server::Impl {
                  .objects = {},
                  .buffered = r.buffered,
                  .scene = r.scene,
-                 .created = false};
+                 .created = created};
     for (const auto& m : r.members) j.players.push_back({m.number, m.nickname, m.props});
     for (const auto& [id, o] : r.objects) j.objects.push_back(o);
-    Send(p, j);
+    return j;
+  }
+  // The referee takes its reserved place: it hears everything the members
+  // hear, and nobody hears of it but as the master client.
+  void EnterReferee(Peer& p, Room& r) {
+    if (p.inLobby) lobbyCount_--;
+    p.inLobby = false;
+    p.room = &r;
+    p.number = r.refereeNumber;
+    r.refereePeer = p.id;
+    r.refereeIn = true;
+    Send(p, RoomSnapshot(r, p.number, false));
     log::Debug("net: room ", r.name, " has its referee as participant ", p.number);
   }
   // The referee leaves the room: its own wish, its connection gone, or the
@@ -954,22 +958,7 @@ class Server::Impl {
       r.master = p.number;
       r.masterChanged = Now();
     }
-    JoinedRoom j{.name = r.name,
-                 .you = p.number,
-                 .master = r.master,
-                 .maxPlayers = r.maxPlayers,
-                 .open = r.open,
-                 .visible = r.visible,
-                 .cleanupOnLeave = r.cleanupOnLeave,
-                 .props = r.props,
-                 .players = {},
-                 .objects = {},
-                 .buffered = r.buffered,
-                 .scene = r.scene,
-                 .created = created};
-    for (const auto& m : r.members) j.players.push_back({m.number, m.nickname, m.props});
-    for (const auto& [id, o] : r.objects) j.objects.push_back(o);
-    Send(p, j);
+    Send(p, RoomSnapshot(r, p.number, created));
     Broadcast(r, PlayerEntered{.player = {p.number, p.nickname, {}}}, p.number);
     listDirty_ = true;
     Touch(r);

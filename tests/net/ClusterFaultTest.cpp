@@ -38,18 +38,6 @@ std::string HttpGet(std::uint16_t port, const std::string& path) {
   return answer;
 }
 
-std::uint16_t FreeTcpPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  close(fd);
-  return ntohs(a.sin_port);
-}
-
 using ClusterFaults = Cluster;
 
 TEST_F(ClusterFaults, APausedNodeGetsNoNewRoomsAndComesBackWithAllItsRooms) {
@@ -291,7 +279,7 @@ TEST_F(ClusterFaults, ChatWrittenWhileRedisIsAwayArrivesOnceItIsBack) {
 }
 
 TEST_F(ClusterFaults, ARoomPlaysOnWhileRedisSleepsAndTheNodeSaysSoOnce) {
-  const std::uint16_t statusPort = FreeTcpPort();
+  const std::uint16_t statusPort = test::FreeTcpPort();
   const std::string a1 = StartNode("n1", {"--status-port", std::to_string(statusPort)});
   Player& ann = Join(a1, "ann");
   Host(ann, "calm", 4);
@@ -315,7 +303,7 @@ TEST_F(ClusterFaults, ARoomPlaysOnWhileRedisSleepsAndTheNodeSaysSoOnce) {
 }
 
 TEST_F(ClusterFaults, StatusEndpointAndDrain) {
-  const std::uint16_t statusPort = FreeTcpPort();
+  const std::uint16_t statusPort = test::FreeTcpPort();
   const std::string a1 = StartNode("n1", {"--status-port", std::to_string(statusPort), "--drain-seconds", "30"});
   const std::string a2 = StartNode("n2");
   auto& node = *nodes_.at("n1");

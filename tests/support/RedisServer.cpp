@@ -15,7 +15,6 @@
 #include "support/ServerProcess.h"
 
 namespace test {
-namespace {
 
 std::uint16_t FreeTcpPort() {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -30,6 +29,8 @@ std::uint16_t FreeTcpPort() {
   close(fd);
   return port;
 }
+
+namespace {
 
 bool Accepts(std::uint16_t port) {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);

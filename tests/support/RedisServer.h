@@ -11,6 +11,9 @@
 
 namespace test {
 
+// A TCP port on loopback that nothing listens on right now (0 if none found).
+std::uint16_t FreeTcpPort();
+
 class RedisServer {
  public:
   // Starts it (with `extraArgs` for redis-server); Running() says whether that worked.
