@@ -272,6 +272,9 @@ TEST_F(Cluster, RoomsPlayOnWhileRedisIsAwayAndNodesComeBackWithIt) {
         return Redis({"SCARD", "arena:eu:nodes"}).integer == 2 && NodeOf("steady") == steadyNode;
       },
       20));
+  // Redis holds both nodes again; each node takes joins once its own loop has
+  // heard that it is registered.
+  for (auto& [id, node] : nodes_) ASSERT_TRUE(node->WaitFor("registered again", 10)) << node->output;
   ASSERT_TRUE(bob.client.JoinRoom("steady"));
   ASSERT_TRUE(Until([&] { return bob.client.InRoom() && ann.log.Saw("entered 2"); }));
 }
