@@ -25,6 +25,17 @@ json SortedRecords(const json& report) {
   return rows;
 }
 
+// The pickups taken, by spawn point ("weapon 2": items in the order taken
+// there). Decisions at different points may reach the master client itself
+// in another order than the others (a weapon's at once, a power-up's through
+// the service), so only each point's own order is compared.
+json PickupsByPoint(const json& report) {
+  json points = json::object();
+  for (const json& p : report.value("pickupsTaken", json::array()))
+    points[p.value("kind", "") + " " + std::to_string(p.value("point", -1))].push_back(p.value("item", ""));
+  return points;
+}
+
 // The board against the records and the rankings of the same report.
 void CheckBoard(const std::string& who, const json& report, std::vector<std::string>& out) {
   const json board = report.value("gameOverBoard", json::array());
@@ -62,11 +73,14 @@ std::vector<std::string> MatchDifferences(const std::vector<PlayerReport>& repor
   const auto& [refName, ref] = reports.front();
   for (std::size_t i = 1; i < reports.size(); ++i) {
     const auto& [who, report] = reports[i];
-    for (const char* key : {"room", "map", "draw", "rankings", "gameOverBoard", "killFeed", "pickupsTaken"}) {
+    for (const char* key : {"room", "map", "draw", "rankings", "gameOverBoard", "killFeed"}) {
       const json mine = report.value(key, json()), theirs = ref.value(key, json());
       if (mine != theirs)
         out.push_back(who + "'s " + key + " " + mine.dump() + " differs from " + refName + "'s " + theirs.dump());
     }
+    if (PickupsByPoint(report) != PickupsByPoint(ref))
+      out.push_back(who + "'s pickups " + PickupsByPoint(report).dump() + " differ from " + refName + "'s " +
+                    PickupsByPoint(ref).dump());
     if (SortedRecords(report) != SortedRecords(ref))
       out.push_back(who + "'s records " + SortedRecords(report).dump() + " differ from " + refName + "'s " +
                     SortedRecords(ref).dump());

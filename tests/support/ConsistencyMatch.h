@@ -7,7 +7,7 @@
 // being killed; in half of the seeds it is the room's first member, so
 // without a referee the master changes) and bots filling the room. At game over the reports of the players of one room
 // are compared: the game-over board, the rankings, the records, the kill feed
-// and the pickups each saw taken.
+// and the pickups each saw taken at each spawn point.
 #include <cstdint>
 #include <filesystem>
 #include <string>

@@ -28,7 +28,7 @@ bool ItemSpawner::Prepare() {
 
 void ItemSpawner::Update() {
   GameManager* g = gm.Get();
-  if (!g || !g->IsMasterClient() || !g->gameStarted || g->isGameOver || !Prepare()) return;
+  if (!g || !g->IsMasterClient() || !g->gameStarted || g->ScoringClosed() || !Prepare()) return;
   const double now = g->NetworkTime();
   for (std::size_t i = 0; i < nextWeaponSpawnIn.size(); ++i)
     if (now >= nextWeaponSpawnIn[i]) SpawnWeapon(static_cast<int>(i));

@@ -63,8 +63,10 @@ void Pickup::OnTriggerEnter(platform::Collider& other) {
   // Only the master client's view of a touch takes the item. Another client
   // waits for its decision ("Picked"): a touch the master client did not see
   // leaves the item lying here as it lies for everyone else.
+  // Nor once the match's result has gone out: every client has then seen
+  // all that was taken.
   GameManager* gm = gm_.Get();
-  if (!gm || !gm->IsMasterClient()) return;
+  if (!gm || !gm->IsMasterClient() || gm->ScoringClosed()) return;
   Take();
   GiveTo(*pc);
 }

@@ -72,8 +72,9 @@ class GameManager : public platform::Component, public net::ClientListener {
   std::vector<PlayerInstancePtr> players;
   bool isGameOver = false;
   // The master client has sent the rankings (the match is over once they
-  // come back): from then on nothing adds to anyone's stats, so every board
-  // shows the records the rankings were drawn from.
+  // come back): from then on nothing adds to anyone's stats and no pickup is
+  // taken, so every board shows the records the rankings were drawn from and
+  // every client has seen all that was taken.
   bool rankingsPublished = false;
   bool ScoringClosed() const { return isGameOver || rankingsPublished; }
   platform::Ref<PlayerController> ourPlayer;

@@ -103,7 +103,15 @@ TEST(PickupTest, ATouchOnlyAnotherClientSawLeavesThePickupLyingThereAndTheMaster
     ASSERT_EQ(lying.size(), 1u) << p->name;
     EXPECT_TRUE(lying[0]->allowPickup()) << p->name;
   }
-  // The master client's touch is the decision: the pickup goes on every client.
+  // Once the master client has sent the rankings its touch takes nothing.
+  CombatRoom::Gm(ann)->rankingsPublished = true;
+  for (auto* p : r.room.peers) CombatRoom::Pc(p, annId)->Teleport({at.x, at.y - 0.5f, 0});
+  r.room.h.Step(6);
+  for (auto* p : r.room.peers) EXPECT_EQ(WeaponPickupsAt(p, 0).size(), 1u) << p->name;
+  // Before that, the master client's touch is the decision: the pickup goes on every client.
+  CombatRoom::Gm(ann)->rankingsPublished = false;
+  for (auto* p : r.room.peers) CombatRoom::Pc(p, annId)->Teleport(away);
+  r.room.h.Step(4);
   for (auto* p : r.room.peers) CombatRoom::Pc(p, annId)->Teleport({at.x, at.y - 0.5f, 0});
   r.room.h.Step(6);
   for (auto* p : r.room.peers) EXPECT_TRUE(WeaponPickupsAt(p, 0).empty()) << p->name;
