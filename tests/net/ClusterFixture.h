@@ -78,28 +78,12 @@ class Cluster : public testing::Test {
   // Starts node `id` and leaves the waiting to the caller. The service's own
   // behaviour is under test: its rooms' first members are their masters.
   std::unique_ptr<test::ServerProcess> Launch(const std::string& id, const std::vector<std::string>& extra = {}) {
-    std::vector<std::string> args{"--port",
-                                  "0",
-                                  "--bind",
-                                  "127.0.0.1",
-                                  "--region",
-                                  "eu",
-                                  "--cluster",
-                                  redis_.Url(),
-                                  "--node-id",
-                                  id,
-                                  "--public-address",
-                                  "127.0.0.1",
-                                  "--set",
-                                  "server.referee=false",
-                                  "--set",
-                                  "cluster.keyFile=" + keyFile_,
-                                  "--set",
-                                  "cluster.heartbeat=0.2",
-                                  "--set",
-                                  "cluster.nodeTtl=1.5",
-                                  "--log-level",
-                                  "debug"};
+    std::vector<std::string> args{"--port", "0", "--bind", "127.0.0.1", "--region", "eu", "--cluster", redis_.Url(),
+                                  "--node-id", id, "--public-address", "127.0.0.1", "--set", "server.referee=false",
+                                  // Every test client comes from 127.0.0.1.
+                                  "--set", "server.maxPeersPerAddress=0", "--set", "server.maxPeersPerSubnet=0",
+                                  "--set", "cluster.keyFile=" + keyFile_, "--set", "cluster.heartbeat=0.2", "--set",
+                                  "cluster.nodeTtl=1.5", "--log-level", "debug"};
     args.insert(args.end(), extra.begin(), extra.end());
     return std::make_unique<test::ServerProcess>(ARENA_SERVER_PATH, args);
   }
