@@ -160,11 +160,16 @@ struct Cluster {
   std::string Url() const { return "redis://127.0.0.1:" + std::to_string(redisPort); }
   // A node; `clustered` false starts a lone arena-server. Returns its address.
   std::string StartNode(const std::string& id, bool clustered, int maxPeers, int core) {
-    std::vector<std::string> argv{ARENA_SERVER_PATH, "--port", "0", "--bind", "127.0.0.1", "--region", "eu",
-                                  "--max-peers", std::to_string(maxPeers), "--stats-interval", "0", "--log-level",
-                                  "info",
-                                  // Every client sends from 127.0.0.1.
-                                  "--set", "server.maxPeersPerAddress=0", "--set", "server.maxPeersPerSubnet=0"};
+    std::vector<std::string> argv{
+        ARENA_SERVER_PATH, "--port", "0", "--bind", "127.0.0.1", "--region", "eu", "--max-peers",
+        std::to_string(maxPeers), "--stats-interval", "0", "--log-level", "info",
+        // Every client sends from 127.0.0.1.
+        "--set", "server.maxPeersPerAddress=0", "--set", "server.maxPeersPerSubnet=0",
+        // and makes every room: no per-address or overall room quota; the
+        // relay alone is measured (a referee's cost is referee-cost.sh's)
+        "--set", "server.maxRoomsPerAddress=0", "--set", "server.roomsPerAddressPerSecond=1000000", "--set",
+        "server.roomBurstPerAddress=10000000", "--set", "server.roomsPerSecond=1000000", "--set",
+        "server.roomBurst=10000000", "--set", "server.referee=false"};
     if (clustered)
       for (const std::string& a :
            {std::string("--cluster"), Url(), std::string("--node-id"), id, std::string("--public-address"),

@@ -706,11 +706,16 @@ pid_t StartServer(const Options& o, Mode mode, int clients, std::string& address
     PinTo(o.serverCpu);
     if (mode == Mode::Relay) _exit(RelayMain(peers, fds[1]));
     dup2(fds[1], STDERR_FILENO);
-    std::vector<std::string> args{o.serverBin, "--port", "0", "--bind", "127.0.0.1", "--max-peers",
-                                  std::to_string(peers), "--stream-flush-ms", std::to_string(o.flushMs),
-                                  "--stats-interval", "1",
-                                  // Every client sends from 127.0.0.1.
-                                  "--set", "server.maxPeersPerAddress=0", "--set", "server.maxPeersPerSubnet=0"};
+    std::vector<std::string> args{
+        o.serverBin, "--port", "0", "--bind", "127.0.0.1", "--max-peers", std::to_string(peers), "--stream-flush-ms",
+        std::to_string(o.flushMs), "--stats-interval", "1",
+        // Every client sends from 127.0.0.1.
+        "--set", "server.maxPeersPerAddress=0", "--set", "server.maxPeersPerSubnet=0",
+        // and makes every room: no per-address or overall room quota; the
+        // relay alone is measured (a referee's cost is referee-cost.sh's)
+        "--set", "server.maxRoomsPerAddress=0", "--set", "server.roomsPerAddressPerSecond=1000000", "--set",
+        "server.roomBurstPerAddress=10000000", "--set", "server.roomsPerSecond=1000000", "--set",
+        "server.roomBurst=10000000", "--set", "server.referee=false"};
     std::istringstream extra(o.serverArgs);
     for (std::string a; extra >> a;) args.push_back(a);
     std::vector<char*> argv;
