@@ -55,6 +55,21 @@ class PublicMatch : public e2e::PlayersOnServer {
     for (const std::string& a : MatchRules()) o.push_back(a);
     return o;
   }
+  // Ann finds a match, then bob (once ann's room exists, so that he finds
+  // it); both play it to its end. `a` and `b` take their reports.
+  void AnnAndBobPlayOneMatch(nlohmann::json& a, nlohmann::json& b) {
+    const std::vector<std::string> match = MatchOptions();
+    Process& ann = Player("ann", match);
+    ASSERT_TRUE(ann.WaitForLog("arena: in room", 15)) << ann.Log();
+    Process& bob = Player("bob", match);
+    EXPECT_EQ(ann.WaitForExit(150), 0) << ann.Log();
+    EXPECT_EQ(bob.WaitForExit(30), 0) << bob.Log();
+    const auto annLines = Lines("ann"), bobLines = Lines("bob");
+    ASSERT_EQ(annLines.size(), 1u) << ann.Log();
+    ASSERT_EQ(bobLines.size(), 1u) << bob.Log();
+    a = annLines[0];
+    b = bobLines[0];
+  }
 
   fs::path content_;
   std::vector<std::string> extraServerArgs_;
@@ -75,29 +90,20 @@ TEST_F(PublicMatch, TwoPlayersAndTwoBotsPlayOneMatchToItsEnd) {
   // in-process match (tests/sim/match/SeededMatchTest); real time here gives
   // no certainty, so this test asserts what holds in every run.
   ASSERT_FALSE(content_.empty()) << "ARENA_CONTENT names no content folder";
-  const std::vector<std::string> match = MatchOptions();
-  Process& ann = Player("ann", match);
-  // Bob looks for a match once ann's room exists, so that he finds it.
-  ASSERT_TRUE(ann.WaitForLog("arena: in room", 15)) << ann.Log();
-  Process& bob = Player("bob", match);
-  EXPECT_EQ(ann.WaitForExit(150), 0) << ann.Log();
-  EXPECT_EQ(bob.WaitForExit(30), 0) << bob.Log();
-
-  const auto a = Lines("ann"), b = Lines("bob");
-  ASSERT_EQ(a.size(), 1u) << ann.Log();
-  ASSERT_EQ(b.size(), 1u) << bob.Log();
-  const auto people = Participants(a[0]);
-  EXPECT_EQ(people, Participants(b[0]));
+  nlohmann::json a, b;
+  ASSERT_NO_FATAL_FAILURE(AnnAndBobPlayOneMatch(a, b));
+  const auto people = Participants(a);
+  EXPECT_EQ(people, Participants(b));
   ASSERT_EQ(people.size(), 4u);
   EXPECT_TRUE(people.count({"ann", false}) && people.count({"bob", false}));
   EXPECT_EQ(std::count_if(people.begin(), people.end(), [](auto& p) { return p.second; }), 2);
-  EXPECT_EQ(a[0].at("rankings"), b[0].at("rankings"));
+  EXPECT_EQ(a.at("rankings"), b.at("rankings"));
   std::set<std::string> ranked, named;
-  for (auto& r : a[0].at("rankings")) ranked.insert(r.get<std::string>());
+  for (auto& r : a.at("rankings")) ranked.insert(r.get<std::string>());
   for (auto& p : people) named.insert(p.first);
   EXPECT_EQ(ranked, named);
-  EXPECT_EQ(a[0].at("map"), b[0].at("map"));
-  for (const auto& [self, r] : {std::pair{"ann", a[0]}, std::pair{"bob", b[0]}}) {
+  EXPECT_EQ(a.at("map"), b.at("map"));
+  for (const auto& [self, r] : {std::pair{"ann", a}, std::pair{"bob", b}}) {
     SCOPED_TRACE(self);
     int kills = -1;
     for (auto& p : r.at("players"))
@@ -125,11 +131,11 @@ TEST_F(PublicMatch, TwoPlayersAndTwoBotsPlayOneMatchToItsEnd) {
   }
   // Every kill is somebody's death (a suicide is a death without a kill).
   int kills = 0, deaths = 0;
-  for (auto& p : a[0].at("players")) {
+  for (auto& p : a.at("players")) {
     kills += p.at("kills").get<int>();
     deaths += p.at("deaths").get<int>();
   }
-  EXPECT_LE(kills, deaths) << a[0].dump();
+  EXPECT_LE(kills, deaths) << a.dump();
 }
 
 TEST_F(PublicMatch, APlayerWhoseServiceGoesAwayExitsWithAnError) {
@@ -144,19 +150,12 @@ TEST_F(PublicMatch, APlayerWhoseServiceGoesAwayExitsWithAnError) {
 
 TEST_F(PublicMatchWithoutReferee, TheFirstPlayerIsTheMasterAndDrivesTheBots) {
   ASSERT_FALSE(content_.empty()) << "ARENA_CONTENT names no content folder";
-  const std::vector<std::string> match = MatchOptions();
-  Process& ann = Player("ann", match);
-  ASSERT_TRUE(ann.WaitForLog("arena: in room", 15)) << ann.Log();
-  Process& bob = Player("bob", match);
-  EXPECT_EQ(ann.WaitForExit(150), 0) << ann.Log();
-  EXPECT_EQ(bob.WaitForExit(30), 0) << bob.Log();
-  const auto a = Lines("ann"), b = Lines("bob");
-  ASSERT_EQ(a.size(), 1u) << ann.Log();
-  ASSERT_EQ(b.size(), 1u) << bob.Log();
-  EXPECT_EQ(a[0].at("master"), "ann");
-  EXPECT_EQ(b[0].at("master"), "ann");
-  EXPECT_GT(a[0].at("botsDrivenHere").get<int>(), 0);
-  EXPECT_EQ(b[0].at("botsDrivenHere"), 0);
-  EXPECT_EQ(Participants(a[0]), Participants(b[0]));
-  EXPECT_EQ(a[0].at("rankings"), b[0].at("rankings"));
+  nlohmann::json a, b;
+  ASSERT_NO_FATAL_FAILURE(AnnAndBobPlayOneMatch(a, b));
+  EXPECT_EQ(a.at("master"), "ann");
+  EXPECT_EQ(b.at("master"), "ann");
+  EXPECT_GT(a.at("botsDrivenHere").get<int>(), 0);
+  EXPECT_EQ(b.at("botsDrivenHere"), 0);
+  EXPECT_EQ(Participants(a), Participants(b));
+  EXPECT_EQ(a.at("rankings"), b.at("rankings"));
 }

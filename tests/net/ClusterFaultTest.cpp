@@ -251,40 +251,18 @@ TEST_F(ClusterFaults, SecretsOthersCanReadAreRefused) {
 
 TEST_F(ClusterFaults, ChatWrittenWhileRedisIsAwayArrivesOnceItIsBack) {
   const std::string a1 = StartNode("n1"), a2 = StartNode("n2");
-  struct Listener : ChatListener {
-    bool connected = false, subscribed = false;
-    std::vector<std::string> got;
-    void OnChatConnected() override { connected = true; }
-    void OnSubscribed(const std::string&) override { subscribed = true; }
-    void OnChatMessages(const std::string&, const std::vector<std::string>& senders,
-                        const std::vector<std::string>& messages) override {
-      for (std::size_t i = 0; i < messages.size(); ++i) got.push_back(senders[i] + ": " + messages[i]);
-    }
-  } annSees, bobSees;
-  ChatClient ann(EnetTransportFactory(), &annSees), bob(EnetTransportFactory(), &bobSees);
-  ASSERT_TRUE(ann.Connect(a1, "arena", "0.1", "ann"));
-  ASSERT_TRUE(bob.Connect(a2, "arena", "0.1", "bob"));
-  auto until = [&](auto done, double timeout = 10) {
-    for (const double end = Seconds() + timeout; Seconds() < end && !done();) {
-      ann.Service();
-      bob.Service();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return done();
-  };
-  ASSERT_TRUE(until([&] { return annSees.connected && bobSees.connected; }));
-  ann.Subscribe("global", 0);
-  bob.Subscribe("global", 0);
-  ASSERT_TRUE(until([&] { return annSees.subscribed && bobSees.subscribed; }));
+  ChatUser ann("ann"), bob("bob");
+  ASSERT_TRUE(ConnectAndSubscribe({{&ann, a1}, {&bob, a2}}, "global"));
+  auto until = [&](auto done, double timeout = 10) { return ServeChatUntil({&ann, &bob}, done, timeout); };
   redis_.Stop();
-  ann.Publish("global", "said while the directory was away");
+  ann.chat.Publish("global", "said while the directory was away");
   until([] { return false; }, 0.3);
-  EXPECT_TRUE(bobSees.got.empty());
+  EXPECT_TRUE(bob.got.empty());
   ASSERT_TRUE(redis_.Start());
-  ASSERT_TRUE(until([&] { return !bobSees.got.empty(); }));
-  EXPECT_EQ(bobSees.got, std::vector<std::string>{"ann: said while the directory was away"});
+  ASSERT_TRUE(until([&] { return !bob.got.empty(); }));
+  EXPECT_EQ(bob.got, std::vector<std::string>{"global ann: said while the directory was away"});
   until([] { return false; }, 0.3);
-  EXPECT_EQ(bobSees.got.size(), 1u) << "once";
+  EXPECT_EQ(bob.got.size(), 1u) << "once";
 }
 
 TEST_F(ClusterFaults, ARoomPlaysOnWhileRedisSleepsAndTheNodeSaysSoOnce) {

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "net/ChatClient.h"
 #include "net/Client.h"
 #include "net/EnetTransport.h"
 #include "net/cluster/Redis.h"
@@ -43,6 +45,48 @@ struct Player {
     return s;
   }
 };
+
+// A chat user on one node: what it has been told, as "channel sender: text".
+struct ChatUser : ChatListener {
+  explicit ChatUser(std::string name) : name(std::move(name)) {}
+  std::string name;
+  bool connected = false, subscribed = false;
+  std::vector<std::string> got;
+  ChatClient chat{EnetTransportFactory(), this};
+  void OnChatConnected() override { connected = true; }
+  void OnSubscribed(const std::string&) override { subscribed = true; }
+  void OnChatMessages(const std::string& channel, const std::vector<std::string>& senders,
+                      const std::vector<std::string>& messages) override {
+    for (std::size_t i = 0; i < messages.size(); ++i) got.push_back(channel + " " + senders[i] + ": " + messages[i]);
+  }
+};
+
+// Services every user until `done` holds or `timeout` seconds pass; returns `done()`.
+template <class Done>
+bool ServeChatUntil(const std::vector<ChatUser*>& users, Done done, double timeout = 10) {
+  for (const double end = Seconds() + timeout; Seconds() < end && !done();) {
+    for (ChatUser* user : users) user->chat.Service();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return done();
+}
+
+// Connects each user to its node's address and subscribes it to `channel`,
+// asking for up to `history` earlier messages.
+inline bool ConnectAndSubscribe(const std::vector<std::pair<ChatUser*, std::string>>& users, const std::string& channel,
+                                int history = 0) {
+  std::vector<ChatUser*> all;
+  for (const auto& [user, address] : users) {
+    if (!user->chat.Connect(address, "arena", "0.1", user->name)) return false;
+    all.push_back(user);
+  }
+  auto every = [&all](bool ChatUser::*flag) {
+    return [&all, flag] { return std::all_of(all.begin(), all.end(), [flag](ChatUser* u) { return u->*flag; }); };
+  };
+  if (!ServeChatUntil(all, every(&ChatUser::connected))) return false;
+  for (ChatUser* user : all) user->chat.Subscribe(channel, history);
+  return ServeChatUntil(all, every(&ChatUser::subscribed));
+}
 
 class Cluster : public testing::Test {
  protected:

@@ -281,59 +281,28 @@ TEST_F(Cluster, RoomsPlayOnWhileRedisIsAwayAndNodesComeBackWithIt) {
 
 TEST_F(Cluster, ChatChannelsSpanTheNodes) {
   const std::string a1 = StartNode("n1"), a2 = StartNode("n2");
-  struct Listener : ChatListener {
-    bool connected = false, subscribed = false;
-    std::vector<std::string> got;
-    void OnChatConnected() override { connected = true; }
-    void OnSubscribed(const std::string&) override { subscribed = true; }
-    void OnChatMessages(const std::string& channel, const std::vector<std::string>& senders,
-                        const std::vector<std::string>& messages) override {
-      for (std::size_t i = 0; i < messages.size(); ++i) got.push_back(channel + " " + senders[i] + ": " + messages[i]);
-    }
-  } annSees, bobSees;
-  ChatClient ann(EnetTransportFactory(), &annSees), bob(EnetTransportFactory(), &bobSees);
-  ASSERT_TRUE(ann.Connect(a1, "arena", "0.1", "ann"));
-  ASSERT_TRUE(bob.Connect(a2, "arena", "0.1", "bob"));
-  auto until = [&](auto done, double timeout = 5) {
-    for (const double end = Seconds() + timeout; Seconds() < end && !done();) {
-      ann.Service();
-      bob.Service();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return done();
-  };
-  ASSERT_TRUE(until([&] { return annSees.connected && bobSees.connected; }));
-  ann.Subscribe("global", 0);
-  bob.Subscribe("global", 0);
-  ASSERT_TRUE(until([&] { return annSees.subscribed && bobSees.subscribed; }));
-  ann.Publish("global", "hello from n1");
-  bob.Publish("global", "hello from n2");
-  ASSERT_TRUE(until([&] { return annSees.got.size() == 2 && bobSees.got.size() == 2; }));
-  for (auto* seen : {&annSees.got, &bobSees.got}) {
+  ChatUser ann("ann"), bob("bob");
+  ASSERT_TRUE(ConnectAndSubscribe({{&ann, a1}, {&bob, a2}}, "global"));
+  auto until = [&](auto done, double timeout = 5) { return ServeChatUntil({&ann, &bob}, done, timeout); };
+  ann.chat.Publish("global", "hello from n1");
+  bob.chat.Publish("global", "hello from n2");
+  ASSERT_TRUE(until([&] { return ann.got.size() == 2 && bob.got.size() == 2; }));
+  for (auto* seen : {&ann.got, &bob.got}) {
     EXPECT_NE(std::find(seen->begin(), seen->end(), "global ann: hello from n1"), seen->end());
     EXPECT_NE(std::find(seen->begin(), seen->end(), "global bob: hello from n2"), seen->end());
   }
   // Nothing arrives twice (a node does not take back its own messages).
   until([] { return false; }, 0.3);
-  EXPECT_EQ(annSees.got.size(), 2u);
-  EXPECT_EQ(bobSees.got.size(), 2u);
+  EXPECT_EQ(ann.got.size(), 2u);
+  EXPECT_EQ(bob.got.size(), 2u);
 
   // A late subscriber on n2 gets the channel's history of the whole region.
-  Listener cidSees;
-  ChatClient cid(EnetTransportFactory(), &cidSees);
-  ASSERT_TRUE(cid.Connect(a2, "arena", "0.1", "cid"));
-  auto cidUntil = [&](auto done) {
-    for (const double end = Seconds() + 5; Seconds() < end && !done();) {
-      cid.Service();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return done();
-  };
-  ASSERT_TRUE(cidUntil([&] { return cidSees.connected; }));
-  cid.Subscribe("global", 10);
-  ASSERT_TRUE(cidUntil([&] { return cidSees.got.size() == 2; }));
-  std::sort(cidSees.got.begin(), cidSees.got.end());
-  EXPECT_EQ(cidSees.got, (std::vector<std::string>{"global ann: hello from n1", "global bob: hello from n2"}));
+  ChatUser cid("cid");
+  ASSERT_TRUE(ConnectAndSubscribe({{&cid, a2}}, "global", 10));
+  ASSERT_TRUE(ServeChatUntil(
+      {&cid}, [&] { return cid.got.size() == 2; }, 5));
+  std::sort(cid.got.begin(), cid.got.end());
+  EXPECT_EQ(cid.got, (std::vector<std::string>{"global ann: hello from n1", "global bob: hello from n2"}));
 }
 
 // Sends a TicketJoin straight over the wire; returns the join's outcome.
