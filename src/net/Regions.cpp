@@ -62,4 +62,33 @@ std::optional<HostPort> ParseHostPort(const std::string& address) {
   return HostPort{address.substr(0, colon), static_cast<std::uint16_t>(port)};
 }
 
+std::optional<WebSocketUrl> ParseWebSocketUrl(const std::string& url) {
+  WebSocketUrl parsed;
+  std::string rest;
+  if (url.rfind("ws://", 0) == 0) {
+    rest = url.substr(5);
+  } else if (url.rfind("wss://", 0) == 0) {
+    parsed.secure = true;
+    rest = url.substr(6);
+  } else {
+    return std::nullopt;
+  }
+  const auto slash = rest.find('/');
+  if (slash != std::string::npos) {
+    parsed.path = rest.substr(slash);
+    rest.resize(slash);
+  }
+  if (rest.empty()) return std::nullopt;
+  if (auto hp = ParseHostPort(rest)) {
+    parsed.host = hp->host;
+    parsed.port = hp->port;
+  } else if (rest.find(':') == std::string::npos) {
+    parsed.host = rest;
+    parsed.port = parsed.secure ? 443 : 80;
+  } else {
+    return std::nullopt;
+  }
+  return parsed;
+}
+
 }  // namespace net
