@@ -71,12 +71,17 @@ class WebSocketClient final : public ClientTransport {
   }
 
   void Send(Channel channel, std::span<const std::uint8_t> data) override {
-    if (!wsi_ || !open_ || ended_) return;
-    std::vector<std::uint8_t> message = FrameMessage(static_cast<std::uint8_t>(channel), data);
+    Queue(FrameMessage(static_cast<std::uint8_t>(channel), data));
+  }
+
+  // False when the connection is not open.
+  bool Queue(std::vector<std::uint8_t> message) {
+    if (!wsi_ || !open_ || ended_) return false;
     const std::size_t n = message.size() - LWS_PRE;
     sent_ += n + FrameHeaderBytes(n, true);
     out_.push_back(std::move(message));
     lws_callback_on_writable(wsi_);
+    return true;
   }
 
   void Disconnect() override {
@@ -188,6 +193,14 @@ std::unique_ptr<ClientTransport> ConnectWebSocket(const std::string& address) {
   auto client = std::make_unique<WebSocketClient>();
   if (!client->Start(*url)) return nullptr;
   return client;
+}
+
+bool SendRawWebSocketMessage(ClientTransport& transport, std::span<const std::uint8_t> message) {
+  auto* client = dynamic_cast<WebSocketClient*>(&transport);
+  if (!client) return false;
+  std::vector<std::uint8_t> framed(LWS_PRE);
+  framed.insert(framed.end(), message.begin(), message.end());
+  return client->Queue(std::move(framed));
 }
 
 TransportFactory WebSocketTransportFactory() {
