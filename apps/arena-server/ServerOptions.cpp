@@ -39,7 +39,7 @@ const platform::SettingsTable<ServerOptions>& HostSettings() {
           Row{"server.statusBind", &O::statusBind, "IPv4 address the status endpoint listens on"},
           Row{"server.webPort", &O::webPort, -1, 65535,
               "TCP port serving the web game (HTTP) and browser players (WebSocket at /ws): -1 for the UDP port's "
-              "number, 0 for none"},
+              "number (any free port with server.port 0), 0 for none"},
           Row{"server.webRoot", &O::webRoot, "directory of the web game's files served over HTTP (empty: none)"},
           Row{"server.webCertificate", &O::webCertificate,
               "PEM certificate (chain) for TLS on the web port, with server.webKey (empty: plain HTTP)"},

@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
   if (o.webPort != 0) {
     net::WebSocketServerOptions web;
     web.bindAddress = o.bindAddress;
-    web.port = o.webPort < 0 ? enet.BoundPort() : static_cast<std::uint16_t>(o.webPort);
+    // The UDP port's number; with --port 0 (any free port) any free TCP port.
+    web.port = o.webPort < 0 ? o.port : static_cast<std::uint16_t>(o.webPort);
     web.webRoot = o.webRoot;
     web.maxPeers = o.maxPeers;
     web.maxPacketBytes = o.maxPacketBytes;

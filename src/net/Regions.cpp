@@ -44,8 +44,8 @@ bool RegionTable::Parse(const std::string& text, std::string* error) {
     }
   }
   for (const auto& [k, a] : addresses)
-    if (a != kEmbeddedAddress && !ParseHostPort(a)) return fail("bad address for region " + k + ": " + a);
-  if (fallback != kEmbeddedAddress && !ParseHostPort(fallback)) return fail("bad default address: " + fallback);
+    if (a != kEmbeddedAddress && !IsServiceAddress(a)) return fail("bad address for region " + k + ": " + a);
+  if (fallback != kEmbeddedAddress && !IsServiceAddress(fallback)) return fail("bad default address: " + fallback);
   addresses_ = std::move(addresses);
   fallback_ = std::move(fallback);
   return true;
@@ -61,6 +61,8 @@ std::optional<HostPort> ParseHostPort(const std::string& address) {
   if (ec != std::errc() || ptr != last || port == 0 || port > 65535) return std::nullopt;
   return HostPort{address.substr(0, colon), static_cast<std::uint16_t>(port)};
 }
+
+bool IsServiceAddress(const std::string& address) { return ParseHostPort(address) || ParseWebSocketUrl(address); }
 
 std::optional<WebSocketUrl> ParseWebSocketUrl(const std::string& url) {
   WebSocketUrl parsed;

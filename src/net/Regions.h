@@ -42,5 +42,7 @@ struct WebSocketUrl {
 // "ws://host:port[/path]" or "wss://..." (the port defaults to 80 or 443, the
 // path to "/ws"); nullopt otherwise.
 std::optional<WebSocketUrl> ParseWebSocketUrl(const std::string& url);
+// A room service's address: "host:port" (ENet) or a WebSocket URL.
+bool IsServiceAddress(const std::string& address);
 
 }  // namespace net
