@@ -131,14 +131,15 @@ int main(int argc, char** argv) {
 
   std::signal(SIGINT, OnInterrupt);
   std::signal(SIGTERM, OnTerminate);
-  log::Info("arena-server: serving region ", o.region.empty() ? "(any)" : o.region, " on UDP port ", enet.BoundPort(),
-            " for up to ", o.maxPeers, " connections");
-  log::Info("arena-server: a room holds up to ", config.limits.maxRoomBytes, " bytes, all rooms ",
-            config.limits.maxServerBytes, "; ENet packets up to ", o.maxPacketBytes, " bytes");
+  // Before the line that ends the start-up (those who wait for it find this one too).
   if (webPort != 0)
     log::Info("arena-server: web game and browser players on TCP port ", webPort, " (",
               o.webCertificate.empty() ? "http" : "https", "://HOST:", webPort, "/",
               o.webRoot.empty() ? ", no files: server.webRoot is not set" : "", ")");
+  log::Info("arena-server: serving region ", o.region.empty() ? "(any)" : o.region, " on UDP port ", enet.BoundPort(),
+            " for up to ", o.maxPeers, " connections");
+  log::Info("arena-server: a room holds up to ", config.limits.maxRoomBytes, " bytes, all rooms ",
+            config.limits.maxServerBytes, "; ENet packets up to ", o.maxPacketBytes, " bytes");
   if (o.statusPort != 0)
     log::Info("arena-server: status on http://", o.statusBind, ":", status.Port(), " (/health, /ready, /metrics)");
 
