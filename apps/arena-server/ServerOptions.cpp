@@ -44,6 +44,9 @@ const platform::SettingsTable<ServerOptions>& HostSettings() {
           Row{"server.webCertificate", &O::webCertificate,
               "PEM certificate (chain) for TLS on the web port, with server.webKey (empty: plain HTTP)"},
           Row{"server.webKey", &O::webKey, "PEM private key of server.webCertificate"},
+          Row{"server.webProxy", &O::webProxy,
+              "address of a reverse proxy (TLS) in front of the web port: its connections count as the address "
+              "its X-Forwarded-For header ends with (empty: none)"},
           Row{"server.drainSeconds", &O::drainSeconds, 0, 86400,
               "on SIGTERM: seconds running matches may go on (no new players) before everyone is told goodbye"},
       }};

@@ -33,6 +33,7 @@ struct ServerOptions : net::EnetServerOptions, net::ServerConfig {
   int webPort = -1;
   std::string webRoot;                 // the web game's files; empty: none served
   std::string webCertificate, webKey;  // PEM files: the web side speaks TLS (https, wss)
+  std::string webProxy;                // a reverse proxy's address whose X-Forwarded-For is believed
   float drainSeconds = 60;             // on SIGTERM: how long running matches may go on before the goodbye
   net::cluster::ClusterFlags cluster;
   platform::Settings settings;  // as given, for the cluster's own table

@@ -95,6 +95,7 @@ int main(int argc, char** argv) {
     web.handshakeSeconds = o.handshakeSeconds;
     web.tlsCertificate = o.webCertificate;
     web.tlsKey = o.webKey;
+    web.trustedProxy = o.webProxy;
     auto webWire = net::ListenWebSocket(web, &error);
     if (!webWire) {
       log::Error("arena-server: ", error, " (server.webPort=0 turns the web side off)");

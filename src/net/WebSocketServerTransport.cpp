@@ -45,6 +45,21 @@ std::string PeerAddress(lws* wsi, int* port) {
   return text;
 }
 
+// The last address of an X-Forwarded-For header (the one the proxy itself
+// saw), or empty when there is none or it is no address.
+std::string ForwardedFor(lws* wsi) {
+  const int n = lws_hdr_total_length(wsi, WSI_TOKEN_X_FORWARDED_FOR);
+  if (n <= 0 || n > 4096) return "";
+  std::string header(static_cast<std::size_t>(n), '\0');
+  if (lws_hdr_copy(wsi, header.data(), n + 1, WSI_TOKEN_X_FORWARDED_FOR) < 0) return "";
+  std::string last = header.substr(header.rfind(',') == std::string::npos ? 0 : header.rfind(',') + 1);
+  last.erase(0, last.find_first_not_of(' '));
+  last.erase(last.find_last_not_of(' ') + 1);
+  in6_addr probe{};
+  if (inet_pton(AF_INET, last.c_str(), &probe) != 1 && inet_pton(AF_INET6, last.c_str(), &probe) != 1) return "";
+  return last;
+}
+
 // The subnet an address is counted in: an IPv4 /24 or an IPv6 /64.
 std::string SubnetOf(const std::string& address) {
   in6_addr v6{};
@@ -115,6 +130,8 @@ class WebSocketServer final : public WebSocketServerTransport {
       info.options |= LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
       info.ssl_cert_filepath = options_.tlsCertificate.c_str();
       info.ssl_private_key_filepath = options_.tlsKey.c_str();
+      // HTTP/1.1 only: the files and the WebSocket upgrade are served the same way over TLS as without.
+      info.alpn = "http/1.1";
     }
     context_ = lws_create_context(&info);
     if (!context_) {
@@ -242,12 +259,24 @@ class WebSocketServer final : public WebSocketServerTransport {
     return it == m.end() ? 0 : it->second;
   }
 
+  // The connection's address, or the player's behind a trusted proxy.
+  std::string PlayerAddress(lws* wsi, int* port) const {
+    std::string address = PeerAddress(wsi, port);
+    if (!options_.trustedProxy.empty() && address == options_.trustedProxy) {
+      if (std::string player = ForwardedFor(wsi); !player.empty()) {
+        *port = 0;
+        return player;
+      }
+    }
+    return address;
+  }
+
   // An upgrade is taken at the game path only, within the connection caps.
   bool Admit(lws* wsi) {
     char uri[64] = "";
     if (lws_hdr_copy(wsi, uri, sizeof uri, WSI_TOKEN_GET_URI) <= 0 || std::strcmp(uri, kGamePath) != 0) return false;
     int port = 0;
-    const std::string address = PeerAddress(wsi, &port);
+    const std::string address = PlayerAddress(wsi, &port);
     const std::size_t perAddress = options_.maxPeersPerAddress, perSubnet = options_.maxPeersPerSubnet;
     if (peers_.size() >= options_.maxPeers || (perAddress > 0 && Count(byAddress_, address) >= perAddress) ||
         (perSubnet > 0 && Count(bySubnet_, SubnetOf(address)) >= perSubnet)) {
@@ -262,7 +291,7 @@ class WebSocketServer final : public WebSocketServerTransport {
     session->id = id;
     Peer& p = peers_[id];
     p.wsi = wsi;
-    p.address = PeerAddress(wsi, &p.port);
+    p.address = PlayerAddress(wsi, &p.port);
     p.subnet = SubnetOf(p.address);
     ++byAddress_[p.address];
     ++bySubnet_[p.subnet];

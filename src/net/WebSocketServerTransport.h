@@ -31,6 +31,11 @@ struct WebSocketServerOptions {
   // Seconds a TCP connection may take to finish its HTTP request or the
   // upgrade; 0: the library's own timeout.
   double handshakeSeconds = 0;
+  // The address of a reverse proxy (a TLS terminator) in front of the port:
+  // for connections from it the player's address is the last one its
+  // X-Forwarded-For header names, so per-address caps and quotas count
+  // players, not the proxy. Empty: none trusted.
+  std::string trustedProxy;
   // With both set, the port speaks TLS (https and wss) with this PEM
   // certificate (chain) and key.
   std::string tlsCertificate, tlsKey;

@@ -192,6 +192,46 @@ struct Dialer {
   }
 };
 
+// A plain TCP connection to the server's port, for requests written by hand;
+// the server is pumped while it waits.
+struct RawConnection {
+  int fd = -1;
+  std::string got;
+  bool closed = false;
+  RawConnection(WebServer& server, const std::string& request) {
+    fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(server.t->BoundPort());
+    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0 ||
+        send(fd, request.data(), request.size(), 0) != static_cast<ssize_t>(request.size()))
+      closed = true;
+    fcntl(fd, F_SETFL, O_NONBLOCK);
+  }
+  ~RawConnection() { close(fd); }
+  // Reads until `needle` has come, or the connection closed (empty: until it closes).
+  void ReadUntil(WebServer& server, const std::string& needle) {
+    Until(
+        [&] {
+          server.Pump();
+          char buf[4096];
+          ssize_t n;
+          while ((n = recv(fd, buf, sizeof buf, 0)) > 0) got.append(buf, static_cast<std::size_t>(n));
+          if (n == 0) closed = true;
+        },
+        [&] { return closed || (!needle.empty() && got.find(needle) != std::string::npos); });
+  }
+};
+
+// A WebSocket upgrade written by hand, with `extraHeaders`.
+std::string Upgrade(const std::string& extraHeaders) {
+  return "GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+         "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
+         "Sec-WebSocket-Protocol: arena\r\n" +
+         extraHeaders + "\r\n";
+}
+
 TEST(WebSocketGuards, MessagesOnNoChannelEmptyOrOverTheLimitCloseTheConnection) {
   constexpr std::size_t kLimit = 1000;
   WebServer server(With(&WebSocketServerOptions::maxPacketBytes, kLimit));
@@ -271,6 +311,45 @@ TEST(WebSocketGuards, ConnectionsPastAnAddressesShareAreRefused) {
   ASSERT_TRUE(Until(pump, [&] { return dialers.back()->connected; }));
 }
 
+TEST(WebSocketGuards, BehindATrustedProxyThePlayersAddressIsTheLastItForwardedFor) {
+  struct Case {
+    const char* trusted;
+    const char* forwardedFor;
+    const char* address;
+  };
+  const Case cases[] = {
+      {"127.0.0.1", "10.1.2.3", "10.1.2.3"},
+      {"127.0.0.1", "6.6.6.6, 10.1.2.4", "10.1.2.4"},  // what the client wrote itself comes first
+      {"127.0.0.1", "not an address", "127.0.0.1"},
+      {"", "10.1.2.3", "127.0.0.1"},           // no proxy trusted
+      {"127.0.0.9", "10.1.2.3", "127.0.0.1"},  // another proxy trusted
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.trusted) + " / " + c.forwardedFor);
+    WebServer server(With(&WebSocketServerOptions::trustedProxy, std::string(c.trusted)));
+    ASSERT_TRUE(server.t);
+    RawConnection raw(server, Upgrade(std::string("X-Forwarded-For: ") + c.forwardedFor + "\r\n"));
+    raw.ReadUntil(server, "\r\n\r\n");
+    ASSERT_EQ(raw.got.rfind("HTTP/1.1 101", 0), 0u) << raw.got;
+    ASSERT_TRUE(Until([&] { server.Pump(); }, [&] { return server.connected.size() == 1; }));
+    EXPECT_EQ(server.t->Address(server.connected[0]), c.address);
+  }
+  // The caps count the players behind the proxy.
+  WebSocketServerOptions o;
+  o.trustedProxy = "127.0.0.1";
+  o.maxPeersPerAddress = 1;
+  WebServer server(o);
+  RawConnection first(server, Upgrade("X-Forwarded-For: 10.0.0.1\r\n"));
+  first.ReadUntil(server, "\r\n\r\n");
+  RawConnection other(server, Upgrade("X-Forwarded-For: 10.0.0.2\r\n"));
+  other.ReadUntil(server, "\r\n\r\n");
+  RawConnection again(server, Upgrade("X-Forwarded-For: 10.0.0.1\r\n"));
+  again.ReadUntil(server, "");
+  EXPECT_EQ(server.connected.size(), 2u);
+  EXPECT_EQ(again.got.find("101"), std::string::npos) << again.got;
+  EXPECT_EQ(server.t->Guards().connectsRefused, 1u);
+}
+
 TEST(WebSocketGuards, BytesQueuedToAReaderThatDoesNotReadAreCountedAndDroppedByDisconnectNow) {
   WebServer server{WebSocketServerOptions{}};
   ASSERT_TRUE(server.t);
@@ -328,35 +407,11 @@ class WebFiles : public testing::Test {
   };
   // One GET over a socket of its own, the server pumped meanwhile.
   static Reply Get(WebServer& server, const std::string& path, const std::string& extraHeaders = "") {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(server.t->BoundPort());
-    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    RawConnection c(server,
+                    "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + extraHeaders + "\r\n");
+    c.ReadUntil(server, "");
     Reply reply;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
-      close(fd);
-      return reply;
-    }
-    const std::string request =
-        "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + extraHeaders + "\r\n";
-    if (send(fd, request.data(), request.size(), 0) != static_cast<ssize_t>(request.size())) {
-      close(fd);
-      return reply;
-    }
-    fcntl(fd, F_SETFL, O_NONBLOCK);
-    std::string raw;
-    bool closed = false;
-    Until(
-        [&] {
-          server.Pump();
-          char buf[4096];
-          ssize_t n;
-          while ((n = recv(fd, buf, sizeof buf, 0)) > 0) raw.append(buf, static_cast<std::size_t>(n));
-          if (n == 0) closed = true;
-        },
-        [&] { return closed; });
-    close(fd);
+    const std::string& raw = c.got;
     const auto end = raw.find("\r\n\r\n");
     if (raw.rfind("HTTP/1.1 ", 0) != 0 || end == std::string::npos) return reply;
     reply.status = std::stoi(raw.substr(9, 3));
