@@ -121,6 +121,9 @@ class WebSocketServer final : public WebSocketServerTransport {
     info.user = this;
     info.timeout_secs =
         options_.handshakeSeconds > 0 ? static_cast<unsigned>(std::max(1.0, options_.handshakeSeconds)) : 0;
+    // A connection that says nothing, or never finishes its request, is
+    // closed after the same time.
+    info.timeout_secs_ah_idle = info.timeout_secs;
     info.keepalive_timeout = 30;
     if (!options_.tlsCertificate.empty() || !options_.tlsKey.empty()) {
       if (options_.tlsCertificate.empty() || options_.tlsKey.empty()) {
