@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 #include "net/WebSocketClientTransport.h"
 #include "net/WebSocketServerTransport.h"
 #include "support/EventLog.h"
+#include "support/ServerProcess.h"
 
 namespace net {
 namespace {
@@ -488,6 +490,22 @@ TEST_F(WebFiles, AMissingRootServesNoFilesButTakesGameConnections) {
         d.Pump();
       },
       [&] { return d.connected; }));
+}
+
+// The real program: a web root it cannot read is named at start, and it
+// takes WebSocket players all the same.
+TEST(ArenaServerWeb, AnUnreadableWebRootIsReportedAndGameConnectionsStillWork) {
+  test::ServerProcess server(ARENA_SERVER_PATH,
+                             {"--port", "0", "--bind", "127.0.0.1", "--web-root", "/nonexistent/arena-web"});
+  ASSERT_TRUE(server.WaitFor(" connections\n")) << server.output;
+  EXPECT_NE(server.output.find("web root /nonexistent/arena-web cannot be read"), std::string::npos) << server.output;
+  const auto at = server.output.find("browser players on TCP port ");
+  ASSERT_NE(at, std::string::npos) << server.output;
+  Client c(WebSocketTransportFactory(), Seconds,
+           At("ws://127.0.0.1:" + std::to_string(std::stoi(server.output.substr(at + 28)))));
+  ASSERT_TRUE(c.Connect("0.1", "ann", "eu"));
+  EXPECT_TRUE(Until([&] { c.Service(); }, [&] { return c.IsConnectedAndReady(); }));
+  EXPECT_EQ(server.Stop(SIGTERM), 0);
 }
 
 TEST(WebFilesAccept, GzipIsTakenWhenTheHeaderListsItWithAWeight) {
