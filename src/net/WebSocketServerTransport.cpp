@@ -1,5 +1,6 @@
 #include "net/WebSocketServerTransport.h"
 
+#include <ev.h>
 #include <libwebsockets.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -87,6 +88,7 @@ struct Peer {
   std::size_t queued = 0;                     // bytes in `out`, channel bytes included
   std::vector<std::uint8_t> partial;          // a message still arriving
   bool gone = false;                          // ended by the service: no further events
+  bool awaitingWritable = false;              // lws is asked to say when the socket takes more
 };
 
 class WebSocketServer final : public WebSocketServerTransport {
@@ -94,6 +96,11 @@ class WebSocketServer final : public WebSocketServerTransport {
   explicit WebSocketServer(const WebSocketServerOptions& o) : options_(o) {}
   ~WebSocketServer() override {
     if (context_) lws_context_destroy(context_);
+    if (loop_) {
+      ev_timer_stop(loop_, &timer_);
+      if (waking_) ev_io_stop(loop_, &wake_);
+      ev_loop_destroy(loop_);
+    }
   }
 
   bool Start(std::string* error) {
@@ -109,11 +116,21 @@ class WebSocketServer final : public WebSocketServerTransport {
     }
     protocols_[0] = {"http", &WebSocketServer::HttpCallback, 0, 0, 0, nullptr, 0};
     protocols_[1] = {"arena", &WebSocketServer::GameCallback, sizeof(Session), kRxChunk, 0, nullptr, 0};
-    protocols_[2] = {"arena-wake", &WebSocketServer::WakeCallback, 0, 0, 0, nullptr, 0};
-    protocols_[3] = {};
+    protocols_[2] = {};
     headers_[0] = {&headers_[1], nullptr, "cross-origin-opener-policy:", "same-origin"};
     headers_[1] = {nullptr, nullptr, "cross-origin-embedder-policy:", "require-corp"};
+    // An epoll loop of our own: a pass costs what is ready, not a walk over
+    // every connection's socket as poll() would.
+    loop_ = ev_loop_new(static_cast<unsigned>(EVFLAG_AUTO) | static_cast<unsigned>(EVBACKEND_EPOLL));
+    if (!loop_) {
+      if (error) *error = "cannot make an event loop";
+      return false;
+    }
+    ev_timer_init(
+        &timer_, [](struct ev_loop*, ev_timer*, int) {}, 0, 0);
     lws_context_creation_info info{};
+    info.options |= LWS_SERVER_OPTION_LIBEV;
+    info.foreign_loops = reinterpret_cast<void**>(&loop_);
     info.port = options_.port;  // 0: lws binds a free port
     info.iface = options_.bindAddress.empty() ? nullptr : options_.bindAddress.c_str();
     info.protocols = protocols_;
@@ -153,11 +170,11 @@ class WebSocketServer final : public WebSocketServerTransport {
   std::uint16_t BoundPort() const override { return port_; }
 
   void WakeOnReadable(int fd) override {
-    // lws closes what it adopts; it adopts a duplicate, the owner keeps its own.
-    lws_sock_file_fd_type desc;
-    desc.filefd = dup(fd);
-    if (desc.filefd < 0 || !lws_adopt_descriptor_vhost(vhost_, LWS_ADOPT_RAW_FILE_DESC, desc, "arena-wake", nullptr))
-      platform::log::Warn("net: the WebSocket transport cannot wait on another socket; it polls instead");
+    if (waking_) ev_io_stop(loop_, &wake_);
+    ev_io_init(
+        &wake_, [](struct ev_loop*, ev_io*, int) {}, fd, EV_READ);
+    ev_io_start(loop_, &wake_);
+    waking_ = true;
   }
 
   // Hands out what one service pass took in; a pass runs once per step
@@ -191,7 +208,7 @@ class WebSocketServer final : public WebSocketServerTransport {
     std::vector<std::uint8_t> message = FrameMessage(static_cast<std::uint8_t>(channel), data);
     p.queued += 1 + data.size();
     p.out.push_back(std::move(message));
-    if (p.out.size() == 1) lws_callback_on_writable(p.wsi);
+    if (p.out.size() == 1 && !p.awaitingWritable) unflushed_.push_back(peer);
   }
 
   void Disconnect(PeerId peer) override {
@@ -202,7 +219,7 @@ class WebSocketServer final : public WebSocketServerTransport {
     // Queued replies (the refusal that explains the disconnect) go out
     // first, within a few seconds; then the connection is closed.
     lws_set_timeout(p.wsi, PENDING_TIMEOUT_USER_OK, kCloseSeconds);
-    lws_callback_on_writable(p.wsi);
+    AwaitWritable(p);
   }
 
   void DisconnectNow(PeerId peer) override {
@@ -215,9 +232,18 @@ class WebSocketServer final : public WebSocketServerTransport {
     lws_set_timeout(p.wsi, PENDING_TIMEOUT_USER_OK, LWS_TO_KILL_ASYNC);
   }
 
+  // What was sent since the last flush goes onto the sockets now, as far as
+  // they take it; the rest when lws finds them writable again. (Asking lws
+  // for every write would cost two epoll changes per connection and step.)
   void Flush() override {
-    // Writes happen when lws finds the sockets writable: one pass now.
-    if (context_) lws_service(context_, -1);
+    for (const PeerId id : unflushed_) {
+      auto it = peers_.find(id);
+      if (it == peers_.end() || it->second.gone || it->second.awaitingWritable) continue;
+      Peer& p = it->second;
+      if (!WriteQueued(p)) lws_set_timeout(p.wsi, PENDING_TIMEOUT_USER_OK, LWS_TO_KILL_ASYNC);
+      else if (!p.out.empty()) AwaitWritable(p);
+    }
+    unflushed_.clear();
     serviced_ = false;
   }
 
@@ -247,14 +273,14 @@ class WebSocketServer final : public WebSocketServerTransport {
   void Service(int waitMs) {
     if (!context_) return;
     if (waitMs <= 0) {
-      lws_service(context_, -1);
+      ev_run(loop_, EVRUN_NOWAIT);
       return;
     }
-    // lws waits until its next timer or socket event: a timer bounds the wait.
-    lws_sul_schedule(
-        context_, 0, &wake_, [](lws_sorted_usec_list_t*) {}, static_cast<lws_usec_t>(waitMs) * 1000);
-    lws_service(context_, 0);
-    lws_sul_cancel(&wake_);
+    // One pass that waits for a socket, lws's own timers or this one.
+    ev_timer_set(&timer_, waitMs / 1000.0, 0);
+    ev_timer_start(loop_, &timer_);
+    ev_run(loop_, EVRUN_ONCE);
+    ev_timer_stop(loop_, &timer_);
   }
 
   std::size_t Count(const std::unordered_map<std::string, std::size_t>& m, const std::string& k) const {
@@ -384,11 +410,13 @@ class WebSocketServer final : public WebSocketServerTransport {
     }
   }
 
-  // False when the connection is to be closed.
-  bool Write(Session* session) {
-    auto it = peers_.find(session->id);
-    if (it == peers_.end()) return false;
-    Peer& p = it->second;
+  void AwaitWritable(Peer& p) {
+    p.awaitingWritable = true;
+    lws_callback_on_writable(p.wsi);
+  }
+
+  // Writes queued messages while the socket takes them; false on an error.
+  bool WriteQueued(Peer& p) {
     while (!p.out.empty() && !lws_send_pipe_choked(p.wsi)) {
       std::vector<std::uint8_t>& m = p.out.front();
       const std::size_t n = m.size() - LWS_PRE;
@@ -398,8 +426,18 @@ class WebSocketServer final : public WebSocketServerTransport {
       p.queued -= n;
       p.out.pop_front();
     }
+    return true;
+  }
+
+  // The socket is writable again. False when the connection is to be closed.
+  bool Writable(Session* session) {
+    auto it = peers_.find(session->id);
+    if (it == peers_.end()) return false;
+    Peer& p = it->second;
+    p.awaitingWritable = false;
+    if (!WriteQueued(p)) return false;
     if (!p.out.empty()) {
-      lws_callback_on_writable(p.wsi);
+      AwaitWritable(p);
       return true;
     }
     if (p.gone) {
@@ -416,7 +454,7 @@ class WebSocketServer final : public WebSocketServerTransport {
       case LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION: return self->Admit(wsi) ? 0 : 1;
       case LWS_CALLBACK_ESTABLISHED: self->Open(wsi, session); return 0;
       case LWS_CALLBACK_RECEIVE: return self->Receive(wsi, session, static_cast<const std::uint8_t*>(in), len) ? 0 : -1;
-      case LWS_CALLBACK_SERVER_WRITEABLE: return self->Write(session) ? 0 : -1;
+      case LWS_CALLBACK_SERVER_WRITEABLE: return self->Writable(session) ? 0 : -1;
       case LWS_CALLBACK_CLOSED: self->Closed(session); return 0;
       default: return 0;
     }
@@ -458,25 +496,23 @@ class WebSocketServer final : public WebSocketServerTransport {
     return lws_http_transaction_completed(wsi) ? -1 : 0;
   }
 
-  // The other transport's socket is readable: the wait ends, it is read there.
-  static int WakeCallback(lws* wsi, lws_callback_reasons reason, void* user, void* in, std::size_t len) {
-    if (reason == LWS_CALLBACK_RAW_RX_FILE) return 0;
-    return lws_callback_http_dummy(wsi, reason, user, in, len);
-  }
-
   WebSocketServerOptions options_;
   std::string root_;  // resolved; empty: no files served
-  lws_protocols protocols_[4]{};
+  lws_protocols protocols_[3]{};
   lws_protocol_vhost_options headers_[2]{};
   lws_context* context_ = nullptr;
   lws_vhost* vhost_ = nullptr;
   std::uint16_t port_ = 0;
-  lws_sorted_usec_list_t wake_{};
+  struct ev_loop* loop_ = nullptr;
+  ev_timer timer_{};  // ends a wait
+  ev_io wake_{};      // another transport's socket
+  bool waking_ = false;
   bool serviced_ = false;
   PeerId nextId_ = 1;
   std::unordered_map<PeerId, Peer> peers_;
   std::unordered_map<std::string, std::size_t> byAddress_, bySubnet_;
   std::deque<TransportEvent> events_;
+  std::vector<PeerId> unflushed_;  // peers sent something since the last flush
   std::size_t waiting_ = 0;
   WireCounters wire_;
   GuardCounters guards_;
