@@ -18,6 +18,7 @@
 
 #include "net/ChatClient.h"
 #include "net/CombinedTransport.h"
+#include "net/Regions.h"
 #include "net/Server.h"
 #include "net/WebFiles.h"
 #include "net/WebSocketClientTransport.h"
@@ -506,6 +507,38 @@ TEST(ArenaServerWeb, AnUnreadableWebRootIsReportedAndGameConnectionsStillWork) {
   ASSERT_TRUE(c.Connect("0.1", "ann", "eu"));
   EXPECT_TRUE(Until([&] { c.Service(); }, [&] { return c.IsConnectedAndReady(); }));
   EXPECT_EQ(server.Stop(SIGTERM), 0);
+}
+
+TEST(WebSocketUrls, AddressesOfTheServiceOverWebSocket) {
+  struct Case {
+    const char* url;
+    bool ok;
+    bool secure;
+    const char* host;
+    std::uint16_t port;
+    const char* path;
+  };
+  const Case cases[] = {
+      {"ws://127.0.0.1:7777", true, false, "127.0.0.1", 7777, "/ws"},
+      {"wss://arena.example.org", true, true, "arena.example.org", 443, "/ws"},
+      {"ws://host/game/ws", true, false, "host", 80, "/game/ws"},
+      {"ws://:7777", false, false, "", 0, ""},
+      {"ws://host:0", false, false, "", 0, ""},
+      {"ws://host:http", false, false, "", 0, ""},
+      {"127.0.0.1:7777", false, false, "", 0, ""},
+      {"http://host:7777", false, false, "", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    const auto url = ParseWebSocketUrl(c.url);
+    ASSERT_EQ(url.has_value(), c.ok);
+    EXPECT_EQ(IsServiceAddress(c.url), c.ok || ParseHostPort(c.url).has_value());
+    if (!url) continue;
+    EXPECT_EQ(url->secure, c.secure);
+    EXPECT_EQ(url->host, c.host);
+    EXPECT_EQ(url->port, c.port);
+    EXPECT_EQ(url->path, c.path);
+  }
 }
 
 TEST(WebFilesAccept, GzipIsTakenWhenTheHeaderListsItWithAWeight) {
