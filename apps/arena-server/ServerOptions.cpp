@@ -74,6 +74,8 @@ constexpr Shorthand kShorthands[] = {
     {"empty-room-ttl", "S", "server.emptyRoomTtl", "seconds an empty room lives by default", Tail::Range},
     {"stream-flush-ms", "M", "server.streamFlushInterval",
      "let relayed stream records wait up to M ms to share a packet", Tail::Range, 0.001},
+    {"stream-window-ms", "M", "server.streamWindowMax",
+     "under load, let a receiver's stream records wait up to M ms for one another", Tail::Range, 0.001},
     {"stats-interval", "S", "server.statsInterval", "log traffic figures every S seconds, 0 = never"},
     {"log-level", "L", "server.logLevel", "debug, info, warning or error"},
     {"status-port", "P", "server.statusPort", "serve /health, /ready and /metrics over HTTP on TCP port P, 0 = none"},

@@ -178,6 +178,7 @@ int main(int argc, char** argv) {
     if (statsInterval > 0 && now >= nextStats) {
       nextStats += statsInterval;
       const net::ServerStats s = server.Stats();
+      const net::WaitHistogram wait = s.streamWait.Since(last.streamWait);
       log::Info(
           "arena-server: ", s.peers, " peers, ", s.rooms, " rooms, ", s.messages - last.messages, " messages, ",
           s.recordsRelayed - last.recordsRelayed, " stream records relayed (", s.recordsReplaced - last.recordsReplaced,
@@ -191,7 +192,9 @@ int main(int argc, char** argv) {
           s.guards.connectsRefused - last.guards.connectsRefused, " connect requests refused, ",
           s.guards.handshakesExpired - last.guards.handshakesExpired, " unfinished handshakes expired, ",
           s.guards.peersCutOff - last.guards.peersCutOff, " cut off by the transport, ", s.chatCutOff - last.chatCutOff,
-          " slow chat readers cut off, ", s.emptyRoomsEvicted - last.emptyRoomsEvicted, " empty rooms removed early");
+          " slow chat readers cut off, ", s.emptyRoomsEvicted - last.emptyRoomsEvicted,
+          " empty rooms removed early; load ", s.load, ", stream window ", s.streamWindow * 1000,
+          " ms, stream wait p50 ", wait.Quantile(0.5) * 1000, " / p99 ", wait.Quantile(0.99) * 1000, " ms");
       last = s;
     }
   }

@@ -645,7 +645,11 @@ struct Result {
   Totals sum;
   double cpu = -1, genCpu = 0;                 // server, busiest generator process
   double datagramsIn = -1, datagramsOut = -1;  // the server's, per second
-  std::uint64_t serverDrops = 0;               // datagrams dropped at its socket, whole run
+  // The service's own figures: its loop's busy fraction and stream window
+  // (mean of the seconds), and how long relayed records waited in it (p50:
+  // mean of the seconds; p99: the worst second); -1 without them.
+  double load = -1, windowMs = -1, waitP50 = -1, waitP99 = -1;
+  std::uint64_t serverDrops = 0;  // datagrams dropped at its socket, whole run
   std::string peak = "?";
   double Delivery() const {
     const double expected = static_cast<double>(sum.sent) * (kPerRoom - 1);
@@ -674,11 +678,13 @@ bool ReadUntil(int fd, std::string& buffer, double timeout, const char* want) {
 }
 
 // The server's datagrams in and out, one sample a second, read from its log
-// ("datagrams in N / out M" in a line) with the time each line arrived.
+// ("datagrams in N / out M" in a line) with the time each line arrived; the
+// service's lines also give its load, stream window and the records' wait.
 struct DatagramLog {
   struct Sample {
     std::int64_t at;
     std::uint64_t in, out;
+    double load = -1, windowMs = -1, p50 = -1, p99 = -1;
   };
   std::mutex mutex;
   std::vector<Sample> samples;
@@ -688,8 +694,31 @@ struct DatagramLog {
     unsigned long long in = 0, out = 0;
     if (at == std::string::npos || std::sscanf(line.c_str() + at, "datagrams in %llu / out %llu", &in, &out) != 2)
       return;
+    Sample sample{NowNs(), in, out};
+    if (const auto w = line.find("; load "); w != std::string::npos)
+      std::sscanf(line.c_str() + w, "; load %lf, stream window %lf ms, stream wait p50 %lf / p99 %lf", &sample.load,
+                  &sample.windowMs, &sample.p50, &sample.p99);
     std::lock_guard lock(mutex);
-    samples.push_back({NowNs(), in, out});
+    samples.push_back(sample);
+  }
+  // The service's figures over the same samples as Rates.
+  void Service(std::int64_t t0, std::int64_t t1, Result& r) {
+    std::lock_guard lock(mutex);
+    double load = 0, window = 0, p50 = 0, p99 = -1;
+    int n = 0;
+    for (const Sample& s : samples)
+      if (s.at >= t0 + 1'000'000'000 && s.at <= t1 && s.load >= 0) {
+        load += s.load;
+        window += s.windowMs;
+        p50 += s.p50;
+        p99 = std::max(p99, s.p99);
+        ++n;
+      }
+    if (n == 0) return;
+    r.load = load / n;
+    r.windowMs = window / n;
+    r.waitP50 = p50 / n;
+    r.waitP99 = p99;
   }
   // Datagrams per second in and out over the samples that cover [t0, t1]
   // (each counts the second before it arrived); -1 when none did.
@@ -821,6 +850,7 @@ Result RunOnce(Options o, Mode mode, int rooms) {
     res.genCpu = std::max(res.genCpu, 100.0 * (CpuSeconds(children[i].pid) - gen0[i]) / o.seconds);
   std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // the sample that ends the window
   std::tie(res.datagramsIn, res.datagramsOut) = datagrams->Rates(t0, t1 + 1'100'000'000);
+  datagrams->Service(t0, t1 + 1'100'000'000, res);
   for (auto& c : children) {
     // The result line ends with a newline: wait for all of it.
     const double until = Seconds() + o.warmup + o.seconds + 60;
@@ -871,6 +901,10 @@ void Print(const Options& o, const Result& r) {
     std::printf("; server datagrams %.1f in, %.1f out", r.datagramsIn / std::max(1, s.clients),
                 r.datagramsOut / std::max(1, s.clients));
   std::printf("\n");
+  if (r.load >= 0)
+    std::printf(
+        "        server load %.2f, stream window %.1f ms, record wait p50 %.2f ms / p99 %.2f ms (worst second)\n",
+        r.load, r.windowMs, r.waitP50, r.waitP99);
   std::fflush(stdout);
 }
 

@@ -270,7 +270,7 @@ class EnetServer final : public EnetServerTransport {
   void Flush() override {
     enet_host_flush(host_);
     passes_ = 0;
-    moreToRead_ = false;
+    moreToRead_ = waited_ = found_ = false;
     Sweep();
     FitWindow();
   }
@@ -410,14 +410,19 @@ class EnetServer final : public EnetServerTransport {
     return false;
   }
 
+  // A step may wait once, while its passes have found nothing (a caller
+  // that polls without waiting first, then waits, times its idle time).
   bool NextEvent(ENetEvent& e, int waitMs) {
     if (enet_host_check_events(host_, &e) > 0) return true;
-    if (passes_ > 0 && (!moreToRead_ || passes_ >= kMaxPassesPerStep)) return false;
+    const bool wait = waitMs > 0 && !waited_ && !found_;
+    if (passes_ > 0 && !wait && (!moreToRead_ || passes_ >= kMaxPassesPerStep)) return false;
     ++passes_;
+    waited_ = waited_ || wait;
     const enet_uint32 before = host_->totalReceivedPackets;
     servicing_ = this;
-    const int r = enet_host_service(host_, &e, passes_ == 1 ? static_cast<enet_uint32>(waitMs) : 0);
+    const int r = enet_host_service(host_, &e, wait ? static_cast<enet_uint32>(waitMs) : 0);
     servicing_ = nullptr;
+    found_ = found_ || r > 0 || host_->totalReceivedPackets != before;
     // A pass that stops early for an event may have left datagrams behind too.
     moreToRead_ =
         host_->totalReceivedPackets - before >= kDatagramsPerPass || (r > 0 && e.type != ENET_EVENT_TYPE_RECEIVE);
@@ -489,6 +494,7 @@ class EnetServer final : public EnetServerTransport {
   std::uint64_t flushes_ = 0;
   int passes_ = 0;
   bool moreToRead_ = false;
+  bool waited_ = false, found_ = false;  // in this step: a pass waited; a pass read or handed out something
   mutable WireCounters wire_;
   PeerId nextId_ = 1;
   std::unordered_map<PeerId, ENetPeer*> peers_;

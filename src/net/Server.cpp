@@ -9,6 +9,7 @@
 
 #include "net/ChatHub.h"
 #include "net/ClusterLink.h"
+#include "net/CoalescingWindow.h"
 #include "net/HandshakeClock.h"
 #include "net/Protocol.h"
 #include "net/Quotas.h"
@@ -29,12 +30,19 @@ struct Refusal {
   std::string message;
 };
 
+// How far a receiver is in its room's stream queue.
+struct StreamMark {
+  std::uint64_t sent = 0;  // the last record it was sent (StreamQueue::Last)
+  double since = -1;       // when the oldest record it has not been sent arrived; < 0: none waits
+};
+
 struct Member {
   std::int32_t number = 0;
   PeerId peer = 0;
   std::string nickname;
   Properties props;
   std::size_t bytes = 0;  // share of the room's content
+  StreamMark stream;
 };
 
 struct Room {
@@ -61,6 +69,7 @@ struct Room {
   std::int32_t refereeNumber = 0;
   PeerId refereePeer = 0;
   bool refereeIn = false, refereeWanted = false;
+  StreamMark refereeStream;
   std::map<std::uint32_t, ObjectInfo> objects;
   std::vector<CallInfo> buffered;
   std::string scene;
@@ -178,18 +187,25 @@ class Server::Impl {
   double Now() const { return kNetworkTimeBase + (clock_() - start_); }
 
   void Step(int waitMs) {
+    const double start = clock_();
     TransportEvent ev;
-    bool first = true;
     if (cluster_ && cluster_->Answering()) waitMs = 0;  // a client waits for the directory's answer
-    while (transport_.Poll(ev, first ? waitMs : 0)) {
-      first = false;
-      switch (ev.kind) {
-        case TransportEvent::Kind::Connected: OnConnected(ev.peer); break;
-        case TransportEvent::Kind::Disconnected: OnDisconnected(ev.peer); break;
-        case TransportEvent::Kind::Received: HandlePacket(ev.peer, ev.channel, ev.data); break;
-        case TransportEvent::Kind::None: break;
+    // What has arrived is handled first; only a step that found nothing waits,
+    // and the time it waits is the loop's idle time (see LoadMeter).
+    bool any = false;
+    while (transport_.Poll(ev, 0)) {
+      any = true;
+      Handle(ev);
+    }
+    double waited = 0;
+    if (!any && waitMs > 0) {
+      const double before = clock_();
+      const bool got = transport_.Poll(ev, waitMs);
+      waited = clock_() - before;
+      if (got) {
+        Handle(ev);
+        while (transport_.Poll(ev, 0)) Handle(ev);
       }
-      DropCutOff();
     }
     DropSilent();
     if (Now() - lastChatRefresh_ >= kChatRefreshInterval) {
@@ -199,11 +215,27 @@ class Server::Impl {
     ExpireEmptyRooms();
     if (cluster_ && cluster_->Poll(peers_.size(), rooms_.size(), lobbyCount_ > 0)) listDirty_ = true;
     SendRoomListIfDue();
+    window_ = CoalescingWindowFor(load_.Load(), config_.coalescing);
+    SendStreamsWithOtherOutput();
     if (Now() - lastStreamFlush_ >= config_.streamFlushInterval) {
       lastStreamFlush_ = Now();
       FlushStreams();
     }
+    spoke_.clear();
     transport_.Flush();
+    const double end = clock_();
+    if (lastStepEnd_ > -1e300) load_.Add(end - start - waited, end - lastStepEnd_);
+    lastStepEnd_ = end;
+  }
+
+  void Handle(TransportEvent& ev) {
+    switch (ev.kind) {
+      case TransportEvent::Kind::Connected: OnConnected(ev.peer); break;
+      case TransportEvent::Kind::Disconnected: OnDisconnected(ev.peer); break;
+      case TransportEvent::Kind::Received: HandlePacket(ev.peer, ev.channel, ev.data); break;
+      case TransportEvent::Kind::None: break;
+    }
+    DropCutOff();
   }
 
   void HandlePacket(PeerId id, Channel channel, std::span<const std::uint8_t> data) {
@@ -257,6 +289,8 @@ class Server::Impl {
     s.chatQueuedBytes = chat_.QueuedBytes();
     s.wire = transport_.Wire();
     s.guards = transport_.Guards();
+    s.load = load_.Load();
+    s.streamWindow = window_;
     return s;
   }
 
@@ -265,6 +299,7 @@ class Server::Impl {
   void SendBytes(PeerId p, std::span<const std::uint8_t> b, Channel channel = Channel::Reliable) {
     stats_.bytesOut += b.size();
     transport_.Send(p, channel, b);
+    if (window_ > 0) spoke_.push_back(p);
   }
   template <class M>
   void Send(const Peer& p, const M& m, Channel channel = Channel::Reliable) {
@@ -620,6 +655,7 @@ class Server::Impl {
     p.number = r.refereeNumber;
     r.refereePeer = p.id;
     r.refereeIn = true;
+    r.refereeStream = {.sent = 0, .since = r.streams.Empty() ? -1 : Now()};
     Send(p, RoomSnapshot(r, p.number, false));
     log::Debug("net: room ", r.name, " has its referee as participant ", p.number);
   }
@@ -937,7 +973,13 @@ class Server::Impl {
       JoinFail(p, op, ErrorCode::RoomFull, "no free participant number");
       return false;
     }
-    Member member{.number = number, .peer = p.id, .nickname = p.nickname, .props = {}, .bytes = 0};
+    // A newcomer is sent what waits in the room with its next records.
+    Member member{.number = number,
+                  .peer = p.id,
+                  .nickname = p.nickname,
+                  .props = {},
+                  .bytes = 0,
+                  .stream = {.sent = 0, .since = r.streams.Empty() ? -1 : Now()}};
     member.bytes = WireSize(PlayerInfo{number, p.nickname, {}});
     std::string why;
     if (!r.content.Grow(member.bytes, &why)) {
@@ -1128,37 +1170,77 @@ class Server::Impl {
     if (!ParseStreamUp(frame, config_.limits.maxRecordBytes, config_.limits.maxRecordsPerPacket, records_))
       return Violation(p, "malformed stream frame");
     Room& r = *p.room;
-    const std::uint32_t ms = static_cast<std::uint32_t>(Now() * 1000.0);
+    const double now = Now();
+    const std::uint32_t ms = static_cast<std::uint32_t>(now * 1000.0);
+    bool added = false;
     for (const auto& rec : records_) {
       // Only records of objects this participant drives travel on.
       auto it = r.objects.find(rec.objectId);
       if (it == r.objects.end() || r.Controller(it->second) != p.number) continue;
       if (r.streams.Empty()) streamRooms_.push_back(&r);
-      if (r.streams.Add(rec.objectId, p.number, ms, rec.data)) ++stats_.recordsReplaced;
+      if (r.streams.Add(rec.objectId, p.number, ms, rec.data, now)) ++stats_.recordsReplaced;
+      added = true;
+    }
+    if (!added) return;
+    // Every other receiver now has a record waiting; its window opens with the first.
+    for (Member& m : r.members)
+      if (m.number != p.number && m.stream.since < 0) m.stream.since = now;
+    if (r.refereeIn && r.refereeNumber != p.number && r.refereeStream.since < 0) r.refereeStream.since = now;
+  }
+
+  // Sends every receiver whose oldest waiting record has waited the window;
+  // a room whose receivers have all been sent everything empties its queue.
+  void FlushStreams() {
+    const double now = Now();
+    std::erase_if(streamRooms_, [&](Room* r) {
+      bool waiting = false;
+      auto due = [&](StreamMark& mark, std::int32_t number, PeerId peer) {
+        if (mark.since < 0) return;
+        if (now - mark.since >= window_) SendStreams(*r, mark, number, peer, now);
+        else waiting = true;
+      };
+      for (Member& m : r->members) due(m.stream, m.number, m.peer);
+      if (r->refereeIn) due(r->refereeStream, r->refereeNumber, r->refereePeer);
+      if (waiting) return false;
+      r->streams.Clear();
+      return true;
+    });
+  }
+
+  // A receiver that is sent something else in this step takes its waiting
+  // records along: they share the datagram the transport sends it anyway.
+  void SendStreamsWithOtherOutput() {
+    if (window_ <= 0) return;
+    const double now = Now();
+    for (PeerId id : spoke_) {
+      auto it = peers_.find(id);
+      if (it == peers_.end() || !it->second.room) continue;
+      Room& r = *it->second.room;
+      if (r.refereeIn && id == r.refereePeer) SendStreams(r, r.refereeStream, r.refereeNumber, id, now);
+      else if (Member* m = r.Find(it->second.number); m && m->peer == id) SendStreams(r, m->stream, m->number, id, now);
     }
   }
 
-  void FlushStreams() {
-    for (Room* r : streamRooms_) FlushRoomStreams(*r, false);
-    streamRooms_.clear();
+  // Sends one receiver the records it has not been sent, in as few datagrams
+  // as the packet size allows.
+  void SendStreams(Room& r, StreamMark& mark, std::int32_t number, PeerId peer, double now) {
+    if (mark.since < 0) return;
+    stats_.recordsRelayed += r.streams.FramesFor(
+        number, mark.sent, kStreamMtu, frame_,
+        [&](const Bytes& f, std::size_t) {
+          stats_.bytesOut += f.size();
+          transport_.Send(peer, Channel::Unreliable, f);
+        },
+        [&](double at) { stats_.streamWait.Add(now - at); });
+    mark = {.sent = r.streams.Last(), .since = -1};
   }
 
-  // Sends each member the waiting records it did not send, in as few
-  // datagrams as the packet size allows.
+  // Sends everything waiting in the room now (before its members change).
   void FlushRoomStreams(Room& r, bool unlist) {
     if (r.streams.Empty()) return;
-    for (const Member& m : r.members) {
-      stats_.recordsRelayed += r.streams.FramesFor(m.number, kStreamMtu, frame_, [&](const Bytes& f, std::size_t) {
-        stats_.bytesOut += f.size();
-        transport_.Send(m.peer, Channel::Unreliable, f);
-      });
-    }
-    if (r.refereeIn)
-      stats_.recordsRelayed +=
-          r.streams.FramesFor(r.refereeNumber, kStreamMtu, frame_, [&](const Bytes& f, std::size_t) {
-            stats_.bytesOut += f.size();
-            transport_.Send(r.refereePeer, Channel::Unreliable, f);
-          });
+    const double now = Now();
+    for (Member& m : r.members) SendStreams(r, m.stream, m.number, m.peer, now);
+    if (r.refereeIn) SendStreams(r, r.refereeStream, r.refereeNumber, r.refereePeer, now);
     r.streams.Clear();
     if (unlist) streamRooms_.erase(std::remove(streamRooms_.begin(), streamRooms_.end(), &r), streamRooms_.end());
   }
@@ -1427,6 +1509,10 @@ class Server::Impl {
   bool listDirty_ = false;
   int lobbyCount_ = 0;
   double lastListSent_ = -1e9, lastStreamFlush_ = -1e9;
+  LoadMeter load_;               // the loop's busy fraction
+  double lastStepEnd_ = -1e308;  // clock at the end of the last step
+  double window_ = 0;            // the stream window for the load (CoalescingWindowFor)
+  std::vector<PeerId> spoke_;    // peers sent a message in this step (while a window is open)
   ServerStats stats_;
   std::vector<StreamRecordView> records_;
   Bytes frame_;

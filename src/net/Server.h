@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "net/CoalescingWindow.h"
 #include "net/ServerConfig.h"
 #include "net/Transport.h"
 
@@ -41,6 +42,10 @@ struct ServerStats {
   std::uint64_t bytesIn = 0, bytesOut = 0;
   WireCounters wire;
   GuardCounters guards;
+  // The loop's smoothed busy fraction, the window relayed records may wait
+  // for it (seconds), and how long the records sent did wait.
+  double load = 0, streamWindow = 0;
+  WaitHistogram streamWait;
 };
 
 // Network time at the moment the server starts, in seconds.

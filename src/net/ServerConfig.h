@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+#include "net/CoalescingWindow.h"
+
 namespace net {
 
 struct ServerLimits {
@@ -77,6 +79,9 @@ struct ServerConfig {
   // others for the same receiver (fewer bytes, more latency); 0 sends every
   // step. A newer record of an object replaces its older one still waiting.
   double streamFlushInterval = 0;
+  // Under load a receiver's records wait for one another, up to a window
+  // that grows with the loop's busy fraction (see CoalescingWindow.h).
+  CoalescingBounds coalescing;
   // Every room gets the service's referee as its master client (see
   // Server::AttachReferees); off, a room's first member is its master client.
   bool referee = true;

@@ -9,10 +9,12 @@ constexpr double kMiB = 1024.0 * 1024.0;
 
 using LimitRow = platform::SettingsTable<ServerLimits>::Row;
 using ConfigRow = platform::SettingsTable<ServerConfig>::Row;
+using WindowRow = platform::SettingsTable<CoalescingBounds>::Row;
 using L = ServerLimits;
 using C = ServerConfig;
+using W = CoalescingBounds;
 
-// One "server" group in two tables: the limits, then the rest of the config.
+// One "server" group in three tables: the limits, the stream window, then the rest of the config.
 const platform::SettingsTable<ServerLimits>& LimitSettings() {
   static const platform::SettingsTable<ServerLimits> table{
       "server",
@@ -100,15 +102,31 @@ const platform::SettingsTable<ServerConfig>& ConfigSettings() {
   return table;
 }
 
+const platform::SettingsTable<CoalescingBounds>& WindowSettings() {
+  static const platform::SettingsTable<CoalescingBounds> table{
+      "server",
+      {
+          WindowRow{"server.streamWindowMax", &W::maxWindow, 0, 0.05,
+                    "seconds a relayed stream record may wait for others to the same receiver at full load (0: never)"},
+          WindowRow{"server.streamWindowLightLoad", &W::lightLoad, 0, 1,
+                    "busy fraction of the server's loop up to which stream records go at once"},
+          WindowRow{"server.streamWindowFullLoad", &W::fullLoad, 0, 1,
+                    "busy fraction from which stream records wait the whole window"},
+      }};
+  return table;
+}
+
 }  // namespace
 
 void DeclareServerSettings() {
   LimitSettings().Declare();
+  WindowSettings().Declare();
   ConfigSettings().Declare();
 }
 
 void ApplyServerSettings(const platform::Settings& settings, ServerConfig& config) {
   LimitSettings().Apply(settings, config.limits);
+  WindowSettings().Apply(settings, config.coalescing);
   ConfigSettings().Apply(settings, config);
 }
 

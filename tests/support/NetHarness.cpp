@@ -4,6 +4,37 @@
 #include "network/Network.h"
 
 namespace test {
+namespace {
+
+// A server transport on a busy core: sending what a step queued takes virtual time.
+class BusyCore final : public net::ServerTransport {
+ public:
+  BusyCore(std::unique_ptr<net::ServerTransport> inner, platform::VirtualClock& clock, double seconds)
+      : inner_(std::move(inner)), clock_(clock), seconds_(seconds) {}
+  bool Poll(net::TransportEvent& event, int waitMs) override { return inner_->Poll(event, waitMs); }
+  void Send(net::PeerId peer, net::Channel channel, std::span<const std::uint8_t> data) override {
+    inner_->Send(peer, channel, data);
+  }
+  void Disconnect(net::PeerId peer) override { inner_->Disconnect(peer); }
+  void DisconnectNow(net::PeerId peer) override { inner_->DisconnectNow(peer); }
+  void Flush() override {
+    inner_->Flush();
+    clock_.Advance(seconds_);
+  }
+  std::string Describe(net::PeerId peer) const override { return inner_->Describe(peer); }
+  std::string Address(net::PeerId peer) const override { return inner_->Address(peer); }
+  net::WireCounters Wire() const override { return inner_->Wire(); }
+  bool InProcess(net::PeerId peer) const override { return inner_->InProcess(peer); }
+  net::GuardCounters Guards() const override { return inner_->Guards(); }
+  std::size_t QueuedBytes(net::PeerId peer) const override { return inner_->QueuedBytes(peer); }
+
+ private:
+  std::unique_ptr<net::ServerTransport> inner_;
+  platform::VirtualClock& clock_;
+  double seconds_;
+};
+
+}  // namespace
 
 NetHarness::NetHarness(HarnessOptions options)
     : options_(std::move(options)),
@@ -15,6 +46,8 @@ NetHarness::NetHarness(HarnessOptions options)
     inProcess_ = joined.get();
     serverTransport_ = std::move(joined);
   }
+  if (options_.serverStepSeconds > 0)
+    serverTransport_ = std::make_unique<BusyCore>(std::move(serverTransport_), *clock_, options_.serverStepSeconds);
   server_ =
       std::make_unique<net::Server>(*serverTransport_, options_.server, [c = clock_] { return c->RealSeconds(); });
   if (options_.referees) server_->AttachReferees(&referees_);

@@ -28,6 +28,9 @@ struct HarnessOptions {
   // Every room gets a referee seat (Server::AttachReferees); a test seats
   // its referee with AddInProcess and a join of the room.
   bool referees = false;
+  // Virtual seconds each server step spends working (a busy core): the clock
+  // moves on by this much while the step sends what it has.
+  double serverStepSeconds = 0;
 };
 
 class NetHarness {
