@@ -117,13 +117,18 @@ TEST(EnetGuards, PacketsStartedAndNeverFinishedAreBoundedOverAllPeers) {
     ASSERT_TRUE(SendUnfinishedPacket(*d->t, 100 * 1024));
     Drive(server, dialers, 0.1);
   }
-  Drive(server, dialers, 0.5);
-  // 100 KiB each: the bound holds three; every later one cut off the one holding the most.
+  // 100 KiB each: the bound holds three; every later one cut off the one
+  // holding the most. A busy machine can drop fragments on loopback, and
+  // ENet sends them again after its own timeout, so wait for the outcome.
+  auto stillThere = [&] {
+    int n = 0;
+    for (auto& d : dialers) n += d->closed ? 0 : 1;
+    return n;
+  };
+  Drive(server, dialers, 20, [&] { return server.disconnected >= 5 && stillThere() <= 3; });
   EXPECT_EQ(server.t->Guards().peersCutOff, 5u);
   EXPECT_EQ(server.disconnected, 5);
-  int stillThere = 0;
-  for (auto& d : dialers) stillThere += d->closed ? 0 : 1;
-  EXPECT_EQ(stillThere, 3);
+  EXPECT_EQ(stillThere(), 3);
 }
 
 }  // namespace
