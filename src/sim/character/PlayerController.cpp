@@ -20,6 +20,7 @@
 #include "sim/combat/MeleeWeaponController.h"
 #include "sim/match/GameManager.h"
 #include "sim/match/RemoteCalls.h"
+#include "sim/room/RoomRoles.h"
 
 namespace Morvet {
 
@@ -230,6 +231,7 @@ void PlayerController::Update() {
     isFalling = mc && mc->velocity().y < 0;
     if (isMine()) {
       OwnerStep(dt);
+      RecordRefereeMotion();
     } else {
       InterpolateRemote(dt);
     }
@@ -256,6 +258,18 @@ void PlayerController::Update() {
   }
   DetectDeath();
   AnnounceMotion();
+}
+
+void PlayerController::RecordRefereeMotion() {
+  // The referee's own characters (bots) leave a track of where they were, a
+  // sample a stream interval apart, for the rewind of the hits on them.
+  constexpr double kSampleInterval = 0.05;
+  const net::Client* c = context().Get<platform::Network>().client();
+  GameManager* g = gm.Get();
+  MovementController* mc = movementController.Get();
+  if (!c || !g || !mc || !IsRefereeClient(*c)) return;
+  const double now = g->NetworkTime();
+  if (motion.empty() || now - motion.last().at >= kSampleInterval) motion.Add(now, mc->position());
 }
 
 void PlayerController::FollowOwnership() {

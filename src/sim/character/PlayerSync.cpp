@@ -6,9 +6,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "network/Network.h"
+#include "platform/core/Context.h"
 #include "platform/core/Log.h"
 #include "sim/character/MovementController.h"
 #include "sim/character/PlayerController.h"
+#include "sim/match/ClaimJudge.h"
+#include "sim/room/RoomRoles.h"
 
 namespace Morvet {
 
@@ -88,6 +92,11 @@ void PlayerController::OnStreamRead(net::StreamReader& in, double sentTime) {
     platform::log::Warn("PlayerController: malformed state record ignored");
     return;
   }
+  // On the referee a position the character cannot have reached is refused.
+  if (flags & kHasBody)
+    if (const net::Client* c = context().Get<platform::Network>().client(); c && IsRefereeClient(*c))
+      if (const platform::NetworkView* v = view(); v && !JudgeMove(*this, v->ownerNumber(), body, "state stream"))
+        return;
   latestPos = body;
   nMousePos = {aim.x, aim.y, 0};
   moving = flags & kWalking;

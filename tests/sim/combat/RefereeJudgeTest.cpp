@@ -8,13 +8,18 @@
 #include <algorithm>
 
 #include "network/Network.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "sim/character/CharacterBlueprint.h"
 #include "sim/character/PlayerController.h"
 #include "sim/combat/Weapon.h"
 #include "sim/combat/WeaponCode.h"
 #include "sim/data/CharacterData.h"
 #include "sim/data/CombatData.h"
+#include "sim/map/GameMap.h"
 #include "sim/match/CallChecks.h"
 #include "sim/match/ClaimJudge.h"
+#include "sim/match/HitReach.h"
 #include "sim/match/MatchRoom.h"
 #include "sim/match/RemoteCalls.h"
 
@@ -56,6 +61,50 @@ class RefereedMatch : public testing::Test {
     room.RunFor(0.5);
     annId = MatchRoom::Gm(ann)->HumanId(ann->client->LocalNumber());
     bobId = MatchRoom::Gm(ann)->HumanId(bob->client->LocalNumber());
+    StandInSight();
+  }
+
+  // Ann's character stands at a spawn point clear of the map's fixtures (a
+  // portal would take her away) and bob's behind her (her shots fly the way
+  // she faces), in her line of sight: their clients move them there while
+  // the referee forgets their tracks, so that it takes the moves for fresh
+  // starts rather than teleports.
+  void StandInSight() {
+    Morvet::PlayerController* her = Pc(ann, annId);
+    Morvet::PlayerController* him = Pc(bob, bobId);
+    ASSERT_TRUE(her && him);
+    const auto& physics = ann->context->Get<platform::PhysicsWorld>();
+    Morvet::GameMap* map = MatchRoom::Gm(ann)->getActiveMap();
+    const platform::Transform* solids = &map->ground->transform();
+    auto free = [&](platform::Vec2 feet) {
+      const platform::Vec2 middle = feet + platform::Vec2{0, Morvet::kCharacterBodySize.y / 2 + 0.05f};
+      for (platform::Collider* c : physics.OverlapBoxAll(middle, Morvet::kCharacterBodySize * 2.0f))
+        if (!c->gameObject().GetComponentInParent<Morvet::PlayerController>()) return false;
+      return true;
+    };
+    std::optional<std::pair<platform::Vec2, platform::Vec2>> spots;
+    const float behind = her->transform().localScale.x < 0 ? 1.0f : -1.0f;
+    for (std::size_t i = 0; i < map->playerSpawnPoints.size() && !spots; ++i) {
+      const platform::Vec2 at = map->PlayerSpawnPosition(static_cast<int>(i)).xy();
+      if (!free(at)) continue;
+      for (float d : {1.5f, 2.5f, 3.5f})
+        if (const platform::Vec2 p{at.x + behind * d, at.y}; free(p) && Morvet::ClearLine(physics, solids, at, p)) {
+          spots = std::pair{at, p};
+          break;
+        }
+    }
+    ASSERT_TRUE(spots) << "no spawn point with room beside it";
+    her->Teleport({spots->first.x, spots->first.y, 0});
+    him->Teleport({spots->second.x, spots->second.y, 0});
+    int frames = 0;
+    room.RunUntil(
+        [&] {
+          for (int id : {annId, bobId})
+            if (Morvet::PlayerController* seen = Pc(ref, id)) seen->motion = {};
+          return ++frames > 60;
+        },
+        2);
+    room.RunFor(0.3);
   }
 
   static Morvet::PlayerController* Pc(Peer* seenBy, int id) {
@@ -75,14 +124,14 @@ class RefereedMatch : public testing::Test {
     return out;
   }
   int Refusals() { return ref->context->Get<Morvet::ClaimLedger>().RefusalsOf(ann->client->LocalNumber()); }
-  // Ann's character fires `shots` shots into the sky.
+  // Ann's character fires `shots` shots into the sky, away from bob.
   void Fire(int shots) {
     Morvet::PlayerController* own = Pc(ann, annId);
     ASSERT_NE(own, nullptr);
     const platform::Vec2 at = own->transform().position().xy();
     for (int i = 0; i < shots; ++i)
-      Morvet::calls::Shoot.Send(*own->view(), net::Target::All, net::Vec3{at.x, at.y + 30, 0}, net::Vec2{at.x, at.y},
-                                net::Vec2{0, 0});
+      Morvet::calls::Shoot.Send(*own->view(), net::Target::All, net::Vec3{at.x + 30, at.y + 30, 0},
+                                net::Vec2{at.x, at.y}, net::Vec2{0, 0});
     room.RunFor(0.3);
   }
   // Ann's client claims a hit on bob.
