@@ -229,9 +229,9 @@ void PlayerController::Update() {
       AnnounceInvulnerability(false);
     }
     isFalling = mc && mc->velocity().y < 0;
+    RecordRefereeMotion();
     if (isMine()) {
       OwnerStep(dt);
-      RecordRefereeMotion();
     } else {
       InterpolateRemote(dt);
     }
@@ -261,15 +261,18 @@ void PlayerController::Update() {
 }
 
 void PlayerController::RecordRefereeMotion() {
-  // The referee's own characters (bots) leave a track of where they were, a
-  // sample a stream interval apart, for the rewind of the hits on them.
+  // On the referee every character leaves a track of where its copy was, a
+  // sample a stream interval apart, for the rewind of the hits on it: a
+  // bot's is its motion, a player's copy's is kept beside the positions its
+  // driver published.
   constexpr double kSampleInterval = 0.05;
   const net::Client* c = context().Get<platform::Network>().client();
   GameManager* g = gm.Get();
   MovementController* mc = movementController.Get();
   if (!c || !g || !mc || !IsRefereeClient(*c)) return;
   const double now = g->NetworkTime();
-  if (motion.empty() || now - motion.last().at >= kSampleInterval) motion.Add(now, mc->position());
+  MotionTrack& track = isMine() ? motion : shown;
+  if (track.empty() || now - track.last().at >= kSampleInterval) track.Add(now, mc->position());
 }
 
 void PlayerController::FollowOwnership() {

@@ -102,6 +102,8 @@ class PlayerController : public platform::Component, public platform::StreamObse
   // positions, or its own for a bot), and when it last put it back.
   MotionTrack motion;
   double motionCorrectedAt = -1e9;
+  // On the referee: where its copy of a player's character was.
+  MotionTrack shown;
 
   // ---- read-only properties ----
   // The visible body (characters[curCharacterID]); nullptr without bodies.

@@ -65,9 +65,24 @@ std::string ReachRefusal(Reach r, const std::string& weapon) {
                              : "the victim was out of range of every " + weapon + " shot";
 }
 
-// The victim's positions from `kMaxRewind` before `since` up to `now`.
+// The victim's positions from `kMaxRewind` before `since` up to `now`: where
+// its driver put it, and where the referee's copy of it was (other clients'
+// copies follow the same calls and stream, and the attacker aimed at its own).
 std::vector<platform::Vec2> RewoundTrack(const PlayerController& victim, double since, double now) {
   std::vector<platform::Vec2> at = victim.motion.Between(since - kMaxRewind, now);
+  const std::vector<platform::Vec2> shown = victim.shown.Between(since - kMaxRewind, now);
+  at.insert(at.end(), shown.begin(), shown.end());
+  // A victim that went through a portal meanwhile may have stood at any of
+  // the map's portal exits on the attacker's screen: the copies take the
+  // exit the call draws, and the stream then moves them on.
+  const double from = since - kMaxRewind;
+  if (victim.motion.RestartedWithin(from, now) || victim.motion.JumpedWithin(from, now) ||
+      victim.shown.JumpedWithin(from, now))
+    if (const GameManager* gm = GameManager::instance(victim.context()); gm && gm->getActiveMap())
+      for (const GameMap::PortalSlot& slot : gm->getActiveMap()->portals)
+        if (const platform::GameObject* o = slot.object.Get())
+          if (const Portal* p = o->GetComponent<Portal>())
+            at.push_back((o->transform().position() + p->exitPoint).xy());
   // A victim the referee has no track of yet (its copy has just been made)
   // is judged where its copy is.
   if (at.empty()) at.push_back(victim.transform().position().xy());

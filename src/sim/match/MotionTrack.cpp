@@ -24,6 +24,23 @@ void MotionTrack::Add(double at, platform::Vec2 pos) {
 void MotionTrack::Restart(double at, platform::Vec2 pos) {
   Add(at, pos);
   restart_ = samples_.size() - 1;
+  std::erase_if(restarts_, [&](double t) { return at - t > kKeep; });
+  restarts_.push_back(at);
+}
+
+bool MotionTrack::RestartedWithin(double from, double to) const {
+  return std::any_of(restarts_.begin(), restarts_.end(), [&](double t) { return t >= from && t <= to; });
+}
+
+bool MotionTrack::JumpedWithin(double from, double to) const {
+  const MoveLimits limits;
+  for (std::size_t i = 1; i < samples_.size(); ++i)
+    if (samples_[i].at >= from && samples_[i].at <= to) {
+      const platform::Vec2 d = samples_[i].pos - samples_[i - 1].pos;
+      if (d.Length() > std::max({limits.run, limits.rise, limits.fall}) * (samples_[i].at - samples_[i - 1].at) + 1)
+        return true;
+    }
+  return false;
 }
 
 std::optional<platform::Vec2> MotionTrack::At(double t) const {

@@ -49,10 +49,16 @@ class MotionTrack {
   // last restart (the long gaps catch a steady speed hack that each short
   // gap's jitter allowance would let through).
   bool Reachable(double at, platform::Vec2 to, const MoveLimits& limits) const;
+  // Whether it restarted between `from` and `to`.
+  bool RestartedWithin(double from, double to) const;
+  // Whether two samples between `from` and `to` lie further apart than any
+  // motion covers in their time (a portal pass of a copy the referee moves).
+  bool JumpedWithin(double from, double to) const;
 
  private:
   std::deque<Sample> samples_;
-  std::size_t restart_ = 0;  // index of the first sample that bounds moves
+  std::size_t restart_ = 0;       // index of the first sample that bounds moves
+  std::vector<double> restarts_;  // when it restarted, oldest first
 };
 
 // Whether going from `a` to `b` fits `limits`.
