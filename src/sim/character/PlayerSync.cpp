@@ -92,11 +92,14 @@ void PlayerController::OnStreamRead(net::StreamReader& in, double sentTime) {
     platform::log::Warn("PlayerController: malformed state record ignored");
     return;
   }
-  // On the referee a position the character cannot have reached is refused.
-  if (flags & kHasBody)
-    if (const net::Client* c = context().Get<platform::Network>().client(); c && IsRefereeClient(*c))
-      if (const platform::NetworkView* v = view(); v && !JudgeMove(*this, v->ownerNumber(), body, "state stream"))
-        return;
+  // On the referee a position the character cannot have reached is refused;
+  // a record without one (or with none, the origin, as a body's that has
+  // gone publishes and the copies ignore) says it is where it was.
+  if (const net::Client* c = context().Get<platform::Network>().client(); c && IsRefereeClient(*c)) {
+    const platform::NetworkView* v = view();
+    if (!(flags & kHasBody) || body.SqrLength() < 1e-10f) StoodStill(*this);
+    else if (v && !JudgeMove(*this, v->ownerNumber(), body, "state stream")) return;
+  }
   latestPos = body;
   nMousePos = {aim.x, aim.y, 0};
   moving = flags & kWalking;

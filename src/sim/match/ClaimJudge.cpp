@@ -139,6 +139,7 @@ MoveLimits MatchMoveLimits(platform::Context& ctx) {
   if (map)
     for (const GameMap::JumpPadSlot& pad : map->jumpPads) l.rise = std::max(l.rise, pad.data.force);
   const float g = std::abs(ctx.Get<platform::PhysicsWorld>().gravity().y);
+  l.gravity = g;
   // The longest fall: from the top of the highest take-off at the top of the
   // map to its bottom.
   const float height = map ? 2 * map->bounds.y : 100.0f;
@@ -212,6 +213,11 @@ std::string HitRefusal(const PlayerController& victim, int from, int value, bool
   if ((held && value <= held->stats.damage) || value == combat.melee.damage)
     return platform::log::Concat("a damage of ", value, " with no shot or strike behind it");
   return platform::log::Concat("a damage of ", value, " is more than the attacker's weapon, strike or grenade deals");
+}
+
+void StoodStill(PlayerController& pc) {
+  const GameManager* gm = GameManager::instance(pc.context());
+  if (gm && !pc.isDead && !pc.motion.empty()) pc.motion.Add(gm->NetworkTime(), pc.motion.last().pos);
 }
 
 bool JudgeMove(PlayerController& pc, int sender, platform::Vec2 pos, const std::string& call) {

@@ -58,6 +58,10 @@ std::string HitRefusal(const PlayerController& victim, int from, int value, bool
 // honest position on every screen, its owner's too.
 bool JudgeMove(PlayerController& pc, int sender, platform::Vec2 pos, const std::string& call);
 
+// On the referee: a record of `pc`'s driver that left its position out says
+// it is where it was.
+void StoodStill(PlayerController& pc);
+
 // The fastest honest motion in the match of `ctx`: its characters' walking
 // and jumping, the active map's jump pads and the longest fall in the map.
 MoveLimits MatchMoveLimits(platform::Context& ctx);

@@ -9,7 +9,10 @@ bool WithinLimits(const MotionTrack::Sample& a, const MotionTrack::Sample& b, co
   const double dt = std::max(0.0, b.at - a.at) + limits.jitter;
   const platform::Vec2 d = b.pos - a.pos;
   if (std::abs(d.x) > limits.run * dt + limits.slack) return false;
-  if (d.y > limits.rise * dt + limits.slack) return false;
+  // Upward no higher than one take-off carries it (a record comes at least
+  // every stream interval while it moves).
+  const double apex = limits.gravity > 0 ? limits.rise * limits.rise / (2 * limits.gravity) : 1e9;
+  if (d.y > std::min(limits.rise * dt, apex + limits.rise * limits.jitter) + limits.slack) return false;
   return -d.y <= limits.fall * dt + limits.slack;
 }
 
@@ -67,7 +70,9 @@ std::vector<platform::Vec2> MotionTrack::Between(double from, double to) const {
 
 bool MotionTrack::Reachable(double at, platform::Vec2 to, const MoveLimits& limits) const {
   for (std::size_t i = restart_; i < samples_.size(); ++i)
-    if (!WithinLimits(samples_[i], Sample{at, to}, limits)) return false;
+    if ((at - samples_[i].at <= kBaseline || i + 1 == samples_.size()) &&
+        !WithinLimits(samples_[i], Sample{at, to}, limits))
+      return false;
   return true;
 }
 

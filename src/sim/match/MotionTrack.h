@@ -22,6 +22,7 @@ struct MoveLimits {
   float fall = 45;
   double jitter = 0.25;
   float slack = 0.5f;
+  float gravity = 29.43f;
 };
 
 class MotionTrack {
@@ -33,6 +34,9 @@ class MotionTrack {
   // Seconds of samples kept: the longest a shot's hit may trail the shot
   // plus the rewind.
   static constexpr double kKeep = 4.0;
+  // Seconds back a new position is checked against the samples: long enough
+  // to catch a steady speed hack.
+  static constexpr double kBaseline = 2.0;
 
   void Add(double at, platform::Vec2 pos);
   // Starts over at `pos` (a pass through a portal, a correction): earlier
@@ -45,9 +49,9 @@ class MotionTrack {
   // The positions it held from `from` to `to`: the samples between, and the
   // one before `from` (where it still was at `from`).
   std::vector<platform::Vec2> Between(double from, double to) const;
-  // Whether `to` at time `at` is within `limits` of every sample since the
-  // last restart (the long gaps catch a steady speed hack that each short
-  // gap's jitter allowance would let through).
+  // Whether `to` at time `at` is within `limits` of the last sample and every
+  // sample of the last `kBaseline` seconds since the last restart (the long gaps catch a steady
+  // speed hack that each short gap's jitter allowance would let through).
   bool Reachable(double at, platform::Vec2 to, const MoveLimits& limits) const;
   // Whether it restarted between `from` and `to`.
   bool RestartedWithin(double from, double to) const;

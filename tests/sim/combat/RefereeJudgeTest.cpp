@@ -94,13 +94,20 @@ class RefereedMatch : public testing::Test {
         }
     }
     ASSERT_TRUE(spots) << "no spawn point with room beside it";
-    her->Teleport({spots->first.x, spots->first.y, 0});
-    him->Teleport({spots->second.x, spots->second.y, 0});
+    Place(spots->first, spots->second);
+  }
+
+  // Ann's and bob's clients move their characters to `hers` and `his` while
+  // the referee forgets their tracks, so that it takes the moves for fresh
+  // starts rather than teleports.
+  void Place(platform::Vec2 hers, platform::Vec2 his) {
+    Pc(ann, annId)->Teleport({hers.x, hers.y, 0});
+    Pc(bob, bobId)->Teleport({his.x, his.y, 0});
     int frames = 0;
     room.RunUntil(
         [&] {
           for (int id : {annId, bobId})
-            if (Morvet::PlayerController* seen = Pc(ref, id)) seen->motion = {};
+            if (Morvet::PlayerController* seen = Pc(ref, id)) seen->motion = {}, seen->shown = {};
           return ++frames > 60;
         },
         2);
@@ -256,6 +263,61 @@ TEST_F(RefereedMatch, AClaimInAnothersNameIsRefusedWhereItArrives) {
   room.RunFor(0.3);
   EXPECT_EQ(Healths(bobId), std::vector<int>(3, full));
   EXPECT_EQ(ref->context->Get<platform::Network>().refusals(), before + 1);
+}
+
+TEST_F(RefereedMatch, AHitOutOfSightIsRefused) {
+  const int full = Pc(bob, bobId)->health;
+  // Two spawn points with the ground between them, ann at one, bob at the other.
+  const auto& physics = ref->context->Get<platform::PhysicsWorld>();
+  Morvet::GameMap* map = MatchRoom::Gm(ref)->getActiveMap();
+  const platform::Transform* solids = &map->ground->transform();
+  const platform::Vec2 middle{0, Morvet::kCharacterBodySize.y / 2};
+  std::optional<std::pair<platform::Vec2, platform::Vec2>> spots;
+  const int n = static_cast<int>(map->playerSpawnPoints.size());
+  for (int i = 0; i < n && !spots; ++i)
+    for (int j = 0; j < n && !spots; ++j) {
+      const platform::Vec2 a = map->PlayerSpawnPosition(i).xy(), b = map->PlayerSpawnPosition(j).xy();
+      bool hidden = true;
+      for (float up : {0.15f, 0.65f, 1.15f})
+        hidden = hidden && !Morvet::ClearLine(physics, solids, a + middle, b + platform::Vec2{0, up});
+      if (i != j && hidden) spots = std::pair{a, b};
+    }
+  ASSERT_TRUE(spots) << "no two spawn points out of each other's sight";
+  Place(spots->first, spots->second);
+  room.RunFor(1.5);  // the rewind no longer reaches where they stood before
+  Morvet::PlayerController* own = Pc(ann, annId);
+  Fire(1);
+  Claim(Morvet::WeaponCodeFor(map, own->curWeapon->weaponId(), own->curCharacterID), true);
+  EXPECT_EQ(Refusals(), 1);
+  EXPECT_EQ(Healths(bobId), std::vector<int>(3, full));
+}
+
+TEST_F(RefereedMatch, AnImpossibleMoveIsRefusedAndPutBackOnEveryScreen) {
+  Morvet::PlayerController* own = Pc(ann, annId);
+  const platform::Vec2 was = own->transform().position().xy();
+  // The referee has her track (her client repeats her position now and then).
+  ASSERT_TRUE(room.RunUntil([&] { return !Pc(ref, annId)->motion.empty(); }, 3));
+  // A shot that says she stands 30 units away: refused, and backs no hit.
+  Morvet::calls::Shoot.Send(*own->view(), net::Target::All, net::Vec3{was.x, was.y + 30, 0},
+                            net::Vec2{was.x + 30, was.y + 30}, net::Vec2{0, 0});
+  room.RunFor(0.5);
+  EXPECT_EQ(Refusals(), 1);
+  EXPECT_FALSE(ref->context->Get<Morvet::ClaimLedger>().ShotWithin(annId, MatchRoom::Gm(ref)->NetworkTime(), 3));
+  // Her client moves her 30 units at once: refused, counted once however
+  // many records say so, and she is back where she was on every screen,
+  // her own included.
+  room.RunFor(1.2);
+  own->Teleport({was.x + 30, was.y, 0});
+  room.RunFor(1.0);
+  EXPECT_EQ(Refusals(), 2);
+  for (Peer* p : {ann, bob, ref}) {
+    SCOPED_TRACE(p->name);
+    EXPECT_LT(platform::Vec2::Distance(Pc(p, annId)->transform().position().xy(), was), 1.5f);
+  }
+  // Walking on from there stands.
+  own->Teleport({was.x + 0.3f, was.y, 0});
+  room.RunFor(0.5);
+  EXPECT_EQ(Refusals(), 2);
 }
 
 TEST_F(RefereedMatch, ForgedKillsAreTakenBackOnEveryBoard) {

@@ -80,7 +80,8 @@ TEST(ProjectileRange, IsTheFlightOfItsLifetimeOrUnbounded) {
 }
 
 TEST(MotionTrack, HonestMovesStandAndImpossibleOnesDoNot) {
-  const Morvet::MoveLimits limits{.run = 5.5f, .rise = 29, .fall = 45, .jitter = 0.25, .slack = 0.5f};
+  const Morvet::MoveLimits limits{
+      .run = 5.5f, .rise = 29, .fall = 45, .jitter = 0.25, .slack = 0.5f, .gravity = 29.43f};
   struct Case {
     const char* what;
     std::vector<Morvet::MotionTrack::Sample> before;
@@ -93,6 +94,7 @@ TEST(MotionTrack, HonestMovesStandAndImpossibleOnesDoNot) {
       {"a jump pad's launch", {{0, {0, 0}}}, {0.2, {1, 5.5f}}, true},
       {"a long fall", {{0, {0, 10}}}, {0.5, {0, -10}}, true},
       {"a teleport", {{0, {0, 0}}}, {0.1, {40, 40}}, false},
+      {"higher than a take-off carries, however long it stood", {{0, {0, 0}}}, {3.0, {0, 30}}, false},
       {"a speed hack of twice the walk, each step small",
        {{0, {0, 0}}, {0.5, {5.5f, 0}}, {1.0, {11, 0}}, {1.5, {16.5f, 0}}},
        {2.0, {22, 0}},
