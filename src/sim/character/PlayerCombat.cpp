@@ -118,10 +118,10 @@ void PlayerController::MeleeAttack() {
 
 void PlayerController::ThrowGrenade() {
   CharacterEvents::Of(context()).grenadeThrown.Raise(this);
-  if (const net::Client* c = context().Get<platform::Network>().client(); c && IsRefereeClient(*c))
-    if (GameManager* g = gm.Get())
-      context().Get<ClaimLedger>().GrenadeThrown(playerID(), g->NetworkTime(), RefereePosition(*this, g->NetworkTime()),
-                                                 ThrowSpeed(*this));
+  if (const net::Client* c = context().Get<platform::Network>().client(); c && IsRefereeClient(*c)) {
+    const double now = RefereeClock(context());
+    context().Get<ClaimLedger>().GrenadeThrown(playerID(), now, RefereePosition(*this, now), ThrowSpeed(*this));
+  }
   if (!isMine()) return;
   const platform::GameObject* point = grenadePoint.Get();
   const platform::GameObject* handler = weaponHandler.Get();
@@ -288,16 +288,17 @@ void PlayerController::RegisterCombatRpcs() {
       if (w && w->started() && w->curAmmo < 1)
         return context().Get<ClaimLedger>().Refused(info.sender, calls::Shoot.name(), "a shot with no ammo");
       if (!JudgeMove(*this, info.sender, ToVec2(pos), calls::Shoot.name())) return;
-      if (GameManager* g = gm.Get()) context().Get<ClaimLedger>().Fired(playerID(), g->NetworkTime(), ToVec2(pos));
+      context().Get<ClaimLedger>().Fired(playerID(), RefereeClock(context()), ToVec2(pos));
     }
     Shoot(ToVec3(aim), ToVec2(pos), ToVec2(vel));
   });
   calls::MeleeAttack.Handle(*v, *this, [this](const platform::RpcInfo& info) {
     // On the referee a player's strike backs its hits.
     const net::Client* c = context().Get<platform::Network>().client();
-    if (c && IsRefereeClient(*c) && info.sender != c->LocalNumber())
-      if (GameManager* g = gm.Get())
-        context().Get<ClaimLedger>().Struck(playerID(), g->NetworkTime(), RefereePosition(*this, g->NetworkTime()));
+    if (c && IsRefereeClient(*c) && info.sender != c->LocalNumber()) {
+      const double now = RefereeClock(context());
+      context().Get<ClaimLedger>().Struck(playerID(), now, RefereePosition(*this, now));
+    }
     MeleeAttack();
   });
   calls::ThrowGrenade.Handle(*v, *this, [this](const platform::RpcInfo&) { ThrowGrenade(); });

@@ -18,6 +18,7 @@
 #include "sim/character/PlayerControls.h"
 #include "sim/combat/Arming.h"
 #include "sim/combat/MeleeWeaponController.h"
+#include "sim/match/ClaimJudge.h"
 #include "sim/match/GameManager.h"
 #include "sim/match/RemoteCalls.h"
 #include "sim/room/RoomRoles.h"
@@ -270,7 +271,7 @@ void PlayerController::RecordRefereeMotion() {
   GameManager* g = gm.Get();
   MovementController* mc = movementController.Get();
   if (!c || !g || !mc || !IsRefereeClient(*c)) return;
-  const double now = g->NetworkTime();
+  const double now = RefereeClock(context());
   MotionTrack& track = isMine() ? motion : shown;
   if (track.empty() || now - track.last().at >= kSampleInterval) track.Add(now, mc->position());
 }

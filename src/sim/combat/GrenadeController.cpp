@@ -96,7 +96,7 @@ void GrenadeController::RefereeBlast(platform::Vec2 at) {
   const net::Client* c = context().Get<platform::Network>().client();
   GameManager* gm = GameManager::instance(context());
   if (!c || !gm || !owner || !IsRefereeClient(*c)) return;
-  if (!context().Get<ClaimLedger>().GrenadeBlast(owner->playerID, gm->NetworkTime(), at))
+  if (!context().Get<ClaimLedger>().GrenadeBlast(owner->playerID, RefereeClock(context()), at))
     platform::log::Info("referee: a grenade of participant ", owner->playerID, " went off out of its throw's reach");
 }
 

@@ -104,26 +104,29 @@ bool ThroughPortal(const GameManager& gm, const MotionTrack::Sample& from, const
                    const MoveLimits& limits) {
   const GameMap* map = gm.getActiveMap();
   if (!map) return false;
+  // Before it entered and after it left, it moved no more than the time
+  // between allows: sideways at a walk, up or down at the fastest rise or fall.
   const double dt = std::max(0.0, to.at - from.at) + limits.jitter;
-  const float reach =
-      static_cast<float>(std::max({limits.run, limits.rise, limits.fall}) * dt) + limits.slack + kCharacterBodySize.y;
+  const float side = static_cast<float>(limits.run * dt) + limits.slack + kCharacterBodySize.x;
+  const float upDown =
+      static_cast<float>(std::max(limits.rise, limits.fall) * dt) + limits.slack + kCharacterBodySize.y;
+  auto near = [&](platform::Vec2 at, platform::Vec2 centre, platform::Vec2 half) {
+    return std::abs(at.x - centre.x) <= half.x + side && std::abs(at.y - centre.y) <= half.y + upDown;
+  };
   for (const GameMap::PortalSlot& slot : map->portals) {
     const platform::GameObject* o = slot.object.Get();
     const Portal* entrance = o ? o->GetComponent<Portal>() : nullptr;
-    if (!entrance) continue;
-    const platform::Vec2 p = o->transform().position().xy(), half = slot.data.halfSize;
-    const platform::Vec2 off{std::max(0.0f, std::abs(from.pos.x - p.x) - half.x),
-                             std::max(0.0f, std::abs(from.pos.y - p.y) - half.y)};
-    if (off.Length() > reach) continue;
+    if (!entrance || !near(from.pos, o->transform().position().xy(), slot.data.halfSize)) continue;
     for (const platform::Ref<Portal>& e : entrance->exit)
-      if (const Portal* exit = e.Get();
-          exit && platform::Vec2::Distance(to.pos, (exit->transform().position() + exit->exitPoint).xy()) <= reach)
+      if (const Portal* exit = e.Get(); exit && near(to.pos, (exit->transform().position() + exit->exitPoint).xy(), {}))
         return true;
   }
   return false;
 }
 
 }  // namespace
+
+double RefereeClock(const platform::Context& ctx) { return ctx.time().unscaledTime; }
 
 MoveLimits MatchMoveLimits(platform::Context& ctx) {
   MoveLimits l;
@@ -154,7 +157,7 @@ std::string HitRefusal(const PlayerController& victim, int from, int value, bool
   if (!gm) return "no match";
   const PlayerController* attacker = CharacterOf(*gm, from);
   const CombatCatalog& combat = CombatCatalog::Of(ctx);
-  const double now = gm->NetworkTime();
+  const double now = RefereeClock(ctx);
   const bool threw = ctx.Get<ClaimLedger>().ThrewWithin(from, now, combat.grenade.delay + kGrenadeSlack);
   if (!attacker) {
     // A grenade outlives its thrower's body.
@@ -217,14 +220,14 @@ std::string HitRefusal(const PlayerController& victim, int from, int value, bool
 
 void StoodStill(PlayerController& pc) {
   const GameManager* gm = GameManager::instance(pc.context());
-  if (gm && !pc.isDead && !pc.motion.empty()) pc.motion.Add(gm->NetworkTime(), pc.motion.last().pos);
+  if (gm && !pc.isDead && !pc.motion.empty()) pc.motion.Add(RefereeClock(pc.context()), pc.motion.last().pos);
 }
 
 bool JudgeMove(PlayerController& pc, int sender, platform::Vec2 pos, const std::string& call) {
   platform::Context& ctx = pc.context();
   const GameManager* gm = GameManager::instance(ctx);
   if (!gm || pc.isDead) return true;
-  const double now = gm->NetworkTime();
+  const double now = RefereeClock(ctx);
   MotionTrack& track = pc.motion;
   if (track.empty()) {
     track.Add(now, pos);

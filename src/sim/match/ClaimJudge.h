@@ -71,6 +71,10 @@ MoveLimits MatchMoveLimits(platform::Context& ctx);
 // the view's interpolation earlier than the referee holds it.
 inline constexpr double kMaxRewind = 1.0;
 
+// The clock of the referee's records: its own real seconds, which run on
+// evenly (the network time is corrected as the clock probes come back).
+double RefereeClock(const platform::Context& ctx);
+
 // The referee's record of the match's claims.
 class ClaimLedger {
  public:

@@ -302,7 +302,7 @@ TEST_F(RefereedMatch, AnImpossibleMoveIsRefusedAndPutBackOnEveryScreen) {
                             net::Vec2{was.x + 30, was.y + 30}, net::Vec2{0, 0});
   room.RunFor(0.5);
   EXPECT_EQ(Refusals(), 1);
-  EXPECT_FALSE(ref->context->Get<Morvet::ClaimLedger>().ShotWithin(annId, MatchRoom::Gm(ref)->NetworkTime(), 3));
+  EXPECT_FALSE(ref->context->Get<Morvet::ClaimLedger>().ShotWithin(annId, Morvet::RefereeClock(*ref->context), 3));
   // Her client moves her 30 units at once: refused, counted once however
   // many records say so, and she is back where she was on every screen,
   // her own included.
