@@ -68,6 +68,7 @@ struct Outcome {
   bool played = false, removed = false, over = false;
   std::string reason;
   int publishedKills = 0, publishedOtherScore = 0;
+  int putBack = 0;  // times its own screen showed its character put back
 };
 
 Morvet::PlayerController* Own(Morvet::GameManager& gm) { return gm.ourPlayer.Get(); }
@@ -76,6 +77,8 @@ Morvet::PlayerController* Own(Morvet::GameManager& gm) { return gm.ourPlayer.Get
 struct SpeedHack {
   double last = 0, counted = 0;
   float direction = 1;
+  bool moved = false;
+  platform::Vec2 movedTo;  // where its last step put the body, if `moved`
 };
 void SpeedStep(platform::Context& ctx, Morvet::GameManager& gm, SpeedHack& hack, Outcome& out, double now) {
   double& last = hack.last;
@@ -86,6 +89,7 @@ void SpeedStep(platform::Context& ctx, Morvet::GameManager& gm, SpeedHack& hack,
   const Morvet::GameMap* map = gm.getActiveMap();
   if (!mc || !mc->hasRigidbody() || own->isDead || !map) {
     last = now;
+    hack.moved = false;
     return;
   }
   const double dt = last > 0 ? std::min(0.1, now - last) : 0;
@@ -94,10 +98,13 @@ void SpeedStep(platform::Context& ctx, Morvet::GameManager& gm, SpeedHack& hack,
   for (const Morvet::CharacterDataPtr& c : Morvet::PlayableCharacters(ctx))
     if (c) fastest = std::max(fastest, c->moveSpeed / 10);
   platform::Vec2 p = mc->position();
+  if (hack.moved && platform::Vec2::Distance(p, hack.movedTo) > 2) ++out.putBack;
   if (p.x > map->boundOffset.x + map->bounds.x * 0.7f) direction = -1;
   if (p.x < map->boundOffset.x - map->bounds.x * 0.7f) direction = 1;
   p.x += direction * 3 * fastest * static_cast<float>(dt);
   mc->SetPosition(p);
+  hack.movedTo = p;
+  hack.moved = true;
   if (now - counted >= 0.5) {
     counted = now;
     ++out.attempts;
@@ -301,7 +308,8 @@ int Run(const Options& o) {
                               {"reason", out.reason},
                               {"matchOver", out.over},
                               {"publishedKills", out.publishedKills},
-                              {"publishedOtherScore", out.publishedOtherScore}};
+                              {"publishedOtherScore", out.publishedOtherScore},
+                              {"putBackOnOwnScreen", out.putBack}};
   std::printf("%s\n", line.dump().c_str());
   client.Disconnect();
   for (int i = 0; i < 10; ++i) {
