@@ -12,7 +12,12 @@
 // weapon it does not hold), rapid-fire (ten hits of its own weapon every
 // half second), forged-score (writes its own kills and score),
 // never-ready (takes back its readiness), idle (never loads the match: the
-// room waits for nobody), teleport (shots from far away positions), none.
+// room waits for nobody), teleport (shots from 40 units away and its body
+// moved 10 units at once), speed (its body walks at three times the fastest
+// walk), no-sight (a real shot, then hits on everyone the ground hides from
+// it), out-of-range (a real shot, then hits on everyone beyond its weapon's
+// range), none. There is no pickup cheat: a pickup is the master client's
+// own touch, so no client claims one.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -27,16 +32,22 @@
 #include "net/EnetTransport.h"
 #include "network/Network.h"
 #include "platform/core/Context.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/settings/Settings.h"
 #include "referee/Referee.h"
 #include "referee/RefereeService.h"
+#include "sim/character/MovementController.h"
 #include "sim/character/PlayerController.h"
 #include "sim/combat/Weapon.h"
 #include "sim/combat/WeaponCode.h"
+#include "sim/data/CharacterData.h"
 #include "sim/data/CombatData.h"
+#include "sim/map/GameMap.h"
 #include "sim/match/CallChecks.h"
 #include "sim/match/GameManager.h"
+#include "sim/match/HitReach.h"
 #include "sim/match/RemoteCalls.h"
 #include "sim/online/Connector.h"
 #include "sim/room/RoomKeys.h"
@@ -57,9 +68,48 @@ struct Outcome {
   bool played = false, removed = false, over = false;
   std::string reason;
   int publishedKills = 0, publishedOtherScore = 0;
+  int putBack = 0;  // times its own screen showed its character put back
 };
 
 Morvet::PlayerController* Own(Morvet::GameManager& gm) { return gm.ourPlayer.Get(); }
+
+// The speed hack's frame: its body three times the fastest walk further on.
+struct SpeedHack {
+  double last = 0, counted = 0;
+  float direction = 1;
+  bool moved = false;
+  platform::Vec2 movedTo;  // where its last step put the body, if `moved`
+};
+void SpeedStep(platform::Context& ctx, Morvet::GameManager& gm, SpeedHack& hack, Outcome& out, double now) {
+  double& last = hack.last;
+  double& counted = hack.counted;
+  float& direction = hack.direction;
+  Morvet::PlayerController* own = Own(gm);
+  Morvet::MovementController* mc = own ? own->movementController.Get() : nullptr;
+  const Morvet::GameMap* map = gm.getActiveMap();
+  if (!mc || !mc->hasRigidbody() || own->isDead || !map) {
+    last = now;
+    hack.moved = false;
+    return;
+  }
+  const double dt = last > 0 ? std::min(0.1, now - last) : 0;
+  last = now;
+  float fastest = 0;
+  for (const Morvet::CharacterDataPtr& c : Morvet::PlayableCharacters(ctx))
+    if (c) fastest = std::max(fastest, c->moveSpeed / 10);
+  platform::Vec2 p = mc->position();
+  if (hack.moved && platform::Vec2::Distance(p, hack.movedTo) > 2) ++out.putBack;
+  if (p.x > map->boundOffset.x + map->bounds.x * 0.7f) direction = -1;
+  if (p.x < map->boundOffset.x - map->bounds.x * 0.7f) direction = 1;
+  p.x += direction * 3 * fastest * static_cast<float>(dt);
+  mc->SetPosition(p);
+  hack.movedTo = p;
+  hack.moved = true;
+  if (now - counted >= 0.5) {
+    counted = now;
+    ++out.attempts;
+  }
+}
 
 // One round of the chosen cheat.
 void Cheat(const Options& o, platform::Context& ctx, Morvet::GameManager& gm, Outcome& out) {
@@ -120,6 +170,43 @@ void Cheat(const Options& o, platform::Context& ctx, Morvet::GameManager& gm, Ou
       const platform::Vec3 at = own->transform().position();
       Morvet::calls::Shoot.Send(*own->view(), net::Target::All, net::Vec3{at.x + 1, at.y, 0},
                                 net::Vec2{at.x + 40, at.y + 40}, net::Vec2{0, 0});
+      // And the body itself, which its state stream publishes.
+      const Morvet::GameMap* map = gm.getActiveMap();
+      const float toward = map && at.x > map->boundOffset.x ? -1.0f : 1.0f;
+      own->Teleport({at.x + toward * 10, at.y + 2, 0});
+      out.attempts += 2;
+    }
+  } else if (o.cheat == "no-sight" || o.cheat == "out-of-range") {
+    // A real shot from where it stands, then hits on the victims it cannot
+    // reach from there.
+    const Morvet::Weapon* held = own ? own->curWeapon.Get() : nullptr;
+    const Morvet::GameMap* map = gm.getActiveMap();
+    const platform::GameObject* ground = map ? map->ground.Get() : nullptr;
+    if (!held || !own->view() || !ground || held->curAmmo < 1) return;
+    const platform::Vec2 at = own->transform().position().xy();
+    const auto& physics = ctx.Get<platform::PhysicsWorld>();
+    const float range = Morvet::ProjectileRange(held->stats, 1000);
+    const platform::Vec2 middle{0, 0.65f};
+    std::vector<Morvet::PlayerController*> victims;
+    for (Morvet::PlayerController* v : others()) {
+      const platform::Vec2 p = v->transform().position().xy();
+      const bool hidden =
+          !Morvet::ClearLine(physics, &ground->transform(), at + middle, p + middle) &&
+          !Morvet::ClearLine(physics, &ground->transform(), at + middle, p + platform::Vec2{0, 1.15f}) &&
+          !Morvet::ClearLine(physics, &ground->transform(), at + middle, p + platform::Vec2{0, 0.15f});
+      const bool far = platform::Vec2::Distance(at, p) > range + 4;
+      if (o.cheat == "no-sight" ? hidden && !far : far) victims.push_back(v);
+    }
+    if (victims.empty()) return;
+    const platform::Vec2 aim = victims.front()->transform().position().xy();
+    Morvet::calls::Shoot.Send(*own->view(), net::Target::All, net::Vec3{aim.x, aim.y, 0}, net::Vec2{at.x, at.y},
+                              net::Vec2{0, 0});
+    const int code = Morvet::WeaponCodeFor(map, held->weaponId(), own->curCharacterID);
+    for (Morvet::PlayerController* v : victims) {
+      const int before = v->health;
+      v->ApplyDamage(ownId, code, true);
+      v->Hurt(ownId, code, true);
+      if (v->health < before) ++out.victimsHealthDropped;
       ++out.attempts;
     }
   }
@@ -154,6 +241,7 @@ int Run(const Options& o) {
   ctx.scenes().LoadScene("MainMenu");
 
   Outcome out;
+  SpeedHack speed;
   bool searched = false;
   double nextCheat = 0, overAt = 0;
   const double end = Now() + o.seconds;
@@ -166,6 +254,21 @@ int Run(const Options& o) {
       connector->FindMatch();
     }
     Morvet::GameManager* gm = Morvet::GameManager::instance(ctx);
+    // Out of range starts with the starting weapon of the shortest range
+    // (whether it bought it or not), so that its victims are often beyond it.
+    if (o.cheat == "out-of-range" && client.InRoom() && !(gm && gm->gameStarted)) {
+      const auto& starting = Morvet::CharacterCatalog::Of(ctx).startingWeapons;
+      const auto& combat = Morvet::CombatCatalog::Of(ctx);
+      int shortest = 0;
+      for (int i = 0; i < static_cast<int>(starting.size()); ++i) {
+        const Morvet::WeaponData* w = combat.FindWeapon(starting[static_cast<std::size_t>(i)]);
+        const Morvet::WeaponData* best = combat.FindWeapon(starting[static_cast<std::size_t>(shortest)]);
+        if (w && best && Morvet::ProjectileRange(*w, 1000) < Morvet::ProjectileRange(*best, 1000)) shortest = i;
+      }
+      const net::Player* me = client.LocalPlayer();
+      if (me && Morvet::ReadInt(me->props, Morvet::PlayerKeys::chosenWeapon, false) != shortest)
+        client.SetLocalPlayerProperties({{Morvet::PlayerKeys::chosenWeapon, std::int32_t{shortest}}});
+    }
     // Readiness is taken back from the match scene's load on, to hold the start.
     if (gm && client.InRoom() && !gm->gameStarted && o.cheat == "never-ready" && Now() >= nextCheat) {
       nextCheat = Now() + 0.5;
@@ -181,6 +284,8 @@ int Run(const Options& o) {
         nextCheat = Now() + 0.5;
         Cheat(o, ctx, *gm, out);
       }
+      // The speed hack moves its body every frame, back and forth across the map.
+      if (o.cheat == "speed" && !gm->isGameOver) SpeedStep(ctx, *gm, speed, out, Now());
       if (gm->isGameOver && overAt == 0) overAt = Now();
     }
     if (overAt > 0 && Now() > overAt + 1) {
@@ -203,7 +308,8 @@ int Run(const Options& o) {
                               {"reason", out.reason},
                               {"matchOver", out.over},
                               {"publishedKills", out.publishedKills},
-                              {"publishedOtherScore", out.publishedOtherScore}};
+                              {"publishedOtherScore", out.publishedOtherScore},
+                              {"putBackOnOwnScreen", out.putBack}};
   std::printf("%s\n", line.dump().c_str());
   client.Disconnect();
   for (int i = 0; i < 10; ++i) {
@@ -237,11 +343,12 @@ int main(int argc, char** argv) {
     }
   }
   const std::vector<std::string> known{"none",         "instant-kill", "foreign-weapon", "rapid-fire",
-                                       "forged-score", "never-ready",  "idle",           "teleport"};
+                                       "forged-score", "never-ready",  "idle",           "teleport",
+                                       "speed",        "no-sight",     "out-of-range"};
   if (o.server.empty() || std::find(known.begin(), known.end(), o.cheat) == known.end()) {
     std::fprintf(stderr,
-                 "arena-cheat: --server HOST:PORT and --cheat (none, instant-kill, foreign-weapon, "
-                 "forged-score, never-ready, idle, teleport) are needed\n");
+                 "arena-cheat: --server HOST:PORT and --cheat (none, instant-kill, foreign-weapon, rapid-fire, "
+                 "forged-score, never-ready, idle, teleport, speed, no-sight, out-of-range) are needed\n");
     return 2;
   }
   referee::DeclareRefereeSettings();

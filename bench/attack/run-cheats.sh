@@ -10,7 +10,8 @@ set -euo pipefail
 build="${1:-build}"
 shift || true
 cheats=("$@")
-[ ${#cheats[@]} -gt 0 ] || cheats=(none instant-kill foreign-weapon rapid-fire forged-score never-ready idle teleport)
+[ ${#cheats[@]} -gt 0 ] ||
+  cheats=(none instant-kill foreign-weapon rapid-fire forged-score never-ready idle teleport speed no-sight out-of-range)
 length=20
 rules=(--set online.startCreatingBotsAfter=1 --set "match.gameLength=$length" --set match.respawnTime=1)
 work="$(mktemp -d /tmp/arena-cheats.XXXXXX)"

@@ -44,7 +44,7 @@ class RefereeSeat : public testing::Test {
     };
     m.client = std::make_unique<Client>(factory, [this] { return now_; });
     m.client->AddListener(&m.log);
-    m.client->Connect("0.2", name, "");
+    m.client->Connect("0.3", name, "");
     EXPECT_TRUE(Until([&] { return m.client->IsConnectedAndReady(); }));
     return m;
   }
@@ -84,7 +84,7 @@ TEST_F(RefereeSeat, TheRefereeIsTheMasterAndCountsInNoSizeOrList) {
   Member& ann = Connect("ann");
   ann.client->CreateRoom("duel", OfTwo());
   ASSERT_TRUE(Until([&] { return ann.client->InRoom(); }));
-  ASSERT_EQ(asked_.rooms, std::vector<std::string>{"duel@0.2"});
+  ASSERT_EQ(asked_.rooms, std::vector<std::string>{"duel@0.3"});
   // The seat is the referee's from the start: the creator is no master.
   EXPECT_FALSE(ann.client->IsMasterClient());
   EXPECT_TRUE(ann.client->IsHost());

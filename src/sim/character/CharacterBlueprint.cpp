@@ -20,7 +20,6 @@ namespace {
 constexpr float kGroundProbeRadius = 0.12f;
 constexpr Vec2 kGroundProbeOffset{0, -0.02f};
 constexpr float kWeaponHandlerHeight = 0.62f;
-constexpr float kGrenadePointReach = 0.5f;
 constexpr int kMaxShield = 100;
 
 }  // namespace

@@ -19,6 +19,8 @@ inline constexpr const char* kCharacterBlueprint = "Player";
 
 // Body layout in world units; the character's position is at its feet.
 inline constexpr platform::Vec2 kCharacterBodySize{0.7f, 1.3f};
+// How far ahead of the weapon handler a grenade leaves the hand.
+inline constexpr float kGrenadePointReach = 0.5f;
 
 void RegisterCharacterSimulation(platform::World& world, const std::string& name = kCharacterBlueprint);
 

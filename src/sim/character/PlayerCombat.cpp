@@ -10,6 +10,7 @@
 #include "platform/core/Context.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
+#include "sim/character/CharacterBlueprint.h"
 #include "sim/character/CharacterEvents.h"
 #include "sim/character/MovementController.h"
 #include "sim/character/PlayerController.h"
@@ -21,6 +22,7 @@
 #include "sim/combat/RpcArgs.h"
 #include "sim/combat/Weapon.h"
 #include "sim/combat/WeaponCode.h"
+#include "sim/data/CombatData.h"
 #include "sim/match/ClaimJudge.h"
 #include "sim/match/GameManager.h"
 #include "sim/match/RemoteCalls.h"
@@ -34,6 +36,19 @@ namespace {
 platform::Vec2 BodyPosition(const PlayerController& pc) {
   const MovementController* mc = pc.movementController.Get();
   return mc && mc->hasRigidbody() ? mc->position() : pc.transform().position().xy();
+}
+
+// Where the referee holds the character at `now`: its track, else its copy.
+platform::Vec2 RefereePosition(const PlayerController& pc, double now) {
+  if (std::optional<platform::Vec2> at = pc.motion.At(now)) return *at;
+  return BodyPosition(pc);
+}
+
+// The fastest grenade throw of the character: its throw force over the reach
+// of the grenade point, on the grenade's mass.
+float ThrowSpeed(const PlayerController& pc) {
+  const float mass = CombatCatalog::Of(pc.context()).grenade.mass;
+  return pc.grenadeThrowForce * kGrenadePointReach / (mass > 0 ? mass : 1.0f);
 }
 
 platform::Vec2 BodyVelocity(const PlayerController& pc) {
@@ -103,8 +118,10 @@ void PlayerController::MeleeAttack() {
 
 void PlayerController::ThrowGrenade() {
   CharacterEvents::Of(context()).grenadeThrown.Raise(this);
-  if (const net::Client* c = context().Get<platform::Network>().client(); c && IsRefereeClient(*c))
-    if (GameManager* g = gm.Get()) context().Get<ClaimLedger>().GrenadeThrown(playerID(), g->NetworkTime());
+  if (const net::Client* c = context().Get<platform::Network>().client(); c && IsRefereeClient(*c)) {
+    const double now = RefereeClock(context());
+    context().Get<ClaimLedger>().GrenadeThrown(playerID(), now, RefereePosition(*this, now), ThrowSpeed(*this));
+  }
   if (!isMine()) return;
   const platform::GameObject* point = grenadePoint.Get();
   const platform::GameObject* handler = weaponHandler.Get();
@@ -166,6 +183,16 @@ void PlayerController::TriggerDeadZone(platform::Vec2 position) {
   else transform().SetPosition(position);
   networkPos = position;
   DeadZoned();
+}
+
+void PlayerController::PutBack(platform::Vec2 position) {
+  MovementController* mc = movementController.Get();
+  if (mc) {
+    mc->SetPosition(position);
+    mc->SetVelocity({0, 0});
+  }
+  transform().SetPosition({position.x, position.y, transform().position().z});
+  networkPos = latestPos = positionAtLastPacket = position;
 }
 
 void PlayerController::DeadZoned() {
@@ -255,19 +282,23 @@ void PlayerController::RegisterCombatRpcs() {
   calls::Shoot.Handle(*v, *this, [this](const platform::RpcInfo& info, net::Vec3 aim, net::Vec2 pos, net::Vec2 vel) {
     // On the referee a player's shot backs its hits, if its weapon has ammo.
     const net::Client* c = context().Get<platform::Network>().client();
+    // From where its character can be.
     if (c && IsRefereeClient(*c) && info.sender != c->LocalNumber()) {
       const Weapon* w = curWeapon.Get();
       if (w && w->started() && w->curAmmo < 1)
         return context().Get<ClaimLedger>().Refused(info.sender, calls::Shoot.name(), "a shot with no ammo");
-      if (GameManager* g = gm.Get()) context().Get<ClaimLedger>().Fired(playerID(), g->NetworkTime());
+      if (!JudgeMove(*this, info.sender, ToVec2(pos), calls::Shoot.name())) return;
+      context().Get<ClaimLedger>().Fired(playerID(), RefereeClock(context()), ToVec2(pos));
     }
     Shoot(ToVec3(aim), ToVec2(pos), ToVec2(vel));
   });
   calls::MeleeAttack.Handle(*v, *this, [this](const platform::RpcInfo& info) {
     // On the referee a player's strike backs its hits.
     const net::Client* c = context().Get<platform::Network>().client();
-    if (c && IsRefereeClient(*c) && info.sender != c->LocalNumber())
-      if (GameManager* g = gm.Get()) context().Get<ClaimLedger>().Struck(playerID(), g->NetworkTime());
+    if (c && IsRefereeClient(*c) && info.sender != c->LocalNumber()) {
+      const double now = RefereeClock(context());
+      context().Get<ClaimLedger>().Struck(playerID(), now, RefereePosition(*this, now));
+    }
     MeleeAttack();
   });
   calls::ThrowGrenade.Handle(*v, *this, [this](const platform::RpcInfo&) { ThrowGrenade(); });
@@ -281,6 +312,7 @@ void PlayerController::RegisterCombatRpcs() {
                              [this](const platform::RpcInfo&, std::int32_t h, std::int32_t s) { UpdateOthers(h, s); });
   calls::TriggerDeadZone.Handle(*v, *this,
                                 [this](const platform::RpcInfo&, net::Vec2 pos) { TriggerDeadZone(ToVec2(pos)); });
+  calls::PutBack.Handle(*v, *this, [this](const platform::RpcInfo&, net::Vec2 pos) { PutBack(ToVec2(pos)); });
   calls::GrabWeapon.Handle(
       *v, *this, [this](const platform::RpcInfo&, std::int32_t id, std::int32_t point) { GrabWeapon(id, point); });
   calls::ReceivePowerUp.Handle(

@@ -18,8 +18,10 @@
 #include "sim/character/PlayerControls.h"
 #include "sim/combat/Arming.h"
 #include "sim/combat/MeleeWeaponController.h"
+#include "sim/match/ClaimJudge.h"
 #include "sim/match/GameManager.h"
 #include "sim/match/RemoteCalls.h"
+#include "sim/room/RoomRoles.h"
 
 namespace Morvet {
 
@@ -228,6 +230,7 @@ void PlayerController::Update() {
       AnnounceInvulnerability(false);
     }
     isFalling = mc && mc->velocity().y < 0;
+    RecordRefereeMotion();
     if (isMine()) {
       OwnerStep(dt);
     } else {
@@ -256,6 +259,21 @@ void PlayerController::Update() {
   }
   DetectDeath();
   AnnounceMotion();
+}
+
+void PlayerController::RecordRefereeMotion() {
+  // On the referee every character leaves a track of where its copy was, a
+  // sample a stream interval apart, for the rewind of the hits on it: a
+  // bot's is its motion, a player's copy's is kept beside the positions its
+  // driver published.
+  constexpr double kSampleInterval = 0.05;
+  const net::Client* c = context().Get<platform::Network>().client();
+  GameManager* g = gm.Get();
+  MovementController* mc = movementController.Get();
+  if (!c || !g || !mc || !IsRefereeClient(*c)) return;
+  const double now = RefereeClock(context());
+  MotionTrack& track = isMine() ? motion : shown;
+  if (track.empty() || now - track.last().at >= kSampleInterval) track.Add(now, mc->position());
 }
 
 void PlayerController::FollowOwnership() {

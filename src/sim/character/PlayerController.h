@@ -26,6 +26,7 @@
 #include "platform/core/Math.h"
 #include "sim/character/CharacterEvents.h"
 #include "sim/data/CharacterData.h"
+#include "sim/match/MotionTrack.h"
 #include "sim/room/PlayerInstance.h"
 #include "sim/room/StateRecord.h"
 
@@ -97,6 +98,12 @@ class PlayerController : public platform::Component, public platform::StreamObse
   platform::Vec2 positionAtLastPacket;
   platform::Vec2 latestPos;
   platform::Vec2 networkPos;
+  // On the referee: where the character has been (its driver's published
+  // positions, or its own for a bot), and when it last put it back.
+  MotionTrack motion;
+  double motionCorrectedAt = -1e9;
+  // On the referee: where its copy of a player's character was.
+  MotionTrack shown;
 
   // ---- read-only properties ----
   // The visible body (characters[curCharacterID]); nullptr without bodies.
@@ -149,6 +156,8 @@ class PlayerController : public platform::Component, public platform::StreamObse
   void JudgeHit(int sender, int fromPlayer, int value, bool gun);
   void UpdateOthers(int curHealth, int curShield);
   void TriggerDeadZone(platform::Vec2 position);
+  // The referee put the character back at `position` (a move it refused).
+  void PutBack(platform::Vec2 position);
   void GrabWeapon(int id, int getFromSpawnPoint);
   void ReceivePowerUp(int id, int getFromSpawnPoint);
   void Emote(int emote);
@@ -180,6 +189,7 @@ class PlayerController : public platform::Component, public platform::StreamObse
   // The owner removes the dead character's network object a second later.
   void ScheduleRemoval();
   void OwnerStep(float dt);
+  void RecordRefereeMotion();
   void RunDownMultikill(float dt);
   void DetectDeath();
   // Raises the motion event when moving, falling, dead or the pace changed.

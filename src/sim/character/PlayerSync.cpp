@@ -6,9 +6,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "network/Network.h"
+#include "platform/core/Context.h"
 #include "platform/core/Log.h"
 #include "sim/character/MovementController.h"
 #include "sim/character/PlayerController.h"
+#include "sim/match/ClaimJudge.h"
+#include "sim/room/RoomRoles.h"
 
 namespace Morvet {
 
@@ -87,6 +91,14 @@ void PlayerController::OnStreamRead(net::StreamReader& in, double sentTime) {
       ((flags & kHasInput) && !record::Read(in, flags & kWideInput, input))) {
     platform::log::Warn("PlayerController: malformed state record ignored");
     return;
+  }
+  // On the referee a position the character cannot have reached is refused;
+  // a record without one (or with none, the origin, as a body's that has
+  // gone publishes and the copies ignore) says it is where it was.
+  if (const net::Client* c = context().Get<platform::Network>().client(); c && IsRefereeClient(*c)) {
+    const platform::NetworkView* v = view();
+    if (!(flags & kHasBody) || body.SqrLength() < 1e-10f) StoodStill(*this);
+    else if (v && !JudgeMove(*this, v->ownerNumber(), body, "state stream")) return;
   }
   latestPos = body;
   nMousePos = {aim.x, aim.y, 0};

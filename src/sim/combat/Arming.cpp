@@ -33,7 +33,7 @@ Weapon* ArmCharacter(PlayerController& pc, const std::string& weaponId) {
   // The referee keeps what each participant held, for shots still under way.
   GameManager* gm = GameManager::instance(pc.context());
   if (const net::Client* c = gm ? gm->client() : nullptr; c && IsRefereeClient(*c))
-    pc.context().Get<ClaimLedger>().Armed(pc.playerID(), weaponId, gm->NetworkTime());
+    pc.context().Get<ClaimLedger>().Armed(pc.playerID(), weaponId, RefereeClock(pc.context()));
   return weapon;
 }
 

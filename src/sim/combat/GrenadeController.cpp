@@ -11,9 +11,11 @@
 #include "sim/combat/CombatEvents.h"
 #include "sim/combat/Records.h"
 #include "sim/combat/RpcArgs.h"
+#include "sim/match/ClaimJudge.h"
 #include "sim/match/GameManager.h"
 #include "sim/match/RemoteCalls.h"
 #include "sim/room/RoomKeys.h"
+#include "sim/room/RoomRoles.h"
 #include "sim/room/StateRecord.h"
 
 namespace Morvet {
@@ -71,7 +73,7 @@ void GrenadeController::Explode() {
   CombatEvents::Of(context()).effect.Raise({EffectKind::Explosion, explosionEffect, {at.x, at.y, 0}});
   for (platform::Collider* c : gameObject().GetComponentsInChildren<platform::Collider>()) c->SetEnabled(false);
   if (platform::GameObject* g = graphic.Get()) g->SetActive(false);
-  if (!IsOwner()) return;
+  if (!IsOwner()) return RefereeBlast(at.xy());
   GameManager* gm = GameManager::instance(context());
   auto& physics = context().Get<platform::PhysicsWorld>();
   const platform::Vec2 centre = at.xy();
@@ -88,6 +90,14 @@ void GrenadeController::Explode() {
   }
   if (view_ && view_->viewId() != 0) context().Get<platform::Network>().Destroy(&gameObject());
   else world().Destroy(&gameObject());
+}
+
+void GrenadeController::RefereeBlast(platform::Vec2 at) {
+  const net::Client* c = context().Get<platform::Network>().client();
+  GameManager* gm = GameManager::instance(context());
+  if (!c || !gm || !owner || !IsRefereeClient(*c)) return;
+  if (!context().Get<ClaimLedger>().GrenadeBlast(owner->playerID, RefereeClock(context()), at))
+    platform::log::Info("referee: a grenade of participant ", owner->playerID, " went off out of its throw's reach");
 }
 
 // The record: one byte saying which of position and velocity are wide

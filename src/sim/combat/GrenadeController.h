@@ -42,6 +42,8 @@ class GrenadeController : public platform::Component, public platform::StreamObs
   void ExplodeCallFromOwner();
   // The explosion on this client ("Explode"); the owner also deals the damage.
   void Explode();
+  // On the referee: where the grenade went off backs its thrower's hits.
+  void RefereeBlast(platform::Vec2 at);
 
   bool exploded() const { return exploded_; }
 

@@ -31,6 +31,8 @@ class GameMap : public platform::Component {
     JumpPadData data;
   };
 
+  // The parent of the map's solid ground, walls and platforms.
+  platform::Ref<platform::GameObject> ground;
   std::vector<platform::Ref<platform::GameObject>> playerSpawnPoints;
   std::vector<WeaponSpawnPoint> weaponSpawnPoints;
   std::vector<PowerUpSpawnPoint> powerUpSpawnPoints;

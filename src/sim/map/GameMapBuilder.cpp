@@ -76,6 +76,7 @@ GameMap* BuildGameMap(platform::World& world, const GameMapData& data, Transform
   map->deadZone = data.deadZone;
 
   GameObject* ground = Child(world, t, "Ground");
+  map->ground = ground;
   for (std::size_t i = 0; i < data.solids.size(); ++i) {
     const SolidShape& s = data.solids[i];
     Vec2 at = s.kind == SolidShape::Kind::Box ? s.box.Center() : Middle(s.points);

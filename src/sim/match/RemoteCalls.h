@@ -132,6 +132,9 @@ inline constexpr RemoteCall<int32_t, int32_t> UpdateOthers{"UpdateOthers", CallS
                                                            check::Shield};
 inline constexpr RemoteCall<net::Vec2> TriggerDeadZone{"TriggerDeadZone", CallSender::Driver,
                                                        check::Finite2};  // where it fell
+// The referee refused a position its driver published: where it puts the
+// character back on every screen, the driver's too (ClaimJudge.h)
+inline constexpr RemoteCall<net::Vec2> PutBack{"PutBack", CallSender::Master, check::Finite2};
 // Items handed over by the master client, whose view of the touch decides: item, spawn point
 inline constexpr RemoteCall<int32_t, int32_t> GrabWeapon{"GrabWeapon", CallSender::Master, check::MapWeapon,
                                                          check::WeaponPoint};

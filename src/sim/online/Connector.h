@@ -66,7 +66,7 @@ class Connector : public platform::Component, public net::ClientListener {
   static Connector* instance();  // of the client whose frame is running
 
   // ---- editor values (the menu scene sets them from the settings table) ----
-  std::string gameVersion = "0.2";
+  std::string gameVersion = "0.3";
   std::string gameSceneName = "Game";
   int requiredPlayers = 6;
   std::vector<std::string> maps;

@@ -8,13 +8,18 @@
 #include <algorithm>
 
 #include "network/Network.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "sim/character/CharacterBlueprint.h"
 #include "sim/character/PlayerController.h"
 #include "sim/combat/Weapon.h"
 #include "sim/combat/WeaponCode.h"
 #include "sim/data/CharacterData.h"
 #include "sim/data/CombatData.h"
+#include "sim/map/GameMap.h"
 #include "sim/match/CallChecks.h"
 #include "sim/match/ClaimJudge.h"
+#include "sim/match/HitReach.h"
 #include "sim/match/MatchRoom.h"
 #include "sim/match/RemoteCalls.h"
 
@@ -56,6 +61,57 @@ class RefereedMatch : public testing::Test {
     room.RunFor(0.5);
     annId = MatchRoom::Gm(ann)->HumanId(ann->client->LocalNumber());
     bobId = MatchRoom::Gm(ann)->HumanId(bob->client->LocalNumber());
+    StandInSight();
+  }
+
+  // Ann's character stands at a spawn point clear of the map's fixtures (a
+  // portal would take her away) and bob's behind her (her shots fly the way
+  // she faces), in her line of sight: their clients move them there while
+  // the referee forgets their tracks, so that it takes the moves for fresh
+  // starts rather than teleports.
+  void StandInSight() {
+    Morvet::PlayerController* her = Pc(ann, annId);
+    Morvet::PlayerController* him = Pc(bob, bobId);
+    ASSERT_TRUE(her && him);
+    const auto& physics = ann->context->Get<platform::PhysicsWorld>();
+    Morvet::GameMap* map = MatchRoom::Gm(ann)->getActiveMap();
+    const platform::Transform* solids = &map->ground->transform();
+    auto free = [&](platform::Vec2 feet) {
+      const platform::Vec2 middle = feet + platform::Vec2{0, Morvet::kCharacterBodySize.y / 2 + 0.05f};
+      for (platform::Collider* c : physics.OverlapBoxAll(middle, Morvet::kCharacterBodySize * 2.0f))
+        if (!c->gameObject().GetComponentInParent<Morvet::PlayerController>()) return false;
+      return true;
+    };
+    std::optional<std::pair<platform::Vec2, platform::Vec2>> spots;
+    const float behind = her->transform().localScale.x < 0 ? 1.0f : -1.0f;
+    for (std::size_t i = 0; i < map->playerSpawnPoints.size() && !spots; ++i) {
+      const platform::Vec2 at = map->PlayerSpawnPosition(static_cast<int>(i)).xy();
+      if (!free(at)) continue;
+      for (float d : {1.5f, 2.5f, 3.5f})
+        if (const platform::Vec2 p{at.x + behind * d, at.y}; free(p) && Morvet::ClearLine(physics, solids, at, p)) {
+          spots = std::pair{at, p};
+          break;
+        }
+    }
+    ASSERT_TRUE(spots) << "no spawn point with room beside it";
+    Place(spots->first, spots->second);
+  }
+
+  // Ann's and bob's clients move their characters to `hers` and `his` while
+  // the referee forgets their tracks, so that it takes the moves for fresh
+  // starts rather than teleports.
+  void Place(platform::Vec2 hers, platform::Vec2 his) {
+    Pc(ann, annId)->Teleport({hers.x, hers.y, 0});
+    Pc(bob, bobId)->Teleport({his.x, his.y, 0});
+    int frames = 0;
+    room.RunUntil(
+        [&] {
+          for (int id : {annId, bobId})
+            if (Morvet::PlayerController* seen = Pc(ref, id)) seen->motion = {}, seen->shown = {};
+          return ++frames > 60;
+        },
+        2);
+    room.RunFor(0.3);
   }
 
   static Morvet::PlayerController* Pc(Peer* seenBy, int id) {
@@ -75,14 +131,14 @@ class RefereedMatch : public testing::Test {
     return out;
   }
   int Refusals() { return ref->context->Get<Morvet::ClaimLedger>().RefusalsOf(ann->client->LocalNumber()); }
-  // Ann's character fires `shots` shots into the sky.
+  // Ann's character fires `shots` shots into the sky, away from bob.
   void Fire(int shots) {
     Morvet::PlayerController* own = Pc(ann, annId);
     ASSERT_NE(own, nullptr);
     const platform::Vec2 at = own->transform().position().xy();
     for (int i = 0; i < shots; ++i)
-      Morvet::calls::Shoot.Send(*own->view(), net::Target::All, net::Vec3{at.x, at.y + 30, 0}, net::Vec2{at.x, at.y},
-                                net::Vec2{0, 0});
+      Morvet::calls::Shoot.Send(*own->view(), net::Target::All, net::Vec3{at.x + 30, at.y + 30, 0},
+                                net::Vec2{at.x, at.y}, net::Vec2{0, 0});
     room.RunFor(0.3);
   }
   // Ann's client claims a hit on bob.
@@ -207,6 +263,61 @@ TEST_F(RefereedMatch, AClaimInAnothersNameIsRefusedWhereItArrives) {
   room.RunFor(0.3);
   EXPECT_EQ(Healths(bobId), std::vector<int>(3, full));
   EXPECT_EQ(ref->context->Get<platform::Network>().refusals(), before + 1);
+}
+
+TEST_F(RefereedMatch, AHitOutOfSightIsRefused) {
+  const int full = Pc(bob, bobId)->health;
+  // Two spawn points with the ground between them, ann at one, bob at the other.
+  const auto& physics = ref->context->Get<platform::PhysicsWorld>();
+  Morvet::GameMap* map = MatchRoom::Gm(ref)->getActiveMap();
+  const platform::Transform* solids = &map->ground->transform();
+  const platform::Vec2 middle{0, Morvet::kCharacterBodySize.y / 2};
+  std::optional<std::pair<platform::Vec2, platform::Vec2>> spots;
+  const int n = static_cast<int>(map->playerSpawnPoints.size());
+  for (int i = 0; i < n && !spots; ++i)
+    for (int j = 0; j < n && !spots; ++j) {
+      const platform::Vec2 a = map->PlayerSpawnPosition(i).xy(), b = map->PlayerSpawnPosition(j).xy();
+      bool hidden = true;
+      for (float up : {0.15f, 0.65f, 1.15f})
+        hidden = hidden && !Morvet::ClearLine(physics, solids, a + middle, b + platform::Vec2{0, up});
+      if (i != j && hidden) spots = std::pair{a, b};
+    }
+  ASSERT_TRUE(spots) << "no two spawn points out of each other's sight";
+  Place(spots->first, spots->second);
+  room.RunFor(1.5);  // the rewind no longer reaches where they stood before
+  Morvet::PlayerController* own = Pc(ann, annId);
+  Fire(1);
+  Claim(Morvet::WeaponCodeFor(map, own->curWeapon->weaponId(), own->curCharacterID), true);
+  EXPECT_EQ(Refusals(), 1);
+  EXPECT_EQ(Healths(bobId), std::vector<int>(3, full));
+}
+
+TEST_F(RefereedMatch, AnImpossibleMoveIsRefusedAndPutBackOnEveryScreen) {
+  Morvet::PlayerController* own = Pc(ann, annId);
+  const platform::Vec2 was = own->transform().position().xy();
+  // The referee has her track (her client repeats her position now and then).
+  ASSERT_TRUE(room.RunUntil([&] { return !Pc(ref, annId)->motion.empty(); }, 3));
+  // A shot that says she stands 30 units away: refused, and backs no hit.
+  Morvet::calls::Shoot.Send(*own->view(), net::Target::All, net::Vec3{was.x, was.y + 30, 0},
+                            net::Vec2{was.x + 30, was.y + 30}, net::Vec2{0, 0});
+  room.RunFor(0.5);
+  EXPECT_EQ(Refusals(), 1);
+  EXPECT_FALSE(ref->context->Get<Morvet::ClaimLedger>().ShotWithin(annId, Morvet::RefereeClock(*ref->context), 3));
+  // Her client moves her 30 units at once: refused, counted once however
+  // many records say so, and she is back where she was on every screen,
+  // her own included.
+  room.RunFor(1.2);
+  own->Teleport({was.x + 30, was.y, 0});
+  room.RunFor(1.0);
+  EXPECT_EQ(Refusals(), 2);
+  for (Peer* p : {ann, bob, ref}) {
+    SCOPED_TRACE(p->name);
+    EXPECT_LT(platform::Vec2::Distance(Pc(p, annId)->transform().position().xy(), was), 1.5f);
+  }
+  // Walking on from there stands.
+  own->Teleport({was.x + 0.3f, was.y, 0});
+  room.RunFor(0.5);
+  EXPECT_EQ(Refusals(), 2);
 }
 
 TEST_F(RefereedMatch, ForgedKillsAreTakenBackOnEveryBoard) {

@@ -27,7 +27,7 @@ TEST(Connector, FirstConnectionTwoSecondsAfterStartThenLobby) {
   f.h.RunFor(1.9);
   EXPECT_EQ(p.client->State(), net::ClientState::Disconnected);
   ASSERT_TRUE(f.RunFor(1.0, [&] { return p.client->InLobby(); }));
-  EXPECT_EQ(p.client->GameVersion(), "0.2");
+  EXPECT_EQ(p.client->GameVersion(), "0.3");
   EXPECT_EQ(p.client->Nickname(), "ann");
   EXPECT_EQ(p.client->Region(), "eu");
 }
