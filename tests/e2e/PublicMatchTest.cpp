@@ -10,6 +10,7 @@
 
 #include "PlayersOnServer.h"
 #include "support/DeadlyContent.h"
+#include "support/ServerProcess.h"
 
 namespace fs = std::filesystem;
 using e2e::Participants;
@@ -140,6 +141,34 @@ TEST_F(PublicMatch, APlayerWhoseServiceGoesAwayExitsWithAnError) {
   EXPECT_NE(status, -1) << "still running: " << ann.Log();
   EXPECT_NE(status, 0);
   EXPECT_NE(ann.Log().find("lost the room service"), std::string::npos) << ann.Log();
+}
+
+// The service dies in the middle of a match and comes back on its port: the
+// player tries to go back into the match, learns the match is gone (the new
+// service never had it) and plays on from the menu.
+TEST_F(PublicMatch, APlayerWhoseServiceRestartsInAMatchPlaysOnFromTheMenu) {
+  const std::vector<std::string> quick{"--set", "online.requiredPlayers=2",
+                                       "--set", "online.startCreatingBotsAfter=0.5",
+                                       "--set", "online.reconnectFirstAfter=1"};
+  Process& ann = Player("ann", quick);
+  ASSERT_TRUE(ann.WaitForLog("arena: the match has started", 20)) << ann.Log();
+  server_->Kill();
+  ASSERT_TRUE(ann.WaitForLog("lost the room service in the match", 40)) << ann.Log();
+  const std::string port = address_.substr(address_.find(':') + 1);
+  Process again(ARENA_SERVER_PATH, {"--port", port, "--bind", "127.0.0.1"}, dir_ / "server-again.log");
+  ASSERT_TRUE(again.WaitForLog("UDP port ", 5)) << again.Log();
+  ASSERT_TRUE(ann.WaitForLog("arena: back in the menu", 30)) << ann.Log();
+  EXPECT_NE(ann.Log().find("cannot go back to the match"), std::string::npos) << ann.Log();
+  // Find match is pressed again on the service that came back.
+  auto rooms = [&] {
+    const std::string log = ann.Log();
+    const std::size_t back = log.find("arena: back in the menu");
+    return back != std::string::npos && log.find("arena: in room", back) != std::string::npos;
+  };
+  for (const double end = test::Seconds() + 15; !rooms() && test::Seconds() < end;) ann.WaitForExit(0.2);
+  EXPECT_TRUE(rooms()) << ann.Log();
+  EXPECT_EQ(ann.WaitForExit(0.5), -1) << "the run goes on: " << ann.Log();
+  ann.Kill();
 }
 
 TEST_F(PublicMatchWithoutReferee, TheFirstPlayerIsTheMasterAndDrivesTheBots) {

@@ -24,9 +24,9 @@ class MatchReconnect : public platform::Component, public net::ClientListener {
   };
 
   // ---- settings ----
-  int attempts = 5;               // connection tries before giving up
-  float firstTryAfter = 1.0f;     // seconds from the loss to the first try
-  float betweenAttempts = 3.0f;   // seconds from a failed try to the next
+  int attempts = 5;              // connection tries before giving up
+  float firstTryAfter = 1.0f;    // seconds from the loss to the first try
+  float betweenAttempts = 3.0f;  // seconds from a failed try to the next
 
   // The live one of `ctx` (while a match scene runs), else nullptr.
   static MatchReconnect* instance(platform::Context& ctx);
