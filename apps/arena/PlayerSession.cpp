@@ -126,9 +126,10 @@ class PlayerSession final : public platform::Subsystem, public net::ClientListen
     net::Client* c = client();
     awaitingReturn_ = false;
     if (c && c->InRoom()) return platform::log::Info("arena: back in the match after a lost connection");
-    if (c && c->State() != net::ClientState::Disconnected) return platform::log::Info("arena: back in the menu");
-    platform::log::Error("arena: lost the room service and could not reach it again");
-    if (!options_.window) ctx_.RequestQuit(kServiceLost);
+    // A window plays on from the menu; a headless run ends as for any lost service.
+    platform::log::Error("arena: could not go back into the match after losing the room service");
+    if (options_.window) return platform::log::Info("arena: back in the menu");
+    ctx_.RequestQuit(kServiceLost);
   }
 
   void InMenu(Morvet::Connector& connector) {

@@ -5,7 +5,7 @@
 // match as one JSON line, adds the coin reward to the preference store,
 // returns to the menu, and ends the program after the requested number of
 // matches (exit 0) or when the service is lost (exit 3; in a match only once
-// going back into it failed, and never in a window).
+// going back into it failed). A window never closes for a lost service.
 #include <string>
 #include <vector>
 

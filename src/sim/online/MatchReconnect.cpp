@@ -1,5 +1,6 @@
 #include "sim/online/MatchReconnect.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "localization/Locale.h"
@@ -36,6 +37,7 @@ void MatchReconnect::Awake() {
 }
 
 void MatchReconnect::OnDestroy() {
+  EndTry();
   if (net::Client* c = client(); c && listening_) c->RemoveListener(this);
   listening_ = false;
   if (auto* slot = context().Find<MatchReconnectSlot>(); slot && slot->current.Get() == this) slot->current.Reset();
@@ -58,13 +60,27 @@ void MatchReconnect::Update() {
   if (!c) return ToMenu(kReconnectFailedKey);
   platform::log::Info("MatchReconnect: try ", attempt_, " of ", attempts, " to reach the room service again");
   phase_ = Phase::Connecting;
+  // A try gives up sooner than a first connection: the player waits on it.
+  if (savedConnectTimeout_ < 0) savedConnectTimeout_ = c->Settings().connectTimeout;
+  c->Settings().connectTimeout = std::min(savedConnectTimeout_, static_cast<double>(tryTimeout));
   // A refused start (no service for the region) comes back as OnDisconnected.
   c->Connect(c->GameVersion(), c->Nickname(), c->Region());
 }
 
+void MatchReconnect::EndTry() {
+  net::Client* c = client();
+  if (c && savedConnectTimeout_ >= 0) c->Settings().connectTimeout = savedConnectTimeout_;
+  savedConnectTimeout_ = -1;
+}
+
 void MatchReconnect::OnDisconnected(net::DisconnectCause cause, const std::string& message) {
   net::Client* c = client();
-  if (!c || cause == net::DisconnectCause::ClientRequest) return;
+  if (!c) return;
+  if (cause == net::DisconnectCause::ClientRequest) {
+    // Asked for here (not by GiveUp, which leaves by itself): no place to go back to.
+    if (phase_ == Phase::Playing) ToMenu(kReconnectFailedKey);
+    return;
+  }
   if (phase_ == Phase::Playing) {
     // Only a player dropped from its match has a place to go back to.
     if (c->LostRoom().empty()) return ToMenu(kReconnectFailedKey);
@@ -73,6 +89,7 @@ void MatchReconnect::OnDisconnected(net::DisconnectCause cause, const std::strin
     attempt_ = 0;
     return WaitForNextTry(firstTryAfter);
   }
+  EndTry();
   if (attempt_ >= attempts) {
     platform::log::Warn("MatchReconnect: the room service did not answer ", attempts, " tries; giving up");
     c->ForgetLostRoom();
@@ -83,6 +100,7 @@ void MatchReconnect::OnDisconnected(net::DisconnectCause cause, const std::strin
 
 void MatchReconnect::OnConnectedToMaster() {
   if (phase_ != Phase::Connecting) return;
+  EndTry();
   net::Client* c = client();
   phase_ = Phase::Rejoining;
   if (!c || !c->Rejoin()) {
@@ -117,6 +135,7 @@ void MatchReconnect::GiveUp() {
 }
 
 void MatchReconnect::ToMenu(const char* key) {
+  EndTry();
   phase_ = Phase::Playing;
   DataCarrier& carrier = DataCarrier::Of(context());
   carrier.message = Localization::Locale::Of(context()).Lookup(key);

@@ -24,9 +24,10 @@ class MatchReconnect : public platform::Component, public net::ClientListener {
   };
 
   // ---- settings ----
-  int attempts = 5;              // connection tries before giving up
+  int attempts = 3;              // connection tries before giving up
   float firstTryAfter = 1.0f;    // seconds from the loss to the first try
-  float betweenAttempts = 3.0f;  // seconds from a failed try to the next
+  float betweenAttempts = 2.0f;  // seconds from a failed try to the next
+  float tryTimeout = 5.0f;       // seconds a try waits for the service's answer
 
   // The live one of `ctx` (while a match scene runs), else nullptr.
   static MatchReconnect* instance(platform::Context& ctx);
@@ -56,7 +57,11 @@ class MatchReconnect : public platform::Component, public net::ClientListener {
   // Leaves for the main menu, which shows the message of `key`.
   void ToMenu(const char* key);
 
+  // Ends a try: the client's own connection timeout comes back.
+  void EndTry();
+
   Phase phase_ = Phase::Playing;
+  double savedConnectTimeout_ = -1;  // the client's, while a try runs
   int attempt_ = 0;
   double nextTry_ = 0;
   bool listening_ = false;

@@ -58,6 +58,8 @@ const platform::SettingsTable<MatchReconnect>& ReconnectSettings() {
            "seconds from losing the room service in a match to the first try"},
           {"online.reconnectEvery", &MatchReconnect::betweenAttempts, 0, 600,
            "seconds from a failed try to reach the room service to the next"},
+          {"online.reconnectTimeout", &MatchReconnect::tryTimeout, 0.5, 60,
+           "seconds a try waits for the room service's answer"},
       }};
   return table;
 }
