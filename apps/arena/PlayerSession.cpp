@@ -28,6 +28,7 @@
 #include "sim/map/MapCatalog.h"
 #include "sim/match/GameManager.h"
 #include "sim/online/Connector.h"
+#include "sim/online/MatchReconnect.h"
 #include "sim/online/OnlineSettings.h"
 #include "sim/room/PlayerInstance.h"
 #include "sim/room/RoomKeys.h"
@@ -73,6 +74,7 @@ class PlayerSession final : public platform::Subsystem, public net::ClientListen
 
   void EndFrame() override {
     if (ctx_.quitRequested()) return;
+    if (awaitingReturn_) AwaitReturn();
     if (Morvet::GameManager* gm = Morvet::GameManager::instance(ctx_)) {
       InMatch(*gm);
     } else {
@@ -102,13 +104,33 @@ class PlayerSession final : public platform::Subsystem, public net::ClientListen
   }
   void OnDisconnected(net::DisconnectCause cause, const std::string& message) override {
     if (cause == net::DisconnectCause::ClientRequest) return;  // a region change
+    if (awaitingReturn_) return;  // a try to go back into the match failed; the next one follows
     platform::log::Error("arena: ", connected_ ? "lost the room service" : "cannot reach the room service", " (",
                          net::CauseName(cause), message.empty() ? "" : ": " + message, ")");
-    ctx_.RequestQuit(kServiceLost);
+    // Dropped from a match: the game tries to go back into it first.
+    if (Morvet::MatchReconnect::instance(ctx_) && !client()->LostRoom().empty()) {
+      awaitingReturn_ = true;
+      return;
+    }
+    if (!options_.window) ctx_.RequestQuit(kServiceLost);
   }
 
  private:
   net::Client* client() const { return ctx_.Get<platform::Network>().client(); }
+
+  // Once the match's reconnection is over: back in the match, back in the
+  // menu with the service there again, or (headless) the end of the run.
+  void AwaitReturn() {
+    const Morvet::MatchReconnect* reconnect = Morvet::MatchReconnect::instance(ctx_);
+    if (reconnect && reconnect->Reconnecting()) return;
+    net::Client* c = client();
+    awaitingReturn_ = false;
+    if (c && c->InRoom()) return platform::log::Info("arena: back in the match after a lost connection");
+    // A window plays on from the menu; a headless run ends as for any lost service.
+    platform::log::Error("arena: could not go back into the match after losing the room service");
+    if (options_.window) return platform::log::Info("arena: back in the menu");
+    ctx_.RequestQuit(kServiceLost);
+  }
 
   void InMenu(Morvet::Connector& connector) {
     if (options_.matches > 0 && played_ >= options_.matches) {
@@ -326,6 +348,7 @@ class PlayerSession final : public platform::Subsystem, public net::ClientListen
   double completeSince_ = -1;
   std::optional<Counts> trafficAt_;  // at the start of the match being played
   bool connected_ = false;
+  bool awaitingReturn_ = false;  // the match's reconnection runs after a lost service
   bool pressedFindMatch_ = false;
   bool reported_ = false;
   bool autopiloted_ = false;

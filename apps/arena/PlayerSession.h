@@ -4,7 +4,8 @@
 // headless run — it presses find match in the menu, reports each finished
 // match as one JSON line, adds the coin reward to the preference store,
 // returns to the menu, and ends the program after the requested number of
-// matches (exit 0) or when the service is lost (exit 3).
+// matches (exit 0) or when the service is lost (exit 3; in a match only once
+// going back into it failed). A window never closes for a lost service.
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ struct PlayerOptions {
   bool autopilot = false;  // the local character is driven by the bot brain
   int matches = 0;         // stop after this many matches (0: keep playing)
   std::string reportFile;  // append one JSON line per finished match
+  // The game shows in a window: a lost service leaves it open (the menu says
+  // so and connects again) instead of ending the run.
+  bool window = false;
 };
 
 inline constexpr const char* kMenuScene = "MainMenu";

@@ -87,6 +87,7 @@ int main(int argc, char** argv) {
   options.service.region = cli.Value("region").value_or("");
   options.service.nickname = cli.Value("name").value_or("");
   options.play.findMatch = cli.Has("find-match");
+  options.play.window = !options.headless;
   options.play.autopilot = cli.Has("autopilot");
   options.play.matches = static_cast<int>(matches);
   options.play.reportFile = cli.Value("report").value_or("");

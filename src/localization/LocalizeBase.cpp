@@ -19,6 +19,11 @@ void LocalizeBase::Start() {
   UpdateLocale();
 }
 
+void LocalizeBase::OnEnable() {
+  // Before the first label started no table is loaded: Start loads it.
+  if (Locale::Of(context()).currentLanguageHasBeenSet && !localizationKey.empty()) UpdateLocale();
+}
+
 std::string LocalizeBase::GetLocalizedString(std::string_view key) {
   platform::Context* ctx = Running();
   return ctx ? GetLocalizedString(*ctx, key) : std::string();

@@ -1,7 +1,8 @@
 #pragma once
 // Base of the labels that show the localized text of their key. The first
 // label to start loads the player's language; every label refreshes itself
-// when it starts and whenever the language changes.
+// when it starts, when it is switched on (so a panel shown in the middle of a
+// frame never draws its raw keys) and whenever the language changes.
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,7 @@ class LocalizeBase : public platform::Component {
   // Refreshes this label from the loaded table.
   virtual void UpdateLocale() = 0;
   void Start() override;
+  void OnEnable() override;
 
   // The loaded value of `key` (exact match, no trimming), or "".
   static std::string GetLocalizedString(std::string_view key);  // of the running client

@@ -108,6 +108,14 @@ void Client::Disconnect() {
 }
 
 void Client::Closed(DisconnectCause cause, const std::string& message) {
+  // A connection lost in a room leaves a place to go back to; a requested
+  // disconnection does not.
+  if (state_ == ClientState::InRoom && cause != DisconnectCause::ClientRequest && !seat_.empty()) {
+    lostSeat_ = seat_;
+    lostRoom_ = room_.name;
+  } else if (cause == DisconnectCause::ClientRequest) {
+    ForgetLostRoom();
+  }
   if (transport_) {
     wireInBefore_ += transport_->BytesReceived();
     wireOutBefore_ += transport_->BytesSent();
@@ -127,8 +135,23 @@ void Client::Closed(DisconnectCause cause, const std::string& message) {
   Emit([&](ClientListener& l) { l.OnDisconnected(cause, message); });
 }
 
+bool Client::Rejoin() {
+  if (!Require(state_ == ClientState::Ready, "Rejoin", "not connected and ready outside a room")) return false;
+  if (!Require(!lostSeat_.empty(), "Rejoin", "no place kept in a room")) return false;
+  StartJoin(Op::Rejoin);
+  Send(net::Rejoin{.seat = lostSeat_});
+  lostSeat_.clear();  // a token works once; the room gives a new one
+  return true;
+}
+
+void Client::ForgetLostRoom() {
+  lostSeat_.clear();
+  lostRoom_.clear();
+}
+
 void Client::ResetRoom() {
   room_ = RoomState{};
+  seat_.clear();
   objects_.clear();
   writers_.clear();
   unconfirmed_.clear();
@@ -400,6 +423,8 @@ void Client::On(JoinedRoom& m) {
   room_.master = m.master;
   room_.localNumber = m.you;
   room_.scene = m.scene;
+  seat_ = std::move(m.seat);
+  ForgetLostRoom();
   for (auto& p : m.players)
     room_.players[p.number] =
         Player{p.number, platform::ToValidUtf8(p.nickname), std::move(p.props), p.number == m.you};

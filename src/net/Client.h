@@ -134,6 +134,15 @@ class Client {
   bool Kick(int number, const std::string& reason = {});
   // Why the service removed this client from its last room (a kick's reason).
   const std::string& LeaveMessage() const { return leaveMessage_; }
+  // The room a lost connection dropped this client from, while it may go
+  // back (empty otherwise): the service keeps its place for a while.
+  const std::string& LostRoom() const { return lostRoom_; }
+  // Goes back into LostRoom() as the participant it was, with its
+  // properties (connected and ready only). Success arrives as OnJoinedRoom,
+  // failure (the place or the room gone) as OnJoinRoomFailed.
+  bool Rejoin();
+  // Gives up going back to LostRoom().
+  void ForgetLostRoom();
 
   // ---- participants ----
   int LocalNumber() const { return InRoom() ? room_.localNumber : 0; }
@@ -267,8 +276,10 @@ class Client {
   // where the join fails with `returnReason_` once the handshake is done.
   bool returning_ = false;
   std::string address_, returnAddress_, returnReason_;
-  RoomOptions pendingOptions_;  // of the last CreateRoom, which a redirect carries on
-  std::string leaveMessage_;    // why the service took us out of the last room, if it said
+  RoomOptions pendingOptions_;       // of the last CreateRoom, which a redirect carries on
+  std::string leaveMessage_;         // why the service took us out of the last room, if it said
+  std::string seat_;                 // the token of the current room's place (JoinedRoom)
+  std::string lostSeat_, lostRoom_;  // the place a lost connection left behind
 };
 
 }  // namespace net

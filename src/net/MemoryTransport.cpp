@@ -16,6 +16,7 @@ using Inbox = std::multimap<std::pair<double, std::uint64_t>, Packet>;
 
 struct Link {
   bool clientClosed = false, serverClosed = false;
+  bool severed = false;  // the network between the two ends went away (Sever)
   Inbox toClient;
   double lastReliableToClient = 0, lastReliableToServer = 0;
   std::uint64_t sentToClient = 0, sentToServer = 0;  // unreliable sequence counters
@@ -100,7 +101,7 @@ class MemoryServer final : public ServerTransport {
   void Send(PeerId peer, Channel channel, std::span<const std::uint8_t> data) override {
     std::lock_guard lock(s_->mutex);
     auto it = s_->links.find(peer);
-    if (it == s_->links.end() || it->second.serverClosed || it->second.clientClosed) return;
+    if (it == s_->links.end() || it->second.serverClosed || it->second.clientClosed || it->second.severed) return;
     Link& link = it->second;
     link.bytesToClient += data.size();
     if (s_->Lost(channel)) return;
@@ -183,7 +184,7 @@ class MemoryClient final : public ClientTransport {
   void Send(Channel channel, std::span<const std::uint8_t> data) override {
     std::lock_guard lock(s_->mutex);
     Link& link = s_->links[id_];
-    if (link.clientClosed || link.serverClosed) return;
+    if (link.clientClosed || link.serverClosed || link.severed) return;
     link.bytesToServer += data.size();
     if (s_->Lost(channel)) return;
     TransportEvent ev{TransportEvent::Kind::Received, id_, channel, {data.begin(), data.end()}};
@@ -236,6 +237,28 @@ std::unique_ptr<ServerTransport> MemoryNetwork::Listen() {
 
 std::unique_ptr<ClientTransport> MemoryNetwork::Connect(const std::string& address) {
   return std::make_unique<MemoryClient>(state_, address);
+}
+
+PeerId MemoryNetwork::Newest() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->nextPeer - 1;
+}
+
+void MemoryNetwork::Sever(PeerId peer, bool serverNotices) {
+  std::lock_guard lock(state_->mutex);
+  auto it = state_->links.find(peer);
+  if (it == state_->links.end() || it->second.severed) return;
+  Link& link = it->second;
+  link.severed = true;
+  const double now = state_->clock();
+  link.toClient.clear();
+  link.queuedToClient = 0;
+  if (!link.clientClosed)
+    state_->Enqueue(link.toClient, now,
+                    TransportEvent{TransportEvent::Kind::Disconnected, peer, Channel::Reliable, {}});
+  if (serverNotices && !link.serverClosed)
+    state_->Enqueue(state_->toServer, now,
+                    TransportEvent{TransportEvent::Kind::Disconnected, peer, Channel::Reliable, {}});
 }
 
 void MemoryNetwork::SetSettings(MemoryLinkSettings settings) {

@@ -33,6 +33,12 @@ class MemoryNetwork {
   // the one machine every endpoint of the network runs on).
   std::unique_ptr<ClientTransport> Connect(const std::string& address = "");
   void SetSettings(MemoryLinkSettings settings);
+  // The id of the endpoint made last (as the server sees it); 0 before any.
+  PeerId Newest() const;
+  // Cuts the link of `peer` as a network outage would: what is on its way is
+  // lost and the client hears its connection is gone. The server hears it at
+  // once with `serverNotices`, else never (as before a transport's timeout).
+  void Sever(PeerId peer, bool serverNotices = true);
 
   struct State;
 

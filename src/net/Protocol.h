@@ -39,6 +39,7 @@ enum class Op : std::uint8_t {
   TicketJoin,
   SetNickname,
   JoinRandomOrCreate,
+  Rejoin,
   // server to client
   Welcome = 64,
   Pong,
@@ -379,6 +380,17 @@ struct TicketJoin {
   }
 };
 
+// Comes back into the room a lost connection dropped this player from, as
+// the same participant with its properties, while the service keeps the
+// place. `seat` is the token of the last JoinedRoom.
+struct Rejoin {
+  NET_MESSAGE(Rejoin) std::string seat;
+  template <class S>
+  void Fields(S& s) {
+    s(seat);
+  }
+};
+
 // ---- server to client ----
 struct Welcome {
   NET_MESSAGE(Welcome) std::string region;
@@ -426,10 +438,13 @@ struct JoinedRoom {
   std::vector<CallInfo> buffered;
   std::string scene;
   bool created = false;  // this join created the room
+  // The token that brings this member back as itself after a lost
+  // connection (see Rejoin); told to this member alone. Empty: none kept.
+  std::string seat;
   template <class S>
   void Fields(S& s) {
     s(name, you, master, maxPlayers, open, visible, cleanupOnLeave, props, players, objects, buffered, scene);
-    s.Trailing(created);
+    s.Trailing(created, seat);
   }
 };
 struct JoinFailed {
@@ -566,7 +581,7 @@ struct Redirect {
 using ClientMessage =
     std::variant<Hello, Ping, JoinLobby, LeaveLobby, CreateRoom, JoinRoom, JoinRandom, LeaveRoom, SetRoomProps,
                  SetPlayerProps, SetRoomFlags, Kick, CreateObject, DestroyObject, CallOut, LoadScene, ChatHello,
-                 ChatSubscribe, ChatUnsubscribe, ChatPublish, TicketJoin, SetNickname, JoinRandomOrCreate>;
+                 ChatSubscribe, ChatUnsubscribe, ChatPublish, TicketJoin, SetNickname, JoinRandomOrCreate, Rejoin>;
 using ServerMessage = std::variant<Welcome, Pong, Error, LobbyJoined, RoomList, JoinedRoom, JoinFailed, LeftRoom,
                                    PlayerEntered, PlayerLeft, MasterChanged, RoomPropsChanged, PlayerPropsChanged,
                                    RoomFlagsChanged, ObjectCreated, ObjectDestroyed, CallIn, SceneLoad, ChatWelcome,

@@ -15,6 +15,7 @@
 #include "net/Quotas.h"
 #include "net/RoomBudget.h"
 #include "net/RoomQuota.h"
+#include "net/SeatKeeper.h"
 #include "net/StreamFrame.h"
 #include "net/StreamQueue.h"
 #include "platform/core/Log.h"
@@ -43,6 +44,7 @@ struct Member {
   Properties props;
   std::size_t bytes = 0;  // share of the room's content
   StreamMark stream;
+  std::string seat;  // the token of its return after a lost connection (SeatKeeper)
 };
 
 struct Room {
@@ -59,6 +61,9 @@ struct Room {
   std::int32_t maxPlayers = 0;
   bool open = true, visible = true, cleanupOnLeave = true;
   double emptyTtl = 0, emptySince = -1;
+  // Left by everyone but with a lost member's place kept: the room (and its
+  // referee's match) waits for the return up to then. < 0: not waiting.
+  double seatsKeptUntil = -1;
   std::vector<std::string> listed;
   Properties props;
   std::vector<Member> members;  // ascending number
@@ -370,13 +375,14 @@ class Server::Impl {
     }
     cutOff_.clear();
   }
+  // A connection lost (not closed by the service): a member's place is kept for its return.
   void OnDisconnected(PeerId id) {
-    if (peers_.count(id)) DropPeer(id, false);
+    if (peers_.count(id)) DropPeer(id, false, true);
   }
-  void DropPeer(PeerId id, bool disconnect) {
+  void DropPeer(PeerId id, bool disconnect, bool keepSeat = false) {
     auto it = peers_.find(id);
     if (it == peers_.end()) return;
-    if (it->second.room) LeaveRoomInternal(it->second, LeaveReason::Disconnected, false);
+    if (it->second.room) LeaveRoomInternal(it->second, LeaveReason::Disconnected, false, {}, keepSeat);
     chat_.RemovePeer(id);
     if (cluster_) cluster_->Left(id);
     handshakes_.Ended(id);
@@ -641,7 +647,8 @@ class Server::Impl {
                  .objects = {},
                  .buffered = r.buffered,
                  .scene = r.scene,
-                 .created = created};
+                 .created = created,
+                 .seat = {}};
     for (const auto& m : r.members) j.players.push_back({m.number, m.nickname, m.props});
     for (const auto& [id, o] : r.objects) j.objects.push_back(o);
     return j;
@@ -754,6 +761,19 @@ class Server::Impl {
       return;
     }
     MakeHere(p, Op::JoinRandomOrCreate, cluster_ ? OfflineName(m.name) : m.name, m.options);
+  }
+
+  void Dispatch(Peer& p, const Rejoin& m) {
+    if (!MayJoin(p, Op::Rejoin)) return;
+    // Back before the service noticed the old connection was gone: that one
+    // goes now, and its place with it to the one holding the token.
+    if (auto holder = seatHolders_.find(m.seat); holder != seatHolders_.end() && holder->second != p.id)
+      DropPeer(holder->second, true, true);
+    std::optional<KeptSeat> seat = seats_.Take(m.seat, Now());
+    auto it = seat ? rooms_.find(seat->room) : rooms_.end();
+    if (it == rooms_.end() || it->second->version != p.version)
+      return JoinFail(p, Op::Rejoin, ErrorCode::RoomNotFound, "your place in that game is no longer kept");
+    Enter(p, *it->second, Op::Rejoin, false, &*seat);
   }
 
   void Dispatch(Peer& p, const LeaveRoom&) {
@@ -967,25 +987,31 @@ class Server::Impl {
   // ---- room membership ----
   // Takes `p` into `r`; false (after refusing with a reason) when the room's
   // content budget cannot take one more participant.
-  bool Enter(Peer& p, Room& r, Op op, bool created) {
-    const std::int32_t number = r.NextNumber();
-    if (number == 0) {
+  // `back`: a member returning to its kept place, as the participant it was.
+  bool Enter(Peer& p, Room& r, Op op, bool created, const KeptSeat* back = nullptr) {
+    const std::int32_t number = back ? back->number : r.NextNumber();
+    if (number == 0 || (back && (r.Find(number) || number == r.refereeNumber))) {
       JoinFail(p, op, ErrorCode::RoomFull, "no free participant number");
       return false;
     }
-    // A newcomer is sent what waits in the room with its next records.
+    // A newcomer (or a returning member) is sent what waits in the room with its next records.
+    const std::string& nickname = back ? back->nickname : p.nickname;
     Member member{.number = number,
                   .peer = p.id,
-                  .nickname = p.nickname,
-                  .props = {},
+                  .nickname = nickname,
+                  .props = back ? back->props : Properties{},
                   .bytes = 0,
-                  .stream = {.sent = 0, .since = r.streams.Empty() ? -1 : Now()}};
-    member.bytes = WireSize(PlayerInfo{number, p.nickname, {}});
+                  .stream = {.sent = 0, .since = r.streams.Empty() ? -1 : Now()},
+                  .seat = config_.limits.seatKeepSeconds > 0 && !p.referee ? SeatKeeper::NewToken() : std::string()};
+    member.bytes = back ? back->bytes : WireSize(PlayerInfo{number, nickname, {}});
     std::string why;
     if (!r.content.Grow(member.bytes, &why)) {
       JoinFail(p, op, ErrorCode::RoomFull, why);
       return false;
     }
+    const std::string seat = member.seat;
+    Properties props = member.props;
+    if (!seat.empty()) seatHolders_[seat] = p.id;
     if (p.inLobby) lobbyCount_--;
     p.inLobby = false;
     p.room = &r;
@@ -995,20 +1021,25 @@ class Server::Impl {
                      std::move(member));
     if (r.emptySince >= 0) ReleaseHold(r);
     r.emptySince = -1;
+    r.seatsKeptUntil = -1;
     if (referees_ && r.refereeNumber == 0) ReserveReferee(r);
     if (r.master == 0) {
       r.master = p.number;
       r.masterChanged = Now();
     }
-    Send(p, RoomSnapshot(r, p.number, created));
-    Broadcast(r, PlayerEntered{.player = {p.number, p.nickname, {}}}, p.number);
+    JoinedRoom snapshot = RoomSnapshot(r, p.number, created);
+    snapshot.seat = seat;
+    Send(p, snapshot);
+    Broadcast(r, PlayerEntered{.player = {p.number, nickname, std::move(props)}}, p.number);
     listDirty_ = true;
     Touch(r);
     CallReferee(r);
     return true;
   }
 
-  void LeaveRoomInternal(Peer& p, LeaveReason reason, bool notifyLeaver, const std::string& message = {}) {
+  // `keepSeat`: the connection was lost, and the member's place waits for its return.
+  void LeaveRoomInternal(Peer& p, LeaveReason reason, bool notifyLeaver, const std::string& message = {},
+                         bool keepSeat = false) {
     Room& r = *p.room;
     if (p.referee && r.refereeIn && p.number == r.refereeNumber) return DismissReferee(r, notifyLeaver);
     // What waits goes out now: no room leaves the list of rooms with queued
@@ -1017,7 +1048,22 @@ class Server::Impl {
     const std::int32_t number = p.number;
     p.room = nullptr;
     p.number = 0;
-    if (Member* m = r.Find(number)) r.content.Shrink(m->bytes);
+    bool seatKept = false;
+    if (Member* m = r.Find(number)) {
+      r.content.Shrink(m->bytes);
+      seatHolders_.erase(m->seat);
+      if (keepSeat && !m->seat.empty()) {
+        seats_.Keep(m->seat,
+                    KeptSeat{.room = r.name,
+                             .number = number,
+                             .nickname = m->nickname,
+                             .props = m->props,
+                             .bytes = m->bytes,
+                             .until = 0},
+                    Now());
+        seatKept = true;
+      }
+    }
     r.members.erase(
         std::remove_if(r.members.begin(), r.members.end(), [&](const Member& m) { return m.number == number; }),
         r.members.end());
@@ -1036,6 +1082,12 @@ class Server::Impl {
       if (r.master != 0) Broadcast(r, MasterChanged{.number = r.master});
     }
     listDirty_ = true;
+    if (r.members.empty() && seatKept) {
+      // The match goes on (its referee too) while the lost member may return.
+      r.seatsKeptUntil = Now() + seats_.KeepSeconds();
+      Touch(r);
+      return;
+    }
     if (r.members.empty()) {
       // A room nobody plays in needs no referee; a newcomer gets a new one.
       DismissReferee(r, true);
@@ -1058,6 +1110,7 @@ class Server::Impl {
   void EraseRoom(const std::string& name) {
     auto it = rooms_.find(name);
     if (it == rooms_.end()) return;
+    seats_.ForgetRoom(name);
     DismissReferee(*it->second, true);
     ReleaseHold(*it->second);
     quota_.Gone(Now(), it->second->creatorAddress);
@@ -1109,9 +1162,12 @@ class Server::Impl {
 
   void ExpireEmptyRooms() {
     const double now = Now();
+    if (seats_.Size() > 0) seats_.Expire(now);
     for (auto it = rooms_.begin(); it != rooms_.end();) {
       Room& r = *it->second;
-      if (r.members.empty() && r.emptySince >= 0 && now - r.emptySince >= r.emptyTtl) {
+      const bool waitedOut = r.seatsKeptUntil >= 0 && now > r.seatsKeptUntil;
+      if (r.members.empty() && ((r.emptySince >= 0 && now - r.emptySince >= r.emptyTtl) || waitedOut)) {
+        seats_.ForgetRoom(r.name);
         DismissReferee(r, true);
         ReleaseHold(r);
         quota_.Gone(now, r.creatorAddress);
@@ -1500,7 +1556,9 @@ class Server::Impl {
   RoomQuota quota_;
   HandshakeClock handshakes_;
   ChatHub chat_;
-  std::vector<std::pair<PeerId, std::string>> cutOff_;  // chat connections to close, and why
+  SeatKeeper seats_{config_.limits.seatKeepSeconds};
+  std::unordered_map<std::string, PeerId> seatHolders_;  // the tokens of the members in rooms
+  std::vector<std::pair<PeerId, std::string>> cutOff_;   // chat connections to close, and why
   static constexpr double kChatRefreshInterval = 0.1;
   double lastChatRefresh_ = -1e9;
   std::unordered_map<PeerId, Peer> peers_;

@@ -62,6 +62,10 @@ struct ServerLimits {
   // chat's memory over all channels (histories and unread bytes).
   std::size_t chatQueueBytes = 256 * 1024;
   std::size_t chatMemoryBytes = 64u * 1024 * 1024;
+  // Seconds the place of a member whose connection dropped is kept for its
+  // return (Rejoin); a room with such a place waits that long for it even
+  // when nobody else is in it. 0: places are not kept.
+  double seatKeepSeconds = 60;
 };
 
 // The largest message the server sends: a join of a room at its budget.

@@ -40,6 +40,8 @@ const platform::SettingsTable<ServerLimits>& LimitSettings() {
           LimitRow{"server.roomsPerSecond", &L::roomsPerSecond, 0.01, 1e6,
                    "room creations per second over the server by addresses that keep a room already"},
           LimitRow{"server.roomBurst", &L::roomBurst, 1, 1e7, "the same at once"},
+          LimitRow{"server.seatKeepSeconds", &L::seatKeepSeconds, 0, 3600,
+                   "seconds a player whose connection was lost keeps its place in its room (0: none)"},
           LimitRow{"server.handshakeTimeout", &L::handshakeTimeout, 0, 3600,
                    "seconds a connection may take to say hello before it is closed (0: no deadline)"},
           LimitRow{"server.maxReliablePacket", &L::maxReliablePacket, 1024, 16 * kMiB,

@@ -20,6 +20,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "sim/match/GameManager.h"
+#include "sim/online/MatchReconnect.h"
 #include "view/camera/CameraController.h"
 #include "view/device/Platform.h"
 #include "view/effects/EmotePopup.h"
@@ -27,6 +28,7 @@
 #include "view/hud/EmoteMenu.h"
 #include "view/hud/FloatingBar.h"
 #include "view/hud/Joystick.h"
+#include "view/hud/ReconnectPanel.h"
 #include "view/hud/ScoreboardItem.h"
 #include "view/hud/UIManager.h"
 #include "view/menu/MenuOrientation.h"
@@ -444,6 +446,28 @@ UIManager* BuildMatchHud(platform::World& world, GameManager& gm) {
   ui->returnToMenuButton = back;
   over->SetActive(false);
   ui->gameOverPanel = over;
+
+  // ---- lost connection ----
+  // Over everything, catching every touch: the match waits behind it.
+  GameObject* lost = Full(world, "Reconnect", canvas);
+  Picture(lost, "", Color{0, 0, 0, 0.55f}, true);
+  GameObject* box = Panel(world, "Box", &lost->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {520, 260});
+  Picture(box, "ui/panel", Color::White(), true)->type = platform::ImageType::Sliced;
+  platform::Transform* bx = &box->transform();
+  LocalizedLabel(Panel(world, "Title", bx, {0.5f, 1}, {0.5f, 1}, {0, -36}, {480, 44}), "reconnect_title", 30)->color =
+      Color{0.15f, 0.2f, 0.3f, 1};
+  platform::Text* status = Label(Panel(world, "Status", bx, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 10}, {480, 40}), "", 22);
+  status->color = Color{0.15f, 0.2f, 0.3f, 1};
+  platform::Button* giveUp = ButtonAt(world, "GiveUp", bx, {0.5f, 0}, {0, 50}, {260, 64}, "ui/button_red_normal");
+  giveUp->GetComponent<platform::Image>()->type = platform::ImageType::Sliced;
+  LocalizedLabel(Full(world, "Label", &giveUp->transform()), "reconnect_give_up", 26);
+  giveUp->onClick.Add([&ctx = world.context()] {
+    if (MatchReconnect* reconnect = MatchReconnect::instance(ctx)) reconnect->GiveUp();
+  });
+  lost->SetActive(false);
+  auto* lostView = canvasObject->AddComponent<ReconnectPanel>();
+  lostView->panel = lost;
+  lostView->status = status;
   return ui;
 }
 

@@ -10,6 +10,7 @@
 
 #include "PlayersOnServer.h"
 #include "support/DeadlyContent.h"
+#include "support/ServerProcess.h"
 
 namespace fs = std::filesystem;
 using e2e::Participants;
@@ -169,6 +170,57 @@ TEST_F(PublicMatch, APlayerWhoseServiceGoesAwayExitsWithAnError) {
   EXPECT_NE(status, -1) << "still running: " << ann.Log();
   EXPECT_NE(status, 0);
   EXPECT_NE(ann.Log().find("lost the room service"), std::string::npos) << ann.Log();
+}
+
+// The service dies in the middle of a match and comes back on its port. A
+// window stays open: the game tries to go back into the match, learns the
+// match is gone (the new service never had it) and plays on from the menu.
+// Headless, the run ends with an error.
+TEST_F(PublicMatch, AWindowWhoseServiceRestartsInAMatchPlaysOnFromTheMenu) {
+  if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  const std::vector<std::string> quick{"--set", "online.requiredPlayers=2",
+                                       "--set", "online.startCreatingBotsAfter=0.5",
+                                       "--set", "online.reconnectFirstAfter=1"};
+  // The window ends by itself after its frames (half a minute at 60 per second).
+  std::vector<std::string> window{"-a",
+                                  "-s",
+                                  "-screen 0 1280x720x24",
+                                  ARENA_PATH,
+                                  "--frames",
+                                  "1800",
+                                  "--server",
+                                  address_,
+                                  "--find-match",
+                                  "--name",
+                                  "win",
+                                  "--data-dir",
+                                  (dir_ / "win").string()};
+  window.insert(window.end(), quick.begin(), quick.end());
+  players_.push_back(std::make_unique<Process>("/usr/bin/xvfb-run", window, dir_ / "win.log"));
+  Process& win = *players_.back();
+  Process& ann = Player("ann", quick);
+  ASSERT_TRUE(win.WaitForLog("arena: the match has started", 30)) << win.Log();
+  ASSERT_TRUE(ann.WaitForLog("arena: the match has started", 30)) << ann.Log();
+  server_->Kill();
+  for (Process* p : {&win, &ann}) ASSERT_TRUE(p->WaitForLog("lost the room service in the match", 40)) << p->Log();
+  const std::string port = address_.substr(address_.find(':') + 1);
+  Process again(ARENA_SERVER_PATH, {"--port", port, "--bind", "127.0.0.1"}, dir_ / "server-again.log");
+  ASSERT_TRUE(again.WaitForLog("UDP port ", 5)) << again.Log();
+  for (Process* p : {&win, &ann}) {
+    ASSERT_TRUE(p->WaitForLog("could not go back into the match", 30)) << p->Log();
+    EXPECT_NE(p->Log().find("cannot go back to the match"), std::string::npos) << p->Log();
+  }
+  EXPECT_EQ(ann.WaitForExit(10), 3) << ann.Log();
+  // The window presses find match again on the service that came back.
+  auto inRoomAgain = [&] {
+    const std::string log = win.Log();
+    const std::size_t back = log.find("arena: back in the menu");
+    return back != std::string::npos && log.find("arena: in room", back) != std::string::npos;
+  };
+  for (const double end = test::Seconds() + 15; !inRoomAgain() && test::Seconds() < end;) win.WaitForExit(0.2);
+  EXPECT_TRUE(inRoomAgain()) << win.Log();
+  EXPECT_EQ(win.WaitForExit(0.5), -1) << "the window stays open: " << win.Log();
+  EXPECT_EQ(win.WaitForExit(60), 0) << win.Log();
 }
 
 TEST_F(PublicMatchWithoutReferee, TheFirstPlayerIsTheMasterAndDrivesTheBots) {

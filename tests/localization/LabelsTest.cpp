@@ -71,6 +71,18 @@ TEST_F(LabelsTest, FirstLabelLoadsThePlayersLanguageAndShowsLineBreaks) {
   EXPECT_EQ(text->font, "plain0.ttc");
 }
 
+TEST_F(LabelsTest, ALabelSwitchedOnShowsItsTextAtOnce) {
+  MakeLabel<Localize>("title");
+  Frame();  // the language is loaded
+  for (bool rich : {false, true}) {
+    SCOPED_TRACE(rich ? "rich" : "plain");
+    platform::Text* text =
+        rich ? MakeLabel<LocalizeTM>("title", "title", false) : MakeLabel<Localize>("title", "title", false);
+    text->gameObject().SetActive(true);
+    EXPECT_EQ(text->text, "Play") << "shown in the middle of a frame, before the label starts";
+  }
+}
+
 TEST_F(LabelsTest, LanguageChangeRefreshesEveryLabelWithItsLanguageFont) {
   auto* plain = MakeLabel<Localize>("title");
   auto* rich = MakeLabel<LocalizeTM>("title");

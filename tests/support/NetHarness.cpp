@@ -62,7 +62,7 @@ net::TransportFactory NetHarness::Factory() {
   return [this](const std::string&) { return network_.Connect(); };
 }
 
-NetHarness::Peer& NetHarness::AddClient(const std::string& name) { return Add(name, Factory()); }
+NetHarness::Peer& NetHarness::AddClient(const std::string& name) { return Add(name, nullptr); }
 
 NetHarness::Peer& NetHarness::AddInProcess(const std::string& name) {
   return Add(name, [this](const std::string&) -> std::unique_ptr<net::ClientTransport> {
@@ -81,6 +81,14 @@ NetHarness::Peer& NetHarness::Add(const std::string& name, net::TransportFactory
   // The game's own link: it services the client at the start of every frame
   // and turns network objects into scene objects.
   auto& network = peer->context->Get<platform::Network>();
+  if (!factory) {
+    // The in-memory network, each connection's endpoint kept for LoseConnection.
+    factory = [this, p = peer.get()](const std::string&) {
+      auto transport = network_.Connect();
+      p->link = network_.Newest();
+      return transport;
+    };
+  }
   network.Attach(std::make_unique<net::Client>(std::move(factory), [c = clock_] { return c->RealSeconds(); }));
   peer->client = network.client();
   peer->context->Get<platform::ChatService>().factory = Factory();

@@ -40,6 +40,7 @@ class NetHarness {
     std::unique_ptr<platform::Context> context;
     net::Client* client = nullptr;  // owned by the context
     EventLog log;
+    net::PeerId link = 0;  // the in-memory endpoint of its latest connection
   };
 
   explicit NetHarness(HarnessOptions options = {});
@@ -55,6 +56,9 @@ class NetHarness {
   const std::vector<std::string>& refereeRequests() const { return referees_.rooms; }
   // A chat client serviced with every step (listener may be null).
   net::ChatClient& AddChatClient(net::ChatListener* listener);
+
+  // Cuts `peer`'s connection as a network outage would (see MemoryNetwork::Sever).
+  void LoseConnection(Peer& peer, bool serverNotices = true) { network_.Sever(peer.link, serverNotices); }
 
   void Step(int frames = 1);
   // Steps until `done` holds; false if it still does not after `maxFrames`.

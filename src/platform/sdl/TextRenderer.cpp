@@ -563,9 +563,9 @@ TextLayout TextRenderer::Fit(const Text& text, SDL_FRect rect, float scale, int*
   std::vector<TextRun> runs = text.Runs();
   for (TextRun& r : runs)
     if (r.size > 0) r.size *= scale;
-  TextLayout layout = Layout(runs, text.font, px, text.rightToLeft, rect.w);
+  TextLayout layout = Layout(runs, text.font, px, text.rightToLeft, text.singleLine ? 0 : rect.w);
   // A label that does not fit its box even wrapped is drawn smaller until it does.
-  for (int tries = 0; tries < 6 && px > kSmallestFitPixels && !Fits(layout, rect); ++tries) {
+  for (int tries = 0; tries < 6 && !text.singleLine && px > kSmallestFitPixels && !Fits(layout, rect); ++tries) {
     const float fit = std::min(layout.width > rect.w ? rect.w / layout.width : 1.0f,
                                layout.height > rect.h ? std::sqrt(rect.h / layout.height) : 1.0f);
     const int smaller = std::max(kSmallestFitPixels, std::min(px - 1, static_cast<int>(std::floor(px * fit))));
@@ -586,6 +586,28 @@ void TextRenderer::Draw(const Text& text, SDL_FRect rect, float scale, float alp
   int a = static_cast<int>(text.alignment);
   int horizontal = a % 3, vertical = a / 3;
   if (text.rightToLeft && horizontal != 1) horizontal = 2 - horizontal;
+  // A single line longer than its box shows its end (the start for right to
+  // left), cut at the box.
+  const bool cut = text.singleLine && layout.width > rect.w + 0.5f;
+  SDL_Rect oldClip{};
+  const bool clipped = SDL_RenderIsClipEnabled(renderer_) == SDL_TRUE;
+  if (cut) {
+    horizontal = text.rightToLeft ? 0 : 2;
+    if (clipped) SDL_RenderGetClipRect(renderer_, &oldClip);
+    SDL_Rect box{static_cast<int>(std::floor(rect.x)), static_cast<int>(std::floor(rect.y)),
+                 static_cast<int>(std::ceil(rect.w)), static_cast<int>(std::ceil(rect.h))};
+    SDL_Rect inside = box;
+    if (clipped) SDL_IntersectRect(&box, &oldClip, &inside);
+    SDL_RenderSetClipRect(renderer_, &inside);
+  }
+  struct RestoreClip {
+    SDL_Renderer* renderer;
+    bool cut, clipped;
+    SDL_Rect old;
+    ~RestoreClip() {
+      if (cut) SDL_RenderSetClipRect(renderer, clipped ? &old : nullptr);
+    }
+  } restore{renderer_, cut, clipped, oldClip};
   float top = rect.y + (vertical == 0 ? 0 : vertical == 1 ? (rect.h - layout.height) / 2 : rect.h - layout.height);
   for (const TextPiece& p : layout.pieces) {
     int tw = 0, th = 0;

@@ -161,7 +161,9 @@ void UiPainter::DrawCaret(const InputField& field, float scale, const Clip& clip
   TextLayout l = texts_.Fit(*label, lr, scale, &px, &runs);
   const float lw = l.lineWidths.empty() ? 0 : l.lineWidths.front();
   const int a = static_cast<int>(label->alignment) % 3;
-  const float left = a == 0 ? lr.x : a == 1 ? lr.x + (lr.w - lw) / 2 : lr.x + lr.w - lw;
+  float left = a == 0 ? lr.x : a == 1 ? lr.x + (lr.w - lw) / 2 : lr.x + lr.w - lw;
+  // A line longer than the field shows its end (see TextRenderer::Draw).
+  if (label->singleLine && lw > lr.w + 0.5f) left = label->rightToLeft ? lr.x : lr.x + lr.w - lw;
   const std::string& text = field.text();
   float before = 0;
   if (field.caretPosition() > 0 && !text.empty()) {

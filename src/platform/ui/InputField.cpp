@@ -160,7 +160,10 @@ void InputField::ReceiveTyping(std::string_view utf8, bool backspace, bool submi
 }
 
 void InputField::Show() {
-  if (textComponent) textComponent->text = text_;
+  if (textComponent) {
+    textComponent->text = text_;
+    textComponent->singleLine = true;  // the typed text keeps its size as it grows
+  }
   if (placeholder) placeholder->SetEnabled(text_.empty() && !focused_);
 }
 

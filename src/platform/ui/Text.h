@@ -32,6 +32,9 @@ class Text : public Graphic {
   TextAlignment alignment = TextAlignment::MiddleCenter;
   bool richText = true;
   bool rightToLeft = false;
+  // One line at its own size, never wrapped or shrunk to fit; a longer text
+  // shows its end, cut at the box (what an input field types into).
+  bool singleLine = false;
   // A ring of this colour drawn round the glyphs (transparent: none), so a
   // label stays readable over any background.
   Color outline = Color::Clear();

@@ -17,6 +17,7 @@
 #include "sim/items/ItemSpawner.h"
 #include "sim/match/ClaimJudge.h"
 #include "sim/match/RemoteCalls.h"
+#include "sim/online/MatchReconnect.h"
 #include "sim/room/ParticipantIds.h"
 #include "sim/room/ParticipantLooks.h"
 #include "sim/room/PlayerSorter.h"
@@ -351,6 +352,8 @@ void GameManager::OnLeftRoom(net::LeaveReason) {
 }
 
 void GameManager::OnDisconnected(net::DisconnectCause, const std::string&) {
+  // The match's reconnection decides: back into the match, or the menu.
+  if (MatchReconnect::instance(context())) return;
   DataCarrier& carrier = DataCarrier::Of(context());
   carrier.message = Localization::Locale::Of(context()).Lookup("main_warning");
   carrier.LoadScene("MainMenu");

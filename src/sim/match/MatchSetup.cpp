@@ -14,6 +14,8 @@
 #include "sim/map/GameMapBuilder.h"
 #include "sim/map/MapCatalog.h"
 #include "sim/match/GameManager.h"
+#include "sim/online/MatchReconnect.h"
+#include "sim/online/OnlineSettings.h"
 
 namespace Morvet {
 
@@ -91,6 +93,7 @@ GameManager* BuildMatchSimulation(platform::Context& ctx, platform::World& world
   std::vector<GameMap*> built = BuildCatalogMaps(world, resources, catalog, &mapsRoot->transform());
   platform::GameObject* manager = world.CreateObject("GameManager");
   GameManager* gm = manager->AddComponent<GameManager>();
+  ApplyReconnectSettings(ctx, *manager->AddComponent<MatchReconnect>());
   ApplyMatchSettings(ctx, *gm);
   gm->multiKillMessages = LoadMultikillTable(resources);
   for (std::size_t i = 0; i < built.size(); ++i) {

@@ -8,6 +8,7 @@
 #include "platform/settings/SettingsTable.h"
 #include "sim/map/MapCatalog.h"
 #include "sim/online/Connector.h"
+#include "sim/online/MatchReconnect.h"
 
 namespace Morvet {
 
@@ -47,11 +48,32 @@ const platform::SettingsTable<ConnectionSettings>& ConnectionSettingsTable() {
   return table;
 }
 
+const platform::SettingsTable<MatchReconnect>& ReconnectSettings() {
+  static const platform::SettingsTable<MatchReconnect> table{
+      "online",
+      {
+          {"online.reconnectAttempts", &MatchReconnect::attempts, 1, 100,
+           "tries to reach the room service again after losing it in a match"},
+          {"online.reconnectFirstAfter", &MatchReconnect::firstTryAfter, 0, 600,
+           "seconds from losing the room service in a match to the first try"},
+          {"online.reconnectEvery", &MatchReconnect::betweenAttempts, 0, 600,
+           "seconds from a failed try to reach the room service to the next"},
+          {"online.reconnectTimeout", &MatchReconnect::tryTimeout, 0.5, 60,
+           "seconds a try waits for the room service's answer"},
+      }};
+  return table;
+}
+
 }  // namespace
 
 void DeclareOnlineSettings() {
   ConnectorSettings().Declare();
   ConnectionSettingsTable().Declare();
+  ReconnectSettings().Declare();
+}
+
+void ApplyReconnectSettings(platform::Context& ctx, MatchReconnect& reconnect) {
+  ReconnectSettings().Apply(ctx.Get<platform::Settings>(), reconnect);
 }
 
 std::string GameSceneName(platform::Context& ctx) {

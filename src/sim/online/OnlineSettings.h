@@ -11,12 +11,15 @@ class Context;
 namespace Morvet {
 
 class Connector;
+class MatchReconnect;
 struct ConnectionSettings;
 
 // Declares the "online.*" settings table (for --help and --set).
 void DeclareOnlineSettings();
 // Applies the table to a connector (also sets its map names from the catalogue).
 void ApplyOnlineSettings(platform::Context& ctx, Connector& connector);
+// Applies the reconnection values ("online.reconnect*") to a match's reconnection.
+void ApplyReconnectSettings(platform::Context& ctx, MatchReconnect& reconnect);
 // The scene a complete room loads ("online.gameScene").
 std::string GameSceneName(platform::Context& ctx);
 // Applies "online.region" to the stored connection settings.

@@ -25,15 +25,16 @@ void MatchView::BeginFrame() {
 
 void MatchView::Dress() {
   auto maps = ctx_.world().FindObjectsOfType<Morvet::GameMap>(true);
-  // Forget maps that are gone (a new scene may reuse their addresses).
-  std::erase_if(dressed_, [&](const platform::Object* o) {
-    return std::none_of(maps.begin(), maps.end(), [&](const Morvet::GameMap* m) { return m == o; });
-  });
-  if (std::all_of(maps.begin(), maps.end(), [&](const Morvet::GameMap* m) { return dressed_.count(m); })) return;
+  std::erase_if(dressed_, [](const platform::Ref<GameMap>& m) { return !m.Get(); });
+  auto isDressed = [&](const GameMap* m) {
+    return std::any_of(dressed_.begin(), dressed_.end(), [&](const platform::Ref<GameMap>& d) { return d == m; });
+  };
+  if (std::all_of(maps.begin(), maps.end(), isDressed)) return;
   const auto& resources = ctx_.Get<platform::Resources>();
   Morvet::MapCatalog catalog = Morvet::MapCatalog::Load(resources);
   for (Morvet::GameMap* map : maps) {
-    if (!dressed_.insert(map).second) continue;
+    if (isDressed(map)) continue;
+    dressed_.emplace_back(map);
     const auto& entries = catalog.entries();
     auto it = std::find_if(entries.begin(), entries.end(),
                            [&](const Morvet::MapEntry& e) { return e.name == map->displayName; });

@@ -5,7 +5,8 @@
 // the scene has no camera a stand-in camera frames the active map's playing
 // area. The stand-in switches itself off once another camera exists.
 #include <memory>
-#include <set>
+
+#include <vector>
 
 #include "platform/core/Context.h"
 #include "platform/core/Object.h"
@@ -17,6 +18,7 @@ class Camera;
 namespace Morvet {
 
 class ContentSprites;
+class GameMap;
 
 class MatchView final : public platform::Subsystem {
  public:
@@ -33,7 +35,9 @@ class MatchView final : public platform::Subsystem {
 
   platform::Context& ctx_;
   const Morvet::ContentSprites* sprites_;  // the client's content catalogue
-  std::set<const platform::Object*> dressed_;
+  // The maps dressed so far, by handle: a map of a scene loaded again in the
+  // same frame may sit where a dressed one sat.
+  std::vector<platform::Ref<GameMap>> dressed_;
   platform::Ref<platform::Camera> standIn_;
 };
 

@@ -178,6 +178,36 @@ TEST_F(TextLayoutTest, ChineseAndJapaneseBreakBetweenCharactersButNotBeforeClosi
   EXPECT_EQ(Visual(Lay("Tab键", false, 1)), "[Tab][键]");
 }
 
+// What an input field types into keeps its size as it grows: one line, its
+// end shown (its start for right to left) and cut at the box.
+TEST_F(TextLayoutTest, ASingleLineLongerThanItsBoxKeepsItsSizeAndShowsItsEnd) {
+  Context ctx{ContextOptions{"test", 1, std::make_shared<VirtualClock>()}};
+  auto* text = ctx.world().CreateObject("field")->AddComponent<Text>();
+  text->fontSize = 20;
+  text->singleLine = true;
+  text->alignment = TextAlignment::MiddleLeft;
+  const SDL_FRect box{20, 10, 120, 40};
+  text->text = "short";
+  int px = 0;
+  texts->Fit(*text, box, 1, &px);
+  EXPECT_EQ(px, 20);
+  text->text = "a line much longer than the box it is typed into, and longer still";
+  TextLayout l = texts->Fit(*text, box, 1, &px);
+  EXPECT_EQ(px, 20) << "no smaller as it grows";
+  EXPECT_EQ(l.lineWidths.size(), 1u);
+  for (bool rtl : {false, true}) {
+    SCOPED_TRACE(rtl ? "right to left" : "left to right");
+    text->rightToLeft = rtl;
+    target.Clear();
+    texts->Draw(*text, box, 1, 1);
+    EXPECT_GT(target.Lit(20, 10, 140, 50), 10);
+    EXPECT_EQ(target.Lit(0, 0, 20, 60) + target.Lit(140, 0, 200, 60), 0) << "cut at the box";
+    // The end of the text sits at the box's far side from its reading start.
+    const int nearEnd = rtl ? target.Lit(20, 10, 40, 50) : target.Lit(120, 10, 140, 50);
+    EXPECT_GT(nearEnd, 0);
+  }
+}
+
 TEST_F(TextLayoutTest, ALabelTooBigForItsBoxShrinksUntilItFits) {
   Context ctx{ContextOptions{"test", 1, std::make_shared<VirtualClock>()}};
   auto* text = ctx.world().CreateObject("label")->AddComponent<Text>();

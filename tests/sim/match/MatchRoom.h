@@ -67,8 +67,9 @@ class MatchRoom {
     h.Step(3);
   }
 
-  // Adds `count` bots to the room's properties (the master's part while waiting).
-  void AddBots(int count) {
+  // Adds `count` bots to the room's properties (the master's part while
+  // waiting; `master` null: the first client's).
+  void AddBots(int count, Peer* master = nullptr) {
     std::vector<std::string> names;
     std::vector<net::Vec3> scores;
     std::vector<std::int32_t> chars, hats, weapons;
@@ -79,11 +80,12 @@ class MatchRoom {
       hats.push_back(-1);
       weapons.push_back(i % 7);
     }
-    peers.front()->client->SetRoomProperties({{"botNames", names},
-                                              {"botScores", scores},
-                                              {"botCharacters", chars},
-                                              {"botHats", hats},
-                                              {"botWeapons", weapons}});
+    (master ? master : peers.front())
+        ->client->SetRoomProperties({{"botNames", names},
+                                     {"botScores", scores},
+                                     {"botCharacters", chars},
+                                     {"botHats", hats},
+                                     {"botWeapons", weapons}});
     h.Step(3);
   }
 
