@@ -12,6 +12,7 @@
 #include "platform/core/World.h"
 #include "platform/resources/Resources.h"
 #include "sim/character/CharacterBlueprint.h"
+#include "sim/match/ClaimJudge.h"
 #include "sim/match/MatchSetup.h"
 #include "sim/online/Connector.h"
 #include "sim/online/OnlineSettings.h"
@@ -98,13 +99,18 @@ void RunReferee(const RefereeJob& job, const std::atomic<bool>& stop) {
     if (Morvet::Connector* c = Morvet::Connector::instance(ctx)) c->OnJoinedRoom();
   }
   log::Info("referee: refereeing room ", job.room, " as participant ", client.LocalNumber());
+  const auto& ledger = ctx.Get<Morvet::ClaimLedger>();
+  int refused = 0;
   while (!stop.load(std::memory_order_relaxed) && client.InRoom()) {
     const double frameStart = SteadySeconds();
     ctx.TickFromClock();
+    if (job.claimsRefused && ledger.total() != refused)
+      job.claimsRefused->fetch_add(static_cast<std::uint64_t>(ledger.total() - refused), std::memory_order_relaxed);
+    refused = ledger.total();
     const double left = job.frameSeconds - (SteadySeconds() - frameStart);
     if (left > 0) std::this_thread::sleep_for(std::chrono::duration<double>(left));
   }
-  log::Info("referee: room ", job.room, " done");
+  log::Info("referee: room ", job.room, " done; ", ledger.total(), " claims refused");
   client.Disconnect();
   for (int i = 0; i < 3; ++i) ctx.Tick(0);
 }

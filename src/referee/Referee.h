@@ -28,6 +28,8 @@ struct RefereeJob {
   double frameSeconds = 1.0 / 60;
   // Opens the referee's in-process connection to the service.
   std::function<std::unique_ptr<net::ClientTransport>()> connect;
+  // When set, the claims this referee refuses are added here as it goes.
+  std::atomic<std::uint64_t>* claimsRefused = nullptr;
 };
 
 // The scenes a headless client of the simulation plays: its lobby ("MainMenu",

@@ -61,6 +61,7 @@ void RefereeService::RoomNeedsReferee(const std::string& room, const std::string
   job.content = options_.content;
   job.frameSeconds = 1.0 / options_.frameRate;
   job.connect = [this] { return peers_.Connect(); };
+  job.claimsRefused = &claimsRefused_;
   auto& r = *running_.emplace_back(std::make_unique<Running_>());
   r.thread = std::thread([job = std::move(job), &r] {
     RunReferee(job, r.stop);

@@ -32,6 +32,8 @@ class RefereeService final : public net::RefereeHost {
   void RoomNeedsReferee(const std::string& room, const std::string& version) override;
   // Referees running now.
   std::size_t Running();
+  // Claims the referees refused since the service started.
+  std::uint64_t ClaimsRefused() const { return claimsRefused_.load(std::memory_order_relaxed); }
 
  private:
   struct Running_ {
@@ -46,6 +48,7 @@ class RefereeService final : public net::RefereeHost {
   RefereeOptions options_;
   std::mutex mutex_;
   std::list<std::unique_ptr<Running_>> running_;
+  std::atomic<std::uint64_t> claimsRefused_{0};
 };
 
 // Declares the settings tables a referee's match reads (the match rules, the
