@@ -102,7 +102,8 @@ int main(int argc, char** argv) {
       claimed += o.hitsClaimed;
       confirmed += o.hitsConfirmed;
       ++variants[o.variant];
-      if (o.differences.empty() && o.failures.empty() && o.refusedClaims == 0) fs::remove_all(matchDir);  // the others stay for a look
+      if (o.differences.empty() && o.failures.empty() && o.refusedClaims == 0)
+        fs::remove_all(matchDir);  // the others stay for a look
     }
   };
   std::vector<std::thread> threads;
@@ -115,9 +116,10 @@ int main(int argc, char** argv) {
       matches, firstSeed, firstSeed + static_cast<std::uint32_t>(matches) - 1, differing, failed, compared3, kills,
       pickups);
   if (link)
-    std::printf("over the lossy link: %d claims refused by the referees; the stayers' own hits: %d claimed, %d "
-                "confirmed\n",
-                refused, claimed, confirmed);
+    std::printf(
+        "over the lossy link: %d claims refused by the referees; the stayers' own hits: %d claimed, %d "
+        "confirmed\n",
+        refused, claimed, confirmed);
   for (const auto& [variant, count] : variants) std::printf("  %s: %d matches\n", variant.c_str(), count);
   return differing == 0 && failed == 0 && refused == 0 ? 0 : 1;
 }
