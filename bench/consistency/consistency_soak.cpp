@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
       claimed += o.hitsClaimed;
       confirmed += o.hitsConfirmed;
       ++variants[o.variant];
-      if (o.differences.empty() && o.failures.empty() && o.refusedClaims == 0)
+      if (o.differences.empty() && o.failures.empty() && o.refusedClaims == 0 && o.hitsConfirmed == o.hitsClaimed)
         fs::remove_all(matchDir);  // the others stay for a look
     }
   };
