@@ -10,8 +10,9 @@
 # reports the relay's stream latency under that load (and the server's CPU
 # over the whole loadgen run, its connecting included). The step of 0 rooms
 # is the relay alone. Prints one table.
-# Usage: bench/net/referee-cost.sh [BUILD_DIR] [STEPS] [RELAY_ROOMS] [SECONDS] [CORE] [CLIENT_CORES]
+# Usage: bench/net/referee-cost.sh [BUILD_DIR] [STEPS] [RELAY_ROOMS] [SECONDS] [CORE] [CLIENT_CORES] [SERVER_ARGS]
 #   STEPS: refereed room counts, ascending, comma-separated (default 0,16,32,64)
+#   SERVER_ARGS: more arguments for arena-server (e.g. "--set referee.frameRate=60")
 set -euo pipefail
 build="${1:-build}"
 steps="${2:-0,16,32,64}"
@@ -19,6 +20,7 @@ relayRooms="${3:-25}"
 seconds="${4:-10}"
 core="${5:-3}"
 clients="${6:-4-6}"
+read -r -a extra <<<"${7:-}"
 work="$(mktemp -d /tmp/arena-referee-cost.XXXXXX)"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
 mkdir -p "$HOME"
@@ -30,10 +32,11 @@ server_args=(--port 0 --bind 127.0.0.1 --stats-interval 0 --max-peers 4000
   --set server.roomsPerSecond=1000000 --set server.roomBurst=10000000 --set server.unrefereedPrefix=bench-)
 rules=(--set online.startCreatingBotsAfter=0.3 --set online.minBotCreationTime=0.05 --set online.maxBotCreationTime=0.1
   --set match.readyTimeout=1 --set match.gameLength=3600 --set match.preparationTime=0)
-taskset -c "$core" "$build/apps/arena-server/arena-server" "${server_args[@]}" "${rules[@]}" 2>"$work/server.log" &
+taskset -c "$core" "$build/apps/arena-server/arena-server" "${server_args[@]}" "${rules[@]}" "${extra[@]}" 2>"$work/server.log" &
 server=$!
 pids=()
 trap 'kill "$server" "${pids[@]}" 2>/dev/null || true' EXIT
+trap 'exit 1' INT TERM
 for _ in $(seq 50); do grep -aq "UDP port" "$work/server.log" && break; sleep 0.1; done
 address="127.0.0.1:$(grep -ao 'UDP port [0-9]*' "$work/server.log" | awk '{print $3}')"
 playing() { grep -ac 'scene "Game" loaded' "$work/server.log" || true; }

@@ -24,7 +24,9 @@ namespace referee {
 // The "referee" settings: how the service's referees play.
 struct RefereeOptions {
   std::string content;  // empty: the default content folder
-  int frameRate = 60;
+  // The physics steps at 50 Hz: at 50 frames a second each frame sees one
+  // new step, and no state goes unseen.
+  int frameRate = 50;
   int threads = 0;  // worker threads; 0: one per core
 };
 
