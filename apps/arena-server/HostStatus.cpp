@@ -52,6 +52,8 @@ std::string MetricsText(const HostView& v) {
   m.Add("arena_payload_bytes_out_total", "counter", "Service payload sent.", s.bytesOut);
   m.Add("arena_wire_bytes_in_total", "counter", "Bytes received on the wire.", s.wire.bytesIn);
   m.Add("arena_wire_bytes_out_total", "counter", "Bytes sent on the wire.", s.wire.bytesOut);
+  m.Add("arena_referee_claims_refused_total", "counter", "Claims of players the referees refused.",
+        v.refereeClaimsRefused);
   m.Add("arena_draining", "gauge", "1 while the node drains before stopping.", v.draining ? 1 : 0);
   if (!v.cluster) return m.Text();
   const auto h = v.cluster->GetHealth();

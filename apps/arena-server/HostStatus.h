@@ -12,6 +12,7 @@ struct HostView {
   const net::cluster::RedisCluster* cluster = nullptr;  // null: the node runs alone
   bool draining = false;
   double uptime = 0;  // seconds
+  std::uint64_t refereeClaimsRefused = 0;
 };
 
 // The page for `path`; status 0 for a path it does not know.

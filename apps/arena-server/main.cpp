@@ -172,8 +172,11 @@ int main(int argc, char** argv) {
     }
     status.Poll(now, [&](const std::string& path) {
       return arena_server::HostStatus(
-          path, arena_server::HostView{
-                    .stats = server.Stats(), .cluster = cluster.get(), .draining = draining, .uptime = now - started});
+          path, arena_server::HostView{.stats = server.Stats(),
+                                       .cluster = cluster.get(),
+                                       .draining = draining,
+                                       .uptime = now - started,
+                                       .refereeClaimsRefused = referees ? referees->ClaimsRefused() : 0});
     });
     if (statsInterval > 0 && now >= nextStats) {
       nextStats += statsInterval;

@@ -57,9 +57,14 @@ class PlayerSession final : public platform::Subsystem, public net::ClientListen
     pickupListener_ = Morvet::CombatEvents::Of(ctx_).pickupTaken.Add([this](const Morvet::PickupTaken& taken) {
       pickupsTaken_.push_back({{"kind", taken.kind}, {"item", taken.item}, {"point", taken.point}});
     });
+    auto& combat = Morvet::CombatEvents::Of(ctx_);
+    claimListener_ = combat.hitClaimed.Add([this](int attacker) { hitsClaimed_ += Own(attacker) ? 1 : 0; });
+    confirmListener_ = combat.hitConfirmed.Add([this](int attacker) { hitsConfirmed_ += Own(attacker) ? 1 : 0; });
   }
   ~PlayerSession() override {
     Morvet::CombatEvents::Of(ctx_).pickupTaken.Remove(pickupListener_);
+    Morvet::CombatEvents::Of(ctx_).hitClaimed.Remove(claimListener_);
+    Morvet::CombatEvents::Of(ctx_).hitConfirmed.Remove(confirmListener_);
     ctx_.RemoveSubsystem(this);
     if (net::Client* c = client()) c->RemoveListener(this);
   }
@@ -117,6 +122,12 @@ class PlayerSession final : public platform::Subsystem, public net::ClientListen
 
  private:
   net::Client* client() const { return ctx_.Get<platform::Network>().client(); }
+  // Whether participant id `id` is this player's own.
+  bool Own(int id) const {
+    const Morvet::GameManager* gm = Morvet::GameManager::instance(ctx_);
+    const net::Client* c = client();
+    return gm && c && c->InRoom() && gm->HumanId(c->LocalNumber()) == id;
+  }
 
   // Once the match's reconnection is over: back in the match, back in the
   // menu with the service there again, or (headless) the end of the run.
@@ -214,6 +225,7 @@ class PlayerSession final : public platform::Subsystem, public net::ClientListen
       watching_ = true;
       killFeed_ = nlohmann::ordered_json::array();
       pickupsTaken_ = nlohmann::ordered_json::array();
+      hitsClaimed_ = hitsConfirmed_ = 0;
       gm.events.kill.Add([this](const Morvet::MatchKill& k) {
         auto name = [](const Morvet::PlayerInstance* p) { return p ? p->playerName : std::string(); };
         killFeed_.push_back({{"killer", name(k.killer)}, {"dying", name(k.dying)}});
@@ -278,6 +290,9 @@ class PlayerSession final : public platform::Subsystem, public net::ClientListen
     line["master"] = master ? master->nickname : c && c->MasterNumber() != 0 ? "referee" : "";
     line["botsDrivenHere"] = botsDriven_;
     botsDriven_ = 0;
+    // In a refereed room: this player's hits it claimed from the referee and
+    // those the referee confirmed.
+    line["hits"] = {{"claimed", hitsClaimed_}, {"confirmed", hitsConfirmed_}};
     line["gameOverBoard"] = GameOverBoard();
     line["killFeed"] = killFeed_;
     line["pickupsTaken"] = pickupsTaken_;
@@ -357,7 +372,8 @@ class PlayerSession final : public platform::Subsystem, public net::ClientListen
   bool watching_ = false;
   nlohmann::ordered_json killFeed_ = nlohmann::ordered_json::array();
   nlohmann::ordered_json pickupsTaken_ = nlohmann::ordered_json::array();
-  platform::ListenerId pickupListener_ = 0;
+  platform::ListenerId pickupListener_ = 0, claimListener_ = 0, confirmListener_ = 0;
+  int hitsClaimed_ = 0, hitsConfirmed_ = 0;  // this player's own, in the match being played
   int played_ = 0;
   int botsDriven_ = 0;  // the most bot characters this process drove at once in the match
   double leaveAt_ = 1e30;

@@ -10,11 +10,10 @@
 
 #include "network/Network.h"
 #include "platform/core/Log.h"
-#include "sim/bots/AIController.h"
 #include "sim/character/CharacterEvents.h"
 #include "sim/character/PlayerController.h"
+#include "sim/match/ChurnSoak.h"
 #include "sim/match/ClaimJudge.h"
-#include "sim/match/MatchRoom.h"
 
 namespace {
 
@@ -57,14 +56,7 @@ void PlayOne(std::uint64_t seed, int seconds, Figures& f) {
   });
   const int frames = static_cast<int>((seconds + 30) / room.h.frameSeconds());
   for (int i = 0; i < frames && !(room.AllOver() && MatchRoom::Gm(&ref) && MatchRoom::Gm(&ref)->isGameOver); ++i) {
-    for (MatchRoom::Peer* p : room.peers) {
-      Morvet::GameManager* gm = MatchRoom::Gm(p);
-      Morvet::PlayerController* pc = gm ? gm->ourPlayer.Get() : nullptr;
-      if (!pc || !pc->started() || !pc->ai || pc->ai->isActiveAndEnabled()) continue;
-      pc->ai->botID = pc->playerID();
-      pc->ai->drivesHuman = true;
-      pc->ai->SetEnabled(true);
-    }
+    test::AutopilotPeople(room);
     room.h.Step(1);
   }
   if (room.AllOver()) ++f.played;

@@ -621,6 +621,9 @@ class Server::Impl {
   }
   // The room's master client from now on is its referee, which the referee
   // host is asked for once the entrant that needed it is in.
+  bool Unrefereed(const Room& r) const {
+    return !config_.unrefereedPrefix.empty() && r.name.starts_with(config_.unrefereedPrefix);
+  }
   void ReserveReferee(Room& r) {
     r.refereeNumber = r.NextNumber();
     if (r.refereeNumber == 0) return;
@@ -1022,7 +1025,7 @@ class Server::Impl {
     if (r.emptySince >= 0) ReleaseHold(r);
     r.emptySince = -1;
     r.seatsKeptUntil = -1;
-    if (referees_ && r.refereeNumber == 0) ReserveReferee(r);
+    if (referees_ && r.refereeNumber == 0 && !Unrefereed(r)) ReserveReferee(r);
     if (r.master == 0) {
       r.master = p.number;
       r.masterChanged = Now();

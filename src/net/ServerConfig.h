@@ -89,6 +89,9 @@ struct ServerConfig {
   // Every room gets the service's referee as its master client (see
   // Server::AttachReferees); off, a room's first member is its master client.
   bool referee = true;
+  // Rooms whose names start with this get no referee (a bench's synthetic
+  // rooms, which play no match); empty: every room has one.
+  std::string unrefereedPrefix;
 };
 
 }  // namespace net

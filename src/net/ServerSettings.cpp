@@ -100,6 +100,8 @@ const platform::SettingsTable<ServerConfig>& ConfigSettings() {
                     "seconds relayed stream records may wait to share a packet (0: every step)"},
           ConfigRow{"server.referee", &C::referee,
                     "the service referees every room as its master client (off: the first player is)"},
+          ConfigRow{"server.unrefereedPrefix", &C::unrefereedPrefix,
+                    "rooms whose names start with this get no referee (benches' synthetic rooms; empty: none)"},
       }};
   return table;
 }

@@ -1,7 +1,6 @@
 #include "referee/Referee.h"
 
 #include <chrono>
-#include <thread>
 
 #include "localization/Locale.h"
 #include "net/Client.h"
@@ -12,6 +11,7 @@
 #include "platform/core/World.h"
 #include "platform/resources/Resources.h"
 #include "sim/character/CharacterBlueprint.h"
+#include "sim/match/ClaimJudge.h"
 #include "sim/match/MatchSetup.h"
 #include "sim/online/Connector.h"
 #include "sim/online/OnlineSettings.h"
@@ -30,18 +30,6 @@ constexpr const char* kLobbyScene = "MainMenu";
 // Seconds to wait for the handshake and the join before giving up on the room.
 constexpr double kJoinTimeout = 10;
 
-// Frames the context until `done` holds or `seconds` pass; false on timeout or stop.
-bool FrameUntil(platform::Context& ctx, const RefereeJob& job, const std::atomic<bool>& stop, double seconds,
-                const std::function<bool()>& done) {
-  const double until = SteadySeconds() + seconds;
-  while (!stop.load(std::memory_order_relaxed) && SteadySeconds() < until) {
-    ctx.TickFromClock();
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::duration<double>(job.frameSeconds));
-  }
-  return false;
-}
-
 }  // namespace
 
 void RegisterHeadlessScenes(platform::Context& ctx, const std::string& version) {
@@ -57,56 +45,91 @@ void RegisterHeadlessScenes(platform::Context& ctx, const std::string& version) 
   });
 }
 
-void RunReferee(const RefereeJob& job, const std::atomic<bool>& stop) {
-  log::SetThreadTag("referee " + job.room);
+Referee::Referee(RefereeJob job) : job_(std::move(job)) {
   platform::ContextOptions co;
-  co.name = "referee";
-  co.seed = job.seed;
-  platform::Context ctx(co);
+  co.name = "referee " + job_.room;
+  co.seed = job_.seed;
+  ctx_ = std::make_unique<platform::Context>(co);
+  platform::Context& ctx = *ctx_;
   platform::ContextScope scope(ctx);
-  ctx.Get<platform::Settings>() = job.settings;
-  if (!job.content.empty()) ctx.Get<platform::Resources>().SetRoot(job.content);
+  ctx.Get<platform::Settings>() = job_.settings;
+  if (!job_.content.empty()) ctx.Get<platform::Resources>().SetRoot(job_.content);
   Morvet::Localization::Locale::Of(ctx).SetCurrentLanguage("English");
-  RegisterHeadlessScenes(ctx, job.version);
+  RegisterHeadlessScenes(ctx, job_.version);
 
   net::ClientSettings cs;
   cs.regions.SetFallback("in-process");
   auto& network = ctx.Get<platform::Network>();
   network.Attach(
-      std::make_unique<net::Client>([&job](const std::string&) { return job.connect(); }, SteadySeconds, cs));
-  net::Client& client = *network.client();
+      std::make_unique<net::Client>([this](const std::string&) { return job_.connect(); }, SteadySeconds, cs));
+  client_ = network.client();
   auto& stored = ctx.Get<Morvet::ConnectionSettings>();
   stored.nickname = kRefereeName;
   stored.fixedRegion.clear();
-  client.Connect(job.version, kRefereeName, "");
-  if (!FrameUntil(ctx, job, stop, kJoinTimeout, [&] { return client.IsConnectedAndReady(); })) {
-    log::Warn("referee: no connection to the service for room ", job.room);
-    return;
+  client_->Connect(job_.version, kRefereeName, "");
+  phaseUntil_ = SteadySeconds() + kJoinTimeout;
+}
+
+Referee::~Referee() = default;
+
+bool Referee::Step(bool stop) {
+  if (phase_ == Phase::Done) return false;
+  platform::Context& ctx = *ctx_;
+  platform::ContextScope scope(ctx);
+  if (stop) {
+    Finish();
+    return false;
   }
-  client.JoinRoom(job.room);
-  if (!FrameUntil(ctx, job, stop, kJoinTimeout, [&] { return client.InRoom() || !client.IsConnected(); }) ||
-      !client.InRoom()) {
-    log::Info("referee: room ", job.room, " no longer wants a referee");
-    return;
+  ctx.TickFromClock();
+  switch (phase_) {
+    case Phase::Connecting:
+      if (client_->IsConnectedAndReady()) {
+        client_->JoinRoom(job_.room);
+        phase_ = Phase::Joining;
+        phaseUntil_ = SteadySeconds() + kJoinTimeout;
+      } else if (SteadySeconds() >= phaseUntil_) {
+        log::Warn("referee: no connection to the service for room ", job_.room);
+        phase_ = Phase::Done;
+      }
+      break;
+    case Phase::Joining:
+      if (client_->InRoom()) {
+        // The lobby's connector is made once the room is joined, so it never
+        // looks for the lobby; it takes the room as the menu's connector
+        // takes a join. A room whose scene is loaded already has it loaded
+        // by the join.
+        if (client_->CurrentRoom()->scene.empty()) {
+          ctx.scenes().LoadScene(kLobbyScene);
+          ctx.Tick(0);
+          if (Morvet::Connector* c = Morvet::Connector::instance(ctx)) c->OnJoinedRoom();
+        }
+        log::Info("referee: refereeing room ", job_.room, " as participant ", client_->LocalNumber());
+        phase_ = Phase::Refereeing;
+      } else if (!client_->IsConnected() || SteadySeconds() >= phaseUntil_) {
+        log::Info("referee: room ", job_.room, " no longer wants a referee");
+        phase_ = Phase::Done;
+      }
+      break;
+    case Phase::Refereeing: {
+      const int refused = ctx.Get<Morvet::ClaimLedger>().total();
+      if (job_.claimsRefused && refused != refused_)
+        job_.claimsRefused->fetch_add(static_cast<std::uint64_t>(refused - refused_), std::memory_order_relaxed);
+      refused_ = refused;
+      if (!client_->InRoom()) Finish();
+      break;
+    }
+    case Phase::Done: break;
   }
-  // The lobby's connector is made once the room is joined, so it never looks
-  // for the lobby; it takes the room as the menu's connector takes a join.
-  // A room whose scene is loaded already has it loaded by the join.
-  if (client.CurrentRoom()->scene.empty()) {
-    ctx.scenes().LoadScene(kLobbyScene);
-    ctx.Tick(0);
-    if (Morvet::Connector* c = Morvet::Connector::instance(ctx)) c->OnJoinedRoom();
+  return phase_ != Phase::Done;
+}
+
+void Referee::Finish() {
+  if (phase_ == Phase::Refereeing) {
+    log::Info("referee: room ", job_.room, " done; ", ctx_->Get<Morvet::ClaimLedger>().total(), " claims refused");
+    client_->Disconnect();
+    for (int i = 0; i < 3; ++i) ctx_->Tick(0);
   }
-  log::Info("referee: refereeing room ", job.room, " as participant ", client.LocalNumber());
-  while (!stop.load(std::memory_order_relaxed) && client.InRoom()) {
-    const double frameStart = SteadySeconds();
-    ctx.TickFromClock();
-    const double left = job.frameSeconds - (SteadySeconds() - frameStart);
-    if (left > 0) std::this_thread::sleep_for(std::chrono::duration<double>(left));
-  }
-  log::Info("referee: room ", job.room, " done");
-  client.Disconnect();
-  for (int i = 0; i < 3; ++i) ctx.Tick(0);
+  phase_ = Phase::Done;
 }
 
 }  // namespace referee

@@ -4,8 +4,10 @@
 // the simulation alone (no view, no local player): the lobby's bots and
 // start, then the clock, the bots, the pickups, the scores, the rankings and
 // the end of the match, by the same code a player's game runs as master
-// client. It runs on a thread of its own and ends when it leaves the room.
+// client. Whoever runs it steps it a frame at a time (RefereeService's
+// workers step many on one thread); it is done when it leaves the room.
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +18,9 @@
 namespace platform {
 class Context;
 }
+namespace net {
+class Client;
+}
 
 namespace referee {
 
@@ -25,9 +30,10 @@ struct RefereeJob {
   platform::Settings settings;
   std::uint64_t seed = 1;
   std::string content;  // the content folder; empty: the default
-  double frameSeconds = 1.0 / 60;
   // Opens the referee's in-process connection to the service.
   std::function<std::unique_ptr<net::ClientTransport>()> connect;
+  // When set, the claims this referee refuses are added here as it goes.
+  std::atomic<std::uint64_t>* claimsRefused = nullptr;
 };
 
 // The scenes a headless client of the simulation plays: its lobby ("MainMenu",
@@ -36,9 +42,30 @@ struct RefereeJob {
 // test's or a bench's headless client.
 void RegisterHeadlessScenes(platform::Context& ctx, const std::string& version);
 
-// Runs the referee of `job.room` until it leaves the room, its connection
-// ends or `stop` is set. Returns when done; logs why it ended.
-void RunReferee(const RefereeJob& job, const std::atomic<bool>& stop);
+class Referee {
+ public:
+  // Starts connecting to the service; the thread that steps it makes it.
+  explicit Referee(RefereeJob job);
+  ~Referee();
+  Referee(const Referee&) = delete;
+  Referee& operator=(const Referee&) = delete;
+
+  // Runs one frame: the handshake, the join, then the match. False once it
+  // is done (it left the room, lost its connection or gave up joining); with
+  // `stop` it leaves at once. Logs why it ended.
+  bool Step(bool stop);
+
+ private:
+  enum class Phase { Connecting, Joining, Refereeing, Done };
+  void Finish();
+
+  RefereeJob job_;
+  std::unique_ptr<platform::Context> ctx_;
+  net::Client* client_ = nullptr;
+  Phase phase_ = Phase::Connecting;
+  double phaseUntil_ = 0;  // the handshake's or the join's deadline
+  int refused_ = 0;        // claims refused, as last added to the job's tally
+};
 
 // The referee's nickname (the service's own participant; no player sees it).
 inline constexpr const char* kRefereeName = "referee";

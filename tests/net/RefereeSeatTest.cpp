@@ -2,7 +2,8 @@
 // on is a participant the service connects inside its own process. It counts
 // in no room size, list or player count; nobody on the wire can take its
 // place; the host (the longest-standing player) keeps the kicks; it leaves a
-// room that empties, and should it go, the first player is master again.
+// room that empties, and should it go, the first player is master again. A
+// bench's synthetic rooms (a name prefix the server is given) have none.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -33,8 +34,14 @@ class RefereeSeat : public testing::Test {
     test::EventLog log;
   };
 
-  RefereeSeat() : wire_([this] { return now_; }), peers_(wire_.Listen()), server_(peers_, {}, [this] { return now_; }) {
+  RefereeSeat()
+      : wire_([this] { return now_; }), peers_(wire_.Listen()), server_(peers_, Config(), [this] { return now_; }) {
     server_.AttachReferees(&asked_);
+  }
+  static ServerConfig Config() {
+    ServerConfig c;
+    c.unrefereedPrefix = "bench-";
+    return c;
   }
 
   Member& Connect(const std::string& name, bool inProcess = false) {
@@ -114,6 +121,18 @@ TEST_F(RefereeSeat, TheRefereeIsTheMasterAndCountsInNoSizeOrList) {
   EXPECT_EQ(bob.client->RoomProperties().at("started"), Value(false));
   ASSERT_FALSE(ann.log.Starting("error").empty());
   EXPECT_EQ(ann.log.lastError, ErrorCode::NotAllowed);
+}
+
+TEST_F(RefereeSeat, ARoomOfTheUnrefereedPrefixHasItsFirstMemberAsMaster) {
+  Member& ann = Connect("ann");
+  ann.client->CreateRoom("bench-1", OfTwo());
+  Member& bob = Connect("bob");
+  bob.client->CreateRoom("bench", OfTwo());
+  ASSERT_TRUE(Until([&] { return ann.client->InRoom() && bob.client->InRoom(); }));
+  EXPECT_TRUE(ann.client->IsMasterClient());
+  // Only the prefix itself counts: "bench" is no "bench-" room.
+  EXPECT_FALSE(bob.client->IsMasterClient());
+  EXPECT_EQ(asked_.rooms, std::vector<std::string>{"bench@0.2"});
 }
 
 TEST_F(RefereeSeat, NobodyOnTheWireTakesTheRefereesPlace) {

@@ -88,7 +88,21 @@ std::vector<std::string> MatchDifferences(const std::vector<PlayerReport>& repor
   return out;
 }
 
-ConsistencyOutcome PlayConsistencyMatch(const ConsistencyPrograms& programs, std::uint32_t seed, const fs::path& dir) {
+std::optional<int> RefusedClaimsInLog(const std::string& log) {
+  static const std::string kEnd = " claims refused";
+  std::optional<int> total;
+  for (std::size_t at = log.find("referee: room "); at != std::string::npos; at = log.find("referee: room ", at + 1)) {
+    const std::size_t eol = std::min(log.find('\n', at), log.size());
+    const std::string line = log.substr(at, eol - at);
+    const std::size_t done = line.find(" done; "), end = line.rfind(kEnd);
+    if (done == std::string::npos || end == std::string::npos || end + kEnd.size() != line.size()) continue;
+    total = total.value_or(0) + std::stoi(line.substr(done + 7, end - done - 7));
+  }
+  return total;
+}
+
+ConsistencyOutcome PlayConsistencyMatch(const ConsistencyPrograms& programs, std::uint32_t seed, const fs::path& dir,
+                                        const std::optional<LinkOptions>& link) {
   ConsistencyOutcome outcome;
   outcome.seed = seed;
   fs::remove_all(dir);
@@ -96,8 +110,8 @@ ConsistencyOutcome PlayConsistencyMatch(const ConsistencyPrograms& programs, std
   // With the service's referee the room's first member is a player like the
   // others; without it the first member is the master client, so its leaving
   // is a change of master.
-  const bool refereed = seed % 8 < 4, firstLeaves = seed % 4 >= 2, killed = seed % 2 == 1;
-  outcome.variant = std::string(refereed ? "refereed: " : "no referee: ") +
+  const bool refereed = link || seed % 8 < 4, firstLeaves = seed % 4 >= 2, killed = seed % 2 == 1;
+  outcome.variant = std::string(refereed ? link ? "refereed, lossy link: " : "refereed: " : "no referee: ") +
                     (firstLeaves ? refereed ? "the first member" : "the master" : "a player") +
                     (killed ? " is killed" : " closes the game");
   // A room of six: four people and bots, a short match with kills. The
@@ -120,7 +134,14 @@ ConsistencyOutcome PlayConsistencyMatch(const ConsistencyPrograms& programs, std
     return outcome;
   }
   const std::string log = server.Log();
-  const std::string address = "127.0.0.1:" + std::to_string(std::stoi(log.substr(log.find("UDP port ") + 9)));
+  const int serverPort = std::stoi(log.substr(log.find("UDP port ") + 9));
+  std::optional<UdpProxy> proxy;
+  if (link) {
+    LinkOptions o = *link;
+    o.seed = o.seed * 7919 + seed;
+    proxy.emplace(static_cast<std::uint16_t>(serverPort), o);
+  }
+  const std::string address = "127.0.0.1:" + std::to_string(proxy ? proxy->Port() : serverPort);
 
   std::map<std::string, std::unique_ptr<ChildProcess>> players;
   int started = 0;
@@ -187,7 +208,17 @@ ConsistencyOutcome PlayConsistencyMatch(const ConsistencyPrograms& programs, std
       outcome.failures.push_back(name + "'s report is not JSON: " + last);
       continue;
     }
+    const json hits = report.value("hits", json::object());
+    outcome.hitsClaimed += hits.value("claimed", 0);
+    outcome.hitsConfirmed += hits.value("confirmed", 0);
     byRoom[report.value("room", "")].push_back({name, std::move(report)});
+  }
+  if (link) {
+    // The server drains once the players are gone; its referees then log
+    // what they refused as they leave their rooms.
+    server.Terminate();
+    if (const std::optional<int> refused = RefusedClaimsInLog(server.Log())) outcome.refusedClaims = *refused;
+    else outcome.failures.push_back("the server logged no referee's count of refused claims");
   }
   for (auto& [room, group] : byRoom)
     if (group.size() > outcome.compared.size()) outcome.compared = group;

@@ -188,7 +188,9 @@ void World::ForEachLive(Fn&& fn) {
   std::size_t objectCount = objects_.size();
   for (std::size_t i = 0; i < objectCount; ++i) {
     GameObject* o = objects_[i].get();
-    if (o->IsDestroyed()) continue;
+    // A switched-off object (a pooled one, mostly) has no live component:
+    // skipping it spares touching each of its components every pass.
+    if (o->IsDestroyed() || !o->activeSelf()) continue;
     std::size_t compCount = o->components_.size();
     for (std::size_t j = 0; j < compCount; ++j) {
       Component* c = o->components_[j].get();

@@ -604,7 +604,13 @@ Vec3 AIController::HandlerPosition(const PlayerController& pc) const {
 }
 
 bool AIController::Own(const RaycastHit& hit) const {
-  return hit.collider && hit.collider->gameObject().GetComponentInParent<PlayerController>() == player.Get();
+  if (!hit.collider) return false;
+  // Most hits are of other objects: below no object of the bot's own
+  // character, their nearest character cannot be it (and walking up their
+  // parents' parts to find it is the costly part of a probe).
+  const PlayerController* own = player.Get();
+  if (own && !hit.collider->transform().IsChildOf(own->transform())) return false;
+  return hit.collider->gameObject().GetComponentInParent<PlayerController>() == own;
 }
 
 bool AIController::WorldHit(const RaycastHit& hit) const {

@@ -83,7 +83,10 @@ void PlayerController::ApplyDamage(int fromPlayer, int value, bool gun, net::Tar
   platform::NetworkView* v = view();
   if (!v) return;
   const net::Client* c = context().Get<platform::Network>().client();
-  if (c && RefereedRoom(*c) && !c->IsMasterClient()) target = net::Target::MasterClient;
+  if (c && RefereedRoom(*c) && !c->IsMasterClient()) {
+    target = net::Target::MasterClient;
+    CombatEvents::Of(context()).hitClaimed.Raise(fromPlayer);
+  }
   calls::Hurt.Send(*v, target, fromPlayer, value, gun);
 }
 
@@ -306,6 +309,7 @@ void PlayerController::RegisterCombatRpcs() {
     // On the referee a player's hit is a claim; its own confirmation applies.
     const net::Client* c = context().Get<platform::Network>().client();
     if (c && IsRefereeClient(*c) && info.sender != c->LocalNumber()) return JudgeHit(info.sender, from, value, gun);
+    if (c && RefereedRoom(*c) && info.sender == c->MasterNumber()) CombatEvents::Of(context()).hitConfirmed.Raise(from);
     Hurt(from, value, gun);
   });
   calls::UpdateOthers.Handle(*v, *this,

@@ -40,6 +40,11 @@ struct PickupTaken {
 struct CombatEvents {
   platform::Event<const CombatEffect&> effect;
   platform::Event<const PickupTaken&> pickupTaken;
+  // In a refereed room, on an attacker's client: a hit it claimed from the
+  // referee, and a hit the referee confirmed back to everyone; each carries
+  // the attacker's participant id.
+  platform::Event<int> hitClaimed;
+  platform::Event<int> hitConfirmed;
 
   static CombatEvents& Of(platform::Context& ctx) { return ctx.Get<CombatEvents>(); }
 };

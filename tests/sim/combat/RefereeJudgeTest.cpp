@@ -12,6 +12,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "sim/character/CharacterBlueprint.h"
 #include "sim/character/PlayerController.h"
+#include "sim/combat/CombatEvents.h"
 #include "sim/combat/Weapon.h"
 #include "sim/combat/WeaponCode.h"
 #include "sim/data/CharacterData.h"
@@ -180,6 +181,11 @@ TEST_F(RefereedMatch, AHitTheAttackerCannotDealChangesNoScreenAndIsCounted) {
     if (w && w->id != held->weaponId()) otherCode = -static_cast<int>(k) - 1;
   }
   ASSERT_NE(otherCode, 0) << "every body starts with " << held->weaponId();
+  // Ann's client learns which of its claims the referee confirmed.
+  std::vector<int> claimed, confirmed;
+  auto& annCombat = Morvet::CombatEvents::Of(*ann->context);
+  const auto onClaim = annCombat.hitClaimed.Add([&](int attacker) { claimed.push_back(attacker); });
+  const auto onConfirm = annCombat.hitConfirmed.Add([&](int attacker) { confirmed.push_back(attacker); });
   Claim(forged, false);
   EXPECT_EQ(Healths(bobId), std::vector<int>(3, full));
   EXPECT_EQ(Refusals(), 1);
@@ -196,6 +202,10 @@ TEST_F(RefereedMatch, AHitTheAttackerCannotDealChangesNoScreenAndIsCounted) {
   Fire(1);
   Claim(code, true);
   EXPECT_EQ(Healths(bobId), std::vector<int>(3, full - held->stats.damage));
+  EXPECT_EQ(claimed, std::vector<int>(4, annId));
+  EXPECT_EQ(confirmed, std::vector<int>{annId});
+  annCombat.hitClaimed.Remove(onClaim);
+  annCombat.hitConfirmed.Remove(onConfirm);
   // So is the strike's damage after a strike (which may hit bob on its own
   // too, where he stands near), the same on every screen.
   Morvet::PlayerController* own = Pc(ann, annId);

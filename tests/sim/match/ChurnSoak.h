@@ -40,6 +40,19 @@
 
 namespace test {
 
+// People's characters fight too: the bot brain takes over each person's
+// character that has started and is not driven yet.
+inline void AutopilotPeople(MatchRoom& room) {
+  for (MatchRoom::Peer* p : room.peers) {
+    Morvet::GameManager* gm = MatchRoom::Gm(p);
+    Morvet::PlayerController* pc = gm ? gm->ourPlayer.Get() : nullptr;
+    if (!pc || !pc->started() || !pc->ai || pc->ai->isActiveAndEnabled()) continue;
+    pc->ai->botID = pc->playerID();
+    pc->ai->drivesHuman = true;
+    pc->ai->SetEnabled(true);
+  }
+}
+
 struct ChurnFigures {
   int matches = 0, joins = 0, leaves = 0, masterChanges = 0, breaches = 0;
   std::vector<std::string> reports;  // the first breaches, with their seed
@@ -190,7 +203,7 @@ class ChurnMatch {
           if (Peer* p = RandomNonMaster()) LeaveOne(*p);
         }
       }
-      Autopilot();
+      AutopilotPeople(room_);
       room_.h.Step(1);
       now_ = t;
       Check();
@@ -198,18 +211,6 @@ class ChurnMatch {
     if (!room_.RunUntil([&] { return room_.AllOver(); }, 10)) Breach("the match did not end on every client");
     room_.RunFor(1);
     CheckEnd();
-  }
-
-  // People's characters fight too: the bot brain drives each one.
-  void Autopilot() {
-    for (Peer* p : room_.peers) {
-      Morvet::GameManager* gm = MatchRoom::Gm(p);
-      Morvet::PlayerController* pc = gm ? gm->ourPlayer.Get() : nullptr;
-      if (!pc || !pc->started() || !pc->ai || pc->ai->isActiveAndEnabled()) continue;
-      pc->ai->botID = pc->playerID();
-      pc->ai->drivesHuman = true;
-      pc->ai->SetEnabled(true);
-    }
   }
 
   void Breach(const std::string& what) {
