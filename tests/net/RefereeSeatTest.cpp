@@ -132,7 +132,7 @@ TEST_F(RefereeSeat, ARoomOfTheUnrefereedPrefixHasItsFirstMemberAsMaster) {
   EXPECT_TRUE(ann.client->IsMasterClient());
   // Only the prefix itself counts: "bench" is no "bench-" room.
   EXPECT_FALSE(bob.client->IsMasterClient());
-  EXPECT_EQ(asked_.rooms, std::vector<std::string>{"bench@0.2"});
+  EXPECT_EQ(asked_.rooms, std::vector<std::string>{"bench@0.3"});
 }
 
 TEST_F(RefereeSeat, NobodyOnTheWireTakesTheRefereesPlace) {
