@@ -192,13 +192,19 @@ std::string HitRefusal(const PlayerController& victim, int from, int value, bool
   const bool shot = ledger.ShotWithin(from, now, kWeaponSlack), struck = ledger.StruckWithin(from, now, kStrikeSlack);
   // A damage that several of them could deal holds if one of them reached.
   std::string outOfReach;
-  if (held && value <= held->stats.damage && shot) {
-    // An explosion: the victim within the blast of a shot's flight.
-    const ProjectileData* p = combat.FindProjectile(held->stats.projectile);
-    const float reach = ProjectileRange(held->stats, MapSpan(*gm)) + (p ? p->explosionRadius : 0);
-    for (const MotionTrack::Sample& s : ledger.ShotsWithin(from, now, kWeaponSlack))
-      if (WithinBlast(s.pos, reach, RewoundTrack(victim, s.at, now))) return {};
-    outOfReach = "the victim was out of reach of every explosion of a " + held->weaponId() + " shot";
+  if (shot) {
+    // An explosion: the victim within the blast of a shot's flight, of a
+    // weapon held now or lately (a shot's explosion can land after its
+    // shooter died or swapped weapons).
+    for (const WeaponData& w : combat.weapons) {
+      const bool holds = (held && held->weaponId() == w.id) || ledger.HeldWithin(from, w.id, now, kWeaponSlack);
+      if (!holds || value > w.damage) continue;
+      const ProjectileData* p = combat.FindProjectile(w.projectile);
+      const float reach = ProjectileRange(w, MapSpan(*gm)) + (p ? p->explosionRadius : 0);
+      for (const MotionTrack::Sample& s : ledger.ShotsWithin(from, now, kWeaponSlack))
+        if (WithinBlast(s.pos, reach, RewoundTrack(victim, s.at, now))) return {};
+      outOfReach = "the victim was out of reach of every explosion of a " + w.id + " shot";
+    }
   }
   if (value == combat.melee.damage && struck) {
     const MotionTrack::Sample* strike = ledger.LastStrike(from);

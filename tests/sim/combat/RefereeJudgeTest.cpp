@@ -250,6 +250,19 @@ TEST_F(RefereedMatch, AStrikesOrExplosionsDamageWithNothingBehindItIsRefused) {
   EXPECT_EQ(Healths(bobId), std::vector<int>(3, full));
 }
 
+TEST_F(RefereedMatch, AnExplosionLandingAfterItsShooterLostTheWeaponStands) {
+  const Morvet::Weapon* held = Pc(ref, annId)->curWeapon.Get();
+  ASSERT_NE(held, nullptr);
+  const int damage = held->stats.damage, full = Pc(bob, bobId)->health;
+  Fire(1);
+  // The shooter dies (or swaps) while its shot flies: the referee's copy holds nothing now.
+  Pc(ref, annId)->DisarmItem();
+  ASSERT_EQ(Pc(ref, annId)->curWeapon.Get(), nullptr);
+  Claim(damage, false);
+  EXPECT_EQ(Refusals(), 0);
+  EXPECT_EQ(Healths(bobId), std::vector<int>(3, full - damage));
+}
+
 TEST_F(RefereedMatch, AShotWithoutAmmoIsRefusedAndBacksNoHit) {
   Morvet::Weapon* held = Pc(ref, annId)->curWeapon.Get();
   ASSERT_NE(held, nullptr);
