@@ -4,6 +4,9 @@
 #include "view/map/MatchView.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
 
 #include "localization/LanguageFont.h"
 #include "persistence/DataCarrier.h"
@@ -38,7 +41,14 @@ int RunWindowed(platform::Context& ctx, const WindowOptions& options) {
   }
 
   // A touch screen starts matches with the on-screen controls.
+#ifdef __EMSCRIPTEN__
+  // A browser tells of its touch screen before the first touch (SDL learns of
+  // it only then).
+  ctx.Get<Morvet::DeviceTraits>().touchScreen =
+      EM_ASM_INT({ return ("ontouchstart" in window) || navigator.maxTouchPoints > 0 ? 1 : 0; }) != 0;
+#else
   ctx.Get<Morvet::DeviceTraits>().touchScreen = SDL_GetNumTouchDevices() > 0;
+#endif
 
   if (options.script && options.script->loaded)
     PlayInputScript(ctx, *options.script, &backend->input(), [&backend](const std::string& path) {
