@@ -120,9 +120,10 @@ wait_libraries() {
   for prefix in "${roots[@]}"; do
     [ -d "$prefix/lib/pkgconfig" ] && pcpath+=("$prefix/lib/pkgconfig")
   done
-  # emcmake and emconfigure hand pkg-config this search path.
+  # pkg-config sees the web libraries only, never the system's (emconfigure
+  # takes EM_PKG_CONFIG_PATH; emcmake leaves pkg-config as it is).
   EM_PKG_CONFIG_PATH="$(IFS=:; echo "${pcpath[*]}")"
-  export EM_PKG_CONFIG_PATH
+  export EM_PKG_CONFIG_PATH PKG_CONFIG_LIBDIR="$EM_PKG_CONFIG_PATH" PKG_CONFIG_PATH=""
   return 0
 }
 
@@ -158,6 +159,9 @@ recipe_sdl2_image() {
     -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_BMP=ON -DSDL2IMAGE_GIF=OFF \
     -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_TGA=OFF \
     -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF
+  # Its package file asks for libpng even when stb_image reads PNG.
+  sed -i 's/^if(SDL2IMAGE_PNG AND NOT SDL2IMAGE_VENDORED/if(SDL2IMAGE_PNG AND NOT SDL2IMAGE_BACKEND_STB AND NOT SDL2IMAGE_VENDORED/' \
+    "$2/lib/cmake/SDL2_image/SDL2_imageConfig.cmake"
 }
 recipe_sdl2_ttf() {
   cmake_lib "$1" "$2" -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=ON
@@ -176,8 +180,11 @@ recipe_autotools() {  # SRC PREFIX [configure options...]
   shift 2
   cd "$src"
   [ -x configure ] || autoreconf -fi
+  # A release's own config.sub may predate emscripten: automake's knows it
+  # (as Debian's own builds refresh it).
+  cp "$(automake --print-libdir)"/config.{sub,guess} .
   mkdir -p .web-build && cd .web-build
-  emconfigure ../configure --prefix="$prefix" --disable-shared --enable-static "$@"
+  emconfigure ../configure --prefix="$prefix" --host=wasm32-unknown-emscripten --disable-shared --enable-static "$@"
   emmake make -j "$jobs"
   emmake make install
 }
@@ -185,7 +192,7 @@ recipe_libsodium() {
   recipe_autotools "$1" "$2" --disable-asm --disable-ssp --disable-pie --without-pthreads
 }
 recipe_fribidi() {
-  recipe_autotools "$1" "$2" --disable-docs
+  recipe_autotools "$1" "$2"
 }
 recipe_headers() {  # the JSON and msgpack headers, as Debian installs them
   local prefix="$2"

@@ -3,7 +3,6 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/websocket.h>
 
-#include <cstdlib>
 #include <deque>
 #include <vector>
 
@@ -12,19 +11,21 @@
 namespace net {
 namespace {
 
+// The page's scheme for its service ("ws://" or "wss://") and its host
+// ("name:port"), written into `out` (NUL-terminated, cut to `size`).
 // clang-format off
-EM_JS(char*, arena_page_scheme, (), {
-  return stringToNewUTF8(location.protocol === "https:" ? "wss://" : "ws://");
+EM_JS(void, arena_page_scheme, (char* out, int size), {
+  stringToUTF8(location.protocol === "https:" ? "wss://" : "ws://", out, size);
 });
-EM_JS(char*, arena_page_host, (), {
-  return stringToNewUTF8(location.host);
+EM_JS(void, arena_page_host, (char* out, int size), {
+  stringToUTF8(location.host, out, size);
 });
 // clang-format on
 
-std::string TakeJsString(char* s) {
-  std::string out = s ? s : "";
-  std::free(s);
-  return out;
+std::string PageString(void (*read)(char*, int)) {
+  char buf[512] = {};
+  read(buf, sizeof buf);
+  return buf;
 }
 
 // The bytes a WebSocket frame of `payload` bytes takes on the wire: the
@@ -128,9 +129,9 @@ class WebSocketClientTransport final : public ClientTransport {
 
 }  // namespace
 
-std::string PageServiceUrl() { return TakeJsString(arena_page_scheme()) + TakeJsString(arena_page_host()) + "/ws"; }
+std::string PageServiceUrl() { return PageString(arena_page_scheme) + PageString(arena_page_host) + "/ws"; }
 
-std::string ServiceUrlFor(const std::string& hostPort) { return TakeJsString(arena_page_scheme()) + hostPort + "/ws"; }
+std::string ServiceUrlFor(const std::string& hostPort) { return PageString(arena_page_scheme) + hostPort + "/ws"; }
 
 std::unique_ptr<ClientTransport> ConnectWebSocket(const std::string& url) {
   if (!emscripten_websocket_is_supported()) return nullptr;
