@@ -5,7 +5,7 @@
 
 #include "GameSetup.h"
 #ifdef __EMSCRIPTEN__
-#include "net/WebSocketClientTransport.h"
+#include "net/BrowserWebSocketTransport.h"
 #else
 #include "net/EnetTransport.h"
 #include "net/ServerThread.h"
@@ -95,12 +95,10 @@ bool AttachServiceConnection(platform::Context& ctx, const ServiceOptions& optio
   }
 
 #ifdef __EMSCRIPTEN__
-  // The browser has no service of its own: the default address is the
-  // service that served the page, "host:port" the one there, both over
-  // WebSocket.
+  // The browser has no service of its own: every address is reached over
+  // WebSocket, the default one being the service that served the page.
   net::TransportFactory factory = [](const std::string& address) -> std::unique_ptr<net::ClientTransport> {
-    return net::ConnectWebSocket(address == net::kEmbeddedAddress ? net::PageServiceUrl()
-                                                                  : net::ServiceUrlFor(address));
+    return net::ConnectBrowserWebSocket(net::BrowserServiceUrl(address));
   };
 #else
   // Created before the network so that it outlives the client's connection.

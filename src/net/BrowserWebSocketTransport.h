@@ -12,13 +12,13 @@
 
 namespace net {
 
-// The URL of the service that served the page: ws:// (wss:// when the page
-// came over https) + the page's host + "/ws".
-std::string PageServiceUrl();
-// The URL of the service at "host:port", with the page's scheme.
-std::string ServiceUrlFor(const std::string& hostPort);
+// The WebSocket URL of a service address: for the default address
+// ("embedded") the service that served the page, ws:// (wss:// when the page
+// came over https) + the page's host + "/ws"; for "host:port" that host with
+// the page's scheme and "/ws"; a ws:// or wss:// URL as it is.
+std::string BrowserServiceUrl(const std::string& address);
 
 // Starts connecting to `url`; nullptr when the browser has no WebSocket.
-std::unique_ptr<ClientTransport> ConnectWebSocket(const std::string& url);
+std::unique_ptr<ClientTransport> ConnectBrowserWebSocket(const std::string& url);
 
 }  // namespace net

@@ -1,4 +1,4 @@
-#include "net/WebSocketClientTransport.h"
+#include "net/BrowserWebSocketTransport.h"
 
 #include <emscripten/emscripten.h>
 #include <emscripten/websocket.h>
@@ -6,6 +6,7 @@
 #include <deque>
 #include <vector>
 
+#include "net/Regions.h"
 #include "platform/core/Log.h"
 
 namespace net {
@@ -35,15 +36,15 @@ std::uint64_t FrameBytes(std::size_t payload, bool masked) {
   return 2 + length + (masked ? 4 : 0) + payload;
 }
 
-class WebSocketClientTransport final : public ClientTransport {
+class BrowserWebSocketTransport final : public ClientTransport {
  public:
-  explicit WebSocketClientTransport(EMSCRIPTEN_WEBSOCKET_T socket) : socket_(socket) {
+  explicit BrowserWebSocketTransport(EMSCRIPTEN_WEBSOCKET_T socket) : socket_(socket) {
     emscripten_websocket_set_onopen_callback(socket_, this, OnOpen);
     emscripten_websocket_set_onmessage_callback(socket_, this, OnMessage);
     emscripten_websocket_set_onerror_callback(socket_, this, OnError);
     emscripten_websocket_set_onclose_callback(socket_, this, OnClose);
   }
-  ~WebSocketClientTransport() override {
+  ~BrowserWebSocketTransport() override {
     // Deleting drops the handlers, so no callback reaches a gone transport.
     if (open_) emscripten_websocket_close(socket_, 1000, "bye");
     emscripten_websocket_delete(socket_);
@@ -78,7 +79,7 @@ class WebSocketClientTransport final : public ClientTransport {
 
  private:
   static EM_BOOL OnOpen(int, const EmscriptenWebSocketOpenEvent*, void* self) {
-    auto& t = *static_cast<WebSocketClientTransport*>(self);
+    auto& t = *static_cast<BrowserWebSocketTransport*>(self);
     t.open_ = true;
     TransportEvent e;
     e.kind = TransportEvent::Kind::Connected;
@@ -86,7 +87,7 @@ class WebSocketClientTransport final : public ClientTransport {
     return EM_TRUE;
   }
   static EM_BOOL OnMessage(int, const EmscriptenWebSocketMessageEvent* m, void* self) {
-    auto& t = *static_cast<WebSocketClientTransport*>(self);
+    auto& t = *static_cast<BrowserWebSocketTransport*>(self);
     if (t.ended_) return EM_TRUE;
     t.bytesReceived_ += FrameBytes(m->numBytes, false);
     if (m->isText || m->numBytes == 0 || m->data[0] > static_cast<std::uint8_t>(Channel::Unreliable)) {
@@ -103,11 +104,11 @@ class WebSocketClientTransport final : public ClientTransport {
     return EM_TRUE;
   }
   static EM_BOOL OnError(int, const EmscriptenWebSocketErrorEvent*, void* self) {
-    static_cast<WebSocketClientTransport*>(self)->End();
+    static_cast<BrowserWebSocketTransport*>(self)->End();
     return EM_TRUE;
   }
   static EM_BOOL OnClose(int, const EmscriptenWebSocketCloseEvent*, void* self) {
-    static_cast<WebSocketClientTransport*>(self)->End();
+    static_cast<BrowserWebSocketTransport*>(self)->End();
     return EM_TRUE;
   }
   // One Disconnected event, whatever ended the connection.
@@ -129,11 +130,13 @@ class WebSocketClientTransport final : public ClientTransport {
 
 }  // namespace
 
-std::string PageServiceUrl() { return PageString(arena_page_scheme) + PageString(arena_page_host) + "/ws"; }
+std::string BrowserServiceUrl(const std::string& address) {
+  if (address.starts_with("ws://") || address.starts_with("wss://")) return address;
+  const std::string host = address == kEmbeddedAddress ? PageString(arena_page_host) : address;
+  return PageString(arena_page_scheme) + host + "/ws";
+}
 
-std::string ServiceUrlFor(const std::string& hostPort) { return PageString(arena_page_scheme) + hostPort + "/ws"; }
-
-std::unique_ptr<ClientTransport> ConnectWebSocket(const std::string& url) {
+std::unique_ptr<ClientTransport> ConnectBrowserWebSocket(const std::string& url) {
   if (!emscripten_websocket_is_supported()) return nullptr;
   EmscriptenWebSocketCreateAttributes attributes;
   emscripten_websocket_init_create_attributes(&attributes);
@@ -144,7 +147,7 @@ std::unique_ptr<ClientTransport> ConnectWebSocket(const std::string& url) {
     platform::log::Warn("net: cannot open a WebSocket to ", url);
     return nullptr;
   }
-  return std::make_unique<WebSocketClientTransport>(socket);
+  return std::make_unique<BrowserWebSocketTransport>(socket);
 }
 
 }  // namespace net
