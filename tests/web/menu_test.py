@@ -2,7 +2,8 @@
 the main menu with no script error, draws it, fills the screen in portrait
 and after turning to landscape, connects to /ws of the host that served it
 with the "arena" subprotocol, and finds its preference store again after a
-reload (kept in the browser's storage).
+reload (kept in the browser's storage); and its physics, with 32-bit
+pointers, lets the sandbox's boxes come to rest where they do on desktop.
 
 Usage: menu_test.py PAGE_DIR OUT_DIR  (screenshots go to OUT_DIR)."""
 import http.server
@@ -79,6 +80,12 @@ try:
     check(again is not None, "the reloaded page reaches the main menu")
     check(any("Loaded the stored settings" in t for _, t in browser.console[seen:]),
           "the reloaded page finds its store in the browser's storage")
+
+    seen = len(browser.console)
+    browser.open(url + "?scene=Sandbox&seed=1")
+    rests = [browser.wait_for_console(f"{box} rests at ({x}, 0.51)", 30, since=seen)
+             for box, x in (("box1", -4), ("box2", -2.5), ("box3", -1))]
+    check(all(rests), "the sandbox's boxes land on the platform and rest where they do on desktop")
 finally:
     browser.close()
     server.shutdown()
