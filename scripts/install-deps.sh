@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libfribidi-dev
-  libbox2d-dev libenet-dev nlohmann-json3-dev libmsgpack-cxx-dev libsodium-dev
+  libbox2d-dev libenet-dev libwebsockets-dev nlohmann-json3-dev libmsgpack-cxx-dev libsodium-dev
   redis-server libhiredis-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-dejavu-core fonts-noto-core fonts-noto-cjk

@@ -37,6 +37,16 @@ const platform::SettingsTable<ServerOptions>& HostSettings() {
           Row{"server.statusPort", &O::statusPort, 0, 65535,
               "TCP port of the HTTP status endpoint (/health, /ready, /metrics), 0 = none"},
           Row{"server.statusBind", &O::statusBind, "IPv4 address the status endpoint listens on"},
+          Row{"server.webPort", &O::webPort, -1, 65535,
+              "TCP port serving the web game (HTTP) and browser players (WebSocket at /ws): -1 for the UDP port's "
+              "number (any free port with server.port 0), 0 for none"},
+          Row{"server.webRoot", &O::webRoot, "directory of the web game's files served over HTTP (empty: none)"},
+          Row{"server.webCertificate", &O::webCertificate,
+              "PEM certificate (chain) for TLS on the web port, with server.webKey (empty: plain HTTP)"},
+          Row{"server.webKey", &O::webKey, "PEM private key of server.webCertificate"},
+          Row{"server.webProxy", &O::webProxy,
+              "address of a reverse proxy (TLS) in front of the web port: its connections count as the address "
+              "its X-Forwarded-For header ends with (empty: none)"},
           Row{"server.drainSeconds", &O::drainSeconds, 0, 86400,
               "on SIGTERM: seconds running matches may go on (no new players) before everyone is told goodbye"},
       }};
@@ -67,6 +77,9 @@ constexpr Shorthand kShorthands[] = {
     {"stats-interval", "S", "server.statsInterval", "log traffic figures every S seconds, 0 = never"},
     {"log-level", "L", "server.logLevel", "debug, info, warning or error"},
     {"status-port", "P", "server.statusPort", "serve /health, /ready and /metrics over HTTP on TCP port P, 0 = none"},
+    {"web-port", "P", "server.webPort",
+     "serve the web game and browser players on TCP port P, -1 = the UDP port, 0 = none"},
+    {"web-root", "DIR", "server.webRoot", "serve the web game's files from DIR", Tail::None},
     {"drain-seconds", "S", "server.drainSeconds",
      "on SIGTERM, let running matches go on up to S seconds before the goodbye"},
 };

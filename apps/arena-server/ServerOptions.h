@@ -28,7 +28,13 @@ struct ServerOptions : net::EnetServerOptions, net::ServerConfig {
   std::string logLevel = "info";  // debug, info, warning or error
   std::uint16_t statusPort = 0;   // the status endpoint's TCP port; 0: none
   std::string statusBind = "127.0.0.1";
-  float drainSeconds = 60;  // on SIGTERM: how long running matches may go on before the goodbye
+  // The TCP port of the web side (the game's files over HTTP, browser players
+  // over WebSocket): -1 for the UDP port's number, 0 for none.
+  int webPort = -1;
+  std::string webRoot;                 // the web game's files; empty: none served
+  std::string webCertificate, webKey;  // PEM files: the web side speaks TLS (https, wss)
+  std::string webProxy;                // a reverse proxy's address whose X-Forwarded-For is believed
+  float drainSeconds = 60;             // on SIGTERM: how long running matches may go on before the goodbye
   net::cluster::ClusterFlags cluster;
   platform::Settings settings;  // as given, for the cluster's own table
 };

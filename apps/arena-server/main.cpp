@@ -11,6 +11,7 @@
 #include "HostStatus.h"
 #include "ServerOptions.h"
 #include "StatusEndpoint.h"
+#include "net/CombinedTransport.h"
 #include "net/InProcessPeers.h"
 #include "net/Server.h"
 #include "platform/core/Log.h"
@@ -76,14 +77,42 @@ int main(int argc, char** argv) {
     log::Error("arena-server: ", error);
     return 1;
   }
+  net::EnetServerTransport& enet = *wire;
+  // Browser players and the web game's files on a TCP port beside ENet's.
+  std::unique_ptr<net::ServerTransport> both;
+  std::uint16_t webPort = 0;
+  if (o.webPort != 0) {
+    net::WebSocketServerOptions web;
+    web.bindAddress = o.bindAddress;
+    // The UDP port's number; with --port 0 (any free port) any free TCP port.
+    web.port = o.webPort < 0 ? o.port : static_cast<std::uint16_t>(o.webPort);
+    web.webRoot = o.webRoot;
+    web.maxPeers = o.maxPeers;
+    web.maxPacketBytes = o.maxPacketBytes;
+    web.maxWaitingBytesTotal = o.maxWaitingBytesTotal;
+    web.maxPeersPerAddress = o.maxPeersPerAddress;
+    web.maxPeersPerSubnet = o.maxPeersPerSubnet;
+    web.handshakeSeconds = o.handshakeSeconds;
+    web.tlsCertificate = o.webCertificate;
+    web.tlsKey = o.webKey;
+    web.trustedProxy = o.webProxy;
+    auto webWire = net::ListenWebSocket(web, &error);
+    if (!webWire) {
+      log::Error("arena-server: ", error, " (server.webPort=0 turns the web side off)");
+      return 1;
+    }
+    webPort = webWire->BoundPort();
+    both = std::make_unique<net::CombinedTransport>(std::move(wire), std::move(webWire));
+  } else {
+    both = std::move(wire);
+  }
   arena_server::StatusEndpoint status;
   if (o.statusPort != 0 && !status.Listen(o.statusBind, o.statusPort, &error)) {
     log::Error("arena-server: ", error);
     return 1;
   }
-  net::EnetServerTransport& enet = *wire;
   // The referees join their rooms over in-process connections beside the wire's.
-  net::InProcessPeers transport(std::move(wire));
+  net::InProcessPeers transport(std::move(both));
   net::Server server(transport, config, Seconds);
   std::unique_ptr<referee::RefereeService> referees;
   if (config.referee) {
@@ -103,6 +132,11 @@ int main(int argc, char** argv) {
 
   std::signal(SIGINT, OnInterrupt);
   std::signal(SIGTERM, OnTerminate);
+  // Before the line that ends the start-up (those who wait for it find this one too).
+  if (webPort != 0)
+    log::Info("arena-server: web game and browser players on TCP port ", webPort, " (",
+              o.webCertificate.empty() ? "http" : "https", "://HOST:", webPort, "/",
+              o.webRoot.empty() ? ", no files: server.webRoot is not set" : "", ")");
   log::Info("arena-server: serving region ", o.region.empty() ? "(any)" : o.region, " on UDP port ", enet.BoundPort(),
             " for up to ", o.maxPeers, " connections");
   log::Info("arena-server: a room holds up to ", config.limits.maxRoomBytes, " bytes, all rooms ",

@@ -9,6 +9,7 @@
 #else
 #include "net/EnetTransport.h"
 #include "net/ServerThread.h"
+#include "net/WebSocketClientTransport.h"
 #include "referee/RefereeService.h"
 #endif
 #include "network/ChatService.h"
@@ -81,8 +82,8 @@ bool AttachServiceConnection(platform::Context& ctx, const ServiceOptions& optio
   const auto& settings = ctx.Get<platform::Settings>();
   net::ClientSettings cs;
   if (!options.server.empty()) {
-    if (options.server != net::kEmbeddedAddress && !net::ParseHostPort(options.server)) {
-      if (error) *error = "--server wants HOST:PORT (port 1-65535), not \"" + options.server + "\"";
+    if (options.server != net::kEmbeddedAddress && !net::IsServiceAddress(options.server)) {
+      if (error) *error = "--server wants HOST:PORT (port 1-65535) or ws://HOST:PORT, not \"" + options.server + "\"";
       return false;
     }
     cs.regions.SetFallback(options.server);
@@ -103,9 +104,10 @@ bool AttachServiceConnection(platform::Context& ctx, const ServiceOptions& optio
 #else
   // Created before the network so that it outlives the client's connection.
   auto& embedded = ctx.Get<EmbeddedService>();
-  net::TransportFactory enet = net::EnetTransportFactory();
-  net::TransportFactory factory = [&embedded, &ctx,
-                                   enet](const std::string& address) -> std::unique_ptr<net::ClientTransport> {
+  net::TransportFactory enet = net::EnetTransportFactory(), web = net::WebSocketTransportFactory();
+  net::TransportFactory factory = [&embedded, &ctx, enet,
+                                   web](const std::string& address) -> std::unique_ptr<net::ClientTransport> {
+    if (net::ParseWebSocketUrl(address)) return web(address);
     if (address != net::kEmbeddedAddress) return enet(address);
     if (!embedded.thread) {
       // Offline play is the same game: the embedded service referees its

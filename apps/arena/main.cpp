@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
       {"settings", "FILE", "read settings from FILE (name = value lines)"},
       {"set", "NAME=VALUE", "override one setting (repeatable; see the list below)"},
       // Playing as a player (any of these starts in the menu scene):
-      {"server", "HOST:PORT", "room service to play on (default: the region table, else the embedded service)"},
+      {"server", "HOST:PORT",
+       "room service to play on, ws://HOST:PORT over WebSocket (default: the region table, else the embedded service)"},
       {"region", "R", "region asked for (default: the setting online.region)"},
       {"name", "N", "nickname shown to the others"},
       {"find-match", "", "press find match once connected (again after every match)"},

@@ -1,4 +1,4 @@
-// arena-loadgen: R rooms of 8 clients over real ENet, each client streaming a
+// arena-loadgen: R rooms of 8 clients over real ENet (or WebSocket), each client streaming a
 // 22-byte record at 16 Hz to its room and sending a reliable message once a
 // second. Two servers take the same workload, side by side in one run: the
 // room service (a real arena-server) and a bare relay on plain ENet (no
@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "net/EnetTransport.h"
+#include "net/WebSocketClientTransport.h"
 #include "platform/core/Log.h"
 
 namespace {
@@ -50,6 +51,10 @@ std::int64_t NowNs() {
 double Seconds() { return NowNs() / 1e9; }
 
 enum class Mode { Service, Relay };
+// How the service's clients connect: all over ENet, all over WebSocket, or
+// half of every room over each (odd slots over WebSocket).
+enum class Wire { Enet, WebSocket, Mixed };
+const char* WireName(Wire w) { return w == Wire::Enet ? "enet" : w == Wire::WebSocket ? "ws" : "mixed"; }
 const char* ModeName(Mode m) { return m == Mode::Service ? "service" : "relay"; }
 
 struct Options {
@@ -62,7 +67,14 @@ struct Options {
   int maxPeers = 0;        // 0: clients + 16
   bool roomPhase = false;  // the eight of a room send in step (else each client in its own phase)
   std::string server, serverBin = ARENA_SERVER_PATH, serverArgs, roomPrefix = "bench-";
+  Wire wire = Wire::Enet;
+  std::string webServer;  // ws://HOST:PORT of an external server (with --server)
 };
+
+// Whether the service client in `slot` of its room connects over WebSocket.
+bool OverWebSocket(const Options& o, int slot) {
+  return o.wire == Wire::WebSocket || (o.wire == Wire::Mixed && slot % 2 == 1);
+}
 
 // What a worker saw in the measurement window; summed over workers.
 struct Totals {
@@ -220,7 +232,8 @@ struct ServiceClient final : BenchClient, net::ClientListener {
   const ServiceClient* creator;  // slot 0 of the room
 
   ServiceClient(const std::string& address, int r, int s, const Options& o, Totals* t, const ServiceClient* first)
-      : client(net::EnetTransportFactory(), Seconds, Settings(address, o.rate)),
+      : client(OverWebSocket(o, s) ? net::WebSocketTransportFactory() : net::EnetTransportFactory(), Seconds,
+               Settings(OverWebSocket(o, s) ? o.webServer : address, o.rate)),
         room(r),
         slot(s),
         prefix(o.roomPrefix),
@@ -695,7 +708,7 @@ struct DatagramLog {
 };
 
 // Starts the server of `mode`; its pid (or -1 for an external one) and address.
-pid_t StartServer(const Options& o, Mode mode, int clients, std::string& address,
+pid_t StartServer(const Options& o, Mode mode, int clients, std::string& address, std::string& webAddress,
                   const std::shared_ptr<DatagramLog>& datagrams) {
   const std::size_t peers = o.maxPeers > 0 ? o.maxPeers : clients + 16;
   int fds[2];
@@ -735,6 +748,8 @@ pid_t StartServer(const Options& o, Mode mode, int clients, std::string& address
   }
   const int port = mode == Mode::Relay ? std::stoi(log) : std::stoi(log.substr(log.find("UDP port ") + 9));
   address = "127.0.0.1:" + std::to_string(port);
+  if (const auto web = log.find("browser players on TCP port "); mode == Mode::Service && web != std::string::npos)
+    webAddress = "ws://127.0.0.1:" + std::to_string(std::stoi(log.substr(web + 28)));
   // Keep draining the server's log so it never blocks on a full pipe, and
   // take its datagram counts.
   std::thread([fd = fds[0], datagrams, rest = log.substr(log.find(want) + std::strlen(want))]() mutable {
@@ -750,7 +765,7 @@ pid_t StartServer(const Options& o, Mode mode, int clients, std::string& address
   return pid;
 }
 
-Result RunOnce(const Options& o, Mode mode, int rooms) {
+Result RunOnce(Options o, Mode mode, int rooms) {
   Result res;
   res.mode = mode;
   res.rooms = rooms;
@@ -758,8 +773,12 @@ Result RunOnce(const Options& o, Mode mode, int rooms) {
   pid_t serverPid = -1;
   const auto datagrams = std::make_shared<DatagramLog>();
   if (address.empty() || mode == Mode::Relay) {
-    serverPid = StartServer(o, mode, rooms * kPerRoom, address, datagrams);
+    serverPid = StartServer(o, mode, rooms * kPerRoom, address, o.webServer, datagrams);
     if (serverPid < 0) return res;
+  }
+  if (mode == Mode::Service && o.wire != Wire::Enet && o.webServer.empty()) {
+    std::fprintf(stderr, "arena-loadgen: the server reported no WebSocket port\n");
+    return res;
   }
   struct Child {
     pid_t pid;
@@ -836,11 +855,11 @@ void Print(const Options& o, const Result& r) {
   const Totals& s = r.sum;
   const double per = std::max(1, s.clients) * o.seconds;
   std::printf(
-      "%-7s %5d clients  delivery %.4f  reliable %.4f  p50/p95/p99 %.2f/%.2f/%.2f ms  max gap %.0f ms (%llu of "
+      "%-7s %-5s %5d clients  delivery %.4f  reliable %.4f  p50/p95/p99 %.2f/%.2f/%.2f ms  max gap %.0f ms (%llu of "
       "%llu over %.0f)  CPU %.0f%%  RSS %s  %s\n",
-      ModeName(r.mode), s.clients, r.Delivery(), r.Reliable(), r.P(0.5), r.P(0.95), r.P(0.99), s.maxGapMs,
-      static_cast<unsigned long long>(s.gapsOver), static_cast<unsigned long long>(s.followed), kGapLimitMs, r.cpu,
-      r.peak.c_str(), r.Holds() ? "holds" : "-");
+      ModeName(r.mode), r.mode == Mode::Service ? WireName(o.wire) : "enet", s.clients, r.Delivery(), r.Reliable(),
+      r.P(0.5), r.P(0.95), r.P(0.99), s.maxGapMs, static_cast<unsigned long long>(s.gapsOver),
+      static_cast<unsigned long long>(s.followed), kGapLimitMs, r.cpu, r.peak.c_str(), r.Holds() ? "holds" : "-");
   std::printf(
       "        per client B/s: down %.0f wire / %.0f payload, up %.0f wire / %.0f payload; busiest generator CPU "
       "%.0f%%\n",
@@ -877,6 +896,8 @@ int Usage() {
       "                     [--phase spread|room]  (each client sends in its own phase, or a room's in step)\n"
       "                     [--server HOST:PORT | --server-bin PATH] [--server-args \"ARGS\"]\n"
       "                     [--room-prefix P]  (room names P0, P1, ...; default bench-)\n"
+      "                     [--transport enet|ws|mixed] [--web-server ws://HOST:PORT]  (the service's clients:\n"
+      "                     ENet, WebSocket, or half of each room over each; --web-server with --server)\n"
       "Rooms of 8 clients; each size runs N times, the relay and the service side by side.\n"
       "Without --server it starts arena-server on a free loopback port. LIST: 2-9 or 2,4,6.\n",
       stderr);
@@ -910,7 +931,13 @@ int main(int argc, char** argv) {
       else if (a == "--server-bin") o.serverBin = v;
       else if (a == "--room-prefix") o.roomPrefix = v;
       else if (a == "--server-args") o.serverArgs = v;
-      else if (a == "--mode") {
+      else if (a == "--web-server") o.webServer = v;
+      else if (a == "--transport") {
+        if (v == "enet") o.wire = Wire::Enet;
+        else if (v == "ws") o.wire = Wire::WebSocket;
+        else if (v == "mixed") o.wire = Wire::Mixed;
+        else return Usage();
+      } else if (a == "--mode") {
         if (v == "both") o.modes = {Mode::Relay, Mode::Service};
         else if (v == "service") o.modes = {Mode::Service};
         else if (v == "relay") o.modes = {Mode::Relay};
@@ -925,10 +952,13 @@ int main(int argc, char** argv) {
   if (o.procs < 1 || o.runs < 1 || o.rate <= 0 || (o.maxPeers != 0 && (o.maxPeers < 1 || o.maxPeers > 4095)))
     return Usage();
 
-  std::printf("%d generator processes%s, server %s, %.0f Hz records (%s), %.1f Hz reliable, %.0f s windows\n", o.procs,
-              o.genCpus.empty() ? "" : " (pinned)",
-              o.serverCpu >= 0 ? ("pinned to CPU " + std::to_string(o.serverCpu)).c_str() : "not pinned", o.rate,
-              o.roomPhase ? "a room's clients in step" : "each client in its own phase", o.reliableRate, o.seconds);
+  std::printf(
+      "%d generator processes%s, server %s, %.0f Hz records (%s), %.1f Hz reliable, %.0f s windows, service "
+      "clients over %s\n",
+      o.procs, o.genCpus.empty() ? "" : " (pinned)",
+      o.serverCpu >= 0 ? ("pinned to CPU " + std::to_string(o.serverCpu)).c_str() : "not pinned", o.rate,
+      o.roomPhase ? "a room's clients in step" : "each client in its own phase", o.reliableRate, o.seconds,
+      WireName(o.wire));
   std::map<std::pair<int, int>, int> held;  // (rooms, mode) -> runs held
   bool allOk = true;
   for (int run = 0; run < o.runs; ++run)

@@ -183,6 +183,7 @@ class EnetServer final : public EnetServerTransport {
   }
 
   std::uint16_t BoundPort() const override { return host_->address.port; }
+  int Socket() const override { return static_cast<int>(host_->socket); }
 
   // Events already received are handed out first; the socket is read (and
   // queued traffic sent) in service passes once per step, not once per event,

@@ -43,6 +43,8 @@ class EnetServerTransport : public ServerTransport {
  public:
   // The port actually bound.
   virtual std::uint16_t BoundPort() const = 0;
+  // The UDP socket, for a wait on it beside other sockets (never read elsewhere).
+  virtual int Socket() const = 0;
 };
 
 // Nullptr (and `error` set) when the port cannot be bound.

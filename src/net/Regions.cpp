@@ -44,8 +44,8 @@ bool RegionTable::Parse(const std::string& text, std::string* error) {
     }
   }
   for (const auto& [k, a] : addresses)
-    if (a != kEmbeddedAddress && !ParseHostPort(a)) return fail("bad address for region " + k + ": " + a);
-  if (fallback != kEmbeddedAddress && !ParseHostPort(fallback)) return fail("bad default address: " + fallback);
+    if (a != kEmbeddedAddress && !IsServiceAddress(a)) return fail("bad address for region " + k + ": " + a);
+  if (fallback != kEmbeddedAddress && !IsServiceAddress(fallback)) return fail("bad default address: " + fallback);
   addresses_ = std::move(addresses);
   fallback_ = std::move(fallback);
   return true;
@@ -60,6 +60,37 @@ std::optional<HostPort> ParseHostPort(const std::string& address) {
   auto [ptr, ec] = std::from_chars(first, last, port);
   if (ec != std::errc() || ptr != last || port == 0 || port > 65535) return std::nullopt;
   return HostPort{address.substr(0, colon), static_cast<std::uint16_t>(port)};
+}
+
+bool IsServiceAddress(const std::string& address) { return ParseHostPort(address) || ParseWebSocketUrl(address); }
+
+std::optional<WebSocketUrl> ParseWebSocketUrl(const std::string& url) {
+  WebSocketUrl parsed;
+  std::string rest;
+  if (url.rfind("ws://", 0) == 0) {
+    rest = url.substr(5);
+  } else if (url.rfind("wss://", 0) == 0) {
+    parsed.secure = true;
+    rest = url.substr(6);
+  } else {
+    return std::nullopt;
+  }
+  const auto slash = rest.find('/');
+  if (slash != std::string::npos) {
+    parsed.path = rest.substr(slash);
+    rest.resize(slash);
+  }
+  if (rest.empty()) return std::nullopt;
+  if (auto hp = ParseHostPort(rest)) {
+    parsed.host = hp->host;
+    parsed.port = hp->port;
+  } else if (rest.find(':') == std::string::npos) {
+    parsed.host = rest;
+    parsed.port = parsed.secure ? 443 : 80;
+  } else {
+    return std::nullopt;
+  }
+  return parsed;
 }
 
 }  // namespace net

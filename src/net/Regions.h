@@ -33,4 +33,16 @@ struct HostPort {
 // "host:port" with a port of 1..65535; nullopt otherwise.
 std::optional<HostPort> ParseHostPort(const std::string& address);
 
+struct WebSocketUrl {
+  bool secure = false;  // wss
+  std::string host;
+  std::uint16_t port = 0;
+  std::string path = "/ws";
+};
+// "ws://host:port[/path]" or "wss://..." (the port defaults to 80 or 443, the
+// path to "/ws"); nullopt otherwise.
+std::optional<WebSocketUrl> ParseWebSocketUrl(const std::string& url);
+// A room service's address: "host:port" (ENet) or a WebSocket URL.
+bool IsServiceAddress(const std::string& address);
+
 }  // namespace net

@@ -37,6 +37,8 @@ class PlayersOnServer : public testing::Test {
     ASSERT_TRUE(server_->WaitForLog("UDP port ", 5)) << server_->Log();
     const std::string log = server_->Log();
     address_ = "127.0.0.1:" + std::to_string(std::stoi(log.substr(log.find("UDP port ") + 9)));
+    if (const auto web = log.find("browser players on TCP port "); web != std::string::npos)
+      webAddress_ = "ws://127.0.0.1:" + std::to_string(std::stoi(log.substr(web + 28)));
   }
   // More options of the server (its referees' match rules), made once dir_ exists.
   virtual std::vector<std::string> ServerArgs() { return {}; }
@@ -46,11 +48,12 @@ class PlayersOnServer : public testing::Test {
     if (!HasFailure()) fs::remove_all(dir_);
   }
 
-  // A player with the options `extra` (add "--find-match" for public matches).
-  Process& Player(const std::string& name, std::vector<std::string> extra) {
+  // A player with the options `extra` (add "--find-match" for public
+  // matches), on the server's ENet port unless `address` says otherwise.
+  Process& Player(const std::string& name, std::vector<std::string> extra, const std::string& address = "") {
     std::vector<std::string> args{"--headless",
                                   "--server",
-                                  address_,
+                                  address.empty() ? address_ : address,
                                   "--name",
                                   name,
                                   "--data-dir",
@@ -74,6 +77,7 @@ class PlayersOnServer : public testing::Test {
 
   fs::path dir_;
   std::string address_;
+  std::string webAddress_;  // the server's WebSocket address, when it reported one
   std::unique_ptr<Process> server_;
   std::vector<std::unique_ptr<Process>> players_;
 };

@@ -44,9 +44,9 @@ class PublicMatch : public e2e::PlayersOnServer {
     for (const std::string& a : extraServerArgs_) args.push_back(a);
     return args;
   }
-  Process& Player(const std::string& name, std::vector<std::string> extra) {
+  Process& Player(const std::string& name, std::vector<std::string> extra, const std::string& address = "") {
     extra.insert(extra.begin(), "--find-match");
-    return PlayersOnServer::Player(name, std::move(extra));
+    return PlayersOnServer::Player(name, std::move(extra), address);
   }
   // Both people on autopilot in a room of four, so everyone in the room fights.
   std::vector<std::string> MatchOptions() const {
@@ -130,6 +130,29 @@ TEST_F(PublicMatch, TwoPlayersAndTwoBotsPlayOneMatchToItsEnd) {
     deaths += p.at("deaths").get<int>();
   }
   EXPECT_LE(kills, deaths) << a[0].dump();
+}
+
+// A player over WebSocket (the browser's wire, here from a desktop process)
+// and a player over ENet find the same public match, play it with bots to
+// its end and report the same match.
+TEST_F(PublicMatch, AWebSocketPlayerAndAnEnetPlayerPlayOneMatchTogether) {
+  ASSERT_FALSE(content_.empty()) << "ARENA_CONTENT names no content folder";
+  ASSERT_FALSE(webAddress_.empty()) << server_->Log();
+  const std::vector<std::string> match = MatchOptions();
+  Process& ann = Player("ann", match, webAddress_);
+  ASSERT_TRUE(ann.WaitForLog("arena: in room", 15)) << ann.Log();
+  Process& bob = Player("bob", match);
+  EXPECT_EQ(ann.WaitForExit(150), 0) << ann.Log();
+  EXPECT_EQ(bob.WaitForExit(30), 0) << bob.Log();
+  const auto a = Lines("ann"), b = Lines("bob");
+  ASSERT_EQ(a.size(), 1u) << ann.Log();
+  ASSERT_EQ(b.size(), 1u) << bob.Log();
+  const auto people = Participants(a[0]);
+  EXPECT_EQ(people, Participants(b[0]));
+  ASSERT_EQ(people.size(), 4u);
+  EXPECT_TRUE(people.count({"ann", false}) && people.count({"bob", false}));
+  EXPECT_EQ(a[0].at("rankings"), b[0].at("rankings"));
+  EXPECT_EQ(a[0].at("master"), "referee");
 }
 
 TEST_F(PublicMatch, APlayerWhoseServiceGoesAwayExitsWithAnError) {
