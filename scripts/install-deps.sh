@@ -13,6 +13,7 @@ PACKAGES=(
   xvfb xauth
   clang libclang-rt-14-dev  # the fuzz build (fuzz/README.md)
   clang-format  # tools/format.sh, which CI runs first
+  chromium python3-websocket  # the browser test (tests/web) of a page from scripts/build-web.sh
 )
 
 missing=()

@@ -11,7 +11,9 @@
 #include "platform/core/Log.h"
 #include "platform/resources/Resources.h"
 #include "platform/settings/Settings.h"
+#ifndef __EMSCRIPTEN__
 #include "referee/RefereeService.h"
+#endif
 #include "scenes/MainMenuScene.h"
 #include "scenes/MatchScene.h"
 #include "sim/online/OnlineSettings.h"
@@ -37,7 +39,9 @@ void DeclareSettings() {
   Morvet::DeclareFrontendSettings();
   Morvet::Platform::DeclareControlSettings();
   DeclareServiceSettings();
-  referee::DeclareRefereeSettings();
+#ifndef __EMSCRIPTEN__
+  referee::DeclareRefereeSettings();  // the embedded service's
+#endif
 }
 
 std::unique_ptr<platform::Context> CreateClient(const GameOptions& options, std::string* error) {

@@ -4,9 +4,14 @@
 #include <filesystem>
 
 #include "GameSetup.h"
+#ifdef __EMSCRIPTEN__
+#include "net/BrowserWebSocketTransport.h"
+#else
 #include "net/EnetTransport.h"
 #include "net/ServerThread.h"
 #include "net/WebSocketClientTransport.h"
+#include "referee/RefereeService.h"
+#endif
 #include "network/ChatService.h"
 #include "network/Network.h"
 #include "persistence/PreferenceKeys.h"
@@ -16,13 +21,13 @@
 #include "platform/resources/Resources.h"
 #include "platform/settings/Settings.h"
 #include "platform/settings/SettingsTable.h"
-#include "referee/RefereeService.h"
 #include "sim/online/Connector.h"
 #include "sim/online/OnlineSettings.h"
 
 namespace arena {
 namespace {
 
+#ifndef __EMSCRIPTEN__
 // The room service running inside the game, started when a connection first
 // asks for the "embedded" address; it stops with the client.
 struct EmbeddedService {
@@ -37,15 +42,16 @@ struct EmbeddedService {
   std::uint16_t port = 0;
 };
 
-double SteadySeconds() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
 // The referees' random source is apart from the game's own, so starting the
 // service draws nothing from the game's.
 std::uint64_t SeedFromClock() {
   return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+#endif
+
+double SteadySeconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
 std::string DefaultRegionsFile() {
@@ -89,6 +95,13 @@ bool AttachServiceConnection(platform::Context& ctx, const ServiceOptions& optio
     if (!file.empty() && !cs.regions.Load(file, error)) return false;
   }
 
+#ifdef __EMSCRIPTEN__
+  // The browser has no service of its own: every address is reached over
+  // WebSocket, the default one being the service that served the page.
+  net::TransportFactory factory = [](const std::string& address) -> std::unique_ptr<net::ClientTransport> {
+    return net::ConnectBrowserWebSocket(net::BrowserServiceUrl(address));
+  };
+#else
   // Created before the network so that it outlives the client's connection.
   auto& embedded = ctx.Get<EmbeddedService>();
   net::TransportFactory enet = net::EnetTransportFactory(), web = net::WebSocketTransportFactory();
@@ -112,6 +125,7 @@ bool AttachServiceConnection(platform::Context& ctx, const ServiceOptions& optio
     }
     return net::ConnectEnet("127.0.0.1", embedded.port);
   };
+#endif
   // The lobby chat reaches the chat service of the same address.
   ctx.Get<platform::ChatService>().factory = factory;
   auto& network = ctx.Get<platform::Network>();

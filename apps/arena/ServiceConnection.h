@@ -2,7 +2,8 @@
 // The game's connection to the room service: a net::Client attached to the
 // client's platform::Network, with a transport for each kind of address —
 // "embedded" starts the room service inside the game (ENet on loopback, once,
-// on first use) and "host:port" connects over ENet.
+// on first use) and "host:port" connects over ENet. In the browser both go
+// over WebSocket, "embedded" to the service that served the page.
 #include <string>
 
 namespace platform {

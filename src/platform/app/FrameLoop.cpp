@@ -14,6 +14,10 @@
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
+
 namespace platform {
 namespace {
 std::atomic<bool> gStop{false};
@@ -76,10 +80,52 @@ class FrameStats {
 
 }  // namespace
 
+#ifdef __EMSCRIPTEN__
+// The browser draws a frame when it asks for one (requestAnimationFrame):
+// each call runs at most one frame, skipping calls that come sooner than the
+// target rate wants. The loop outlives the caller's stack frame, which the
+// browser's main loop never returns to.
+struct BrowserLoop {
+  Context* ctx;
+  FrameLoopOptions options;
+  std::chrono::nanoseconds budget;
+  SteadyClock::time_point next = SteadyClock::now();
+  std::int64_t frames = 0;
+  FrameStats stats;
+};
+
+void BrowserFrame(void* arg) {
+  auto& l = *static_cast<BrowserLoop*>(arg);
+  if (l.ctx->quitRequested() || (l.options.maxFrames >= 0 && l.frames >= l.options.maxFrames)) {
+    emscripten_cancel_main_loop();
+    log::Info("frames: stopped after ", l.frames, " frames");
+    return;
+  }
+  const auto now = SteadyClock::now();
+  // A quarter of a display frame early still counts as on time.
+  if (l.budget.count() > 0 && now + std::chrono::milliseconds(4) < l.next) return;
+  l.ctx->TickFromClock();
+  ++l.frames;
+  if (l.options.afterFrame && !l.options.afterFrame()) l.options.maxFrames = l.frames;
+  if (l.options.frameRateSource)
+    if (int rate = l.options.frameRateSource(); rate > 0) l.budget = std::chrono::nanoseconds(1'000'000'000LL / rate);
+  l.stats.Add(*l.ctx, SteadyClock::now() - now);
+  l.next = std::max(l.next + l.budget, now);
+}
+#endif
+
 std::int64_t RunFrames(Context& ctx, const FrameLoopOptions& options) {
   auto budgetFor = [](int rate) {
     return rate > 0 ? std::chrono::nanoseconds(1'000'000'000LL / rate) : std::chrono::nanoseconds(0);
   };
+#ifdef __EMSCRIPTEN__
+  // Never freed: the browser runs it until the page closes.
+  auto* loop = new BrowserLoop{
+      &ctx, options, budgetFor(options.frameRate), SteadyClock::now(), 0, FrameStats(options.statsSeconds)};
+  // Does not return: the browser's event loop calls BrowserFrame from now on.
+  emscripten_set_main_loop_arg(BrowserFrame, loop, 0, true);
+  return 0;
+#else
   auto frameBudget = budgetFor(options.frameRate);
   auto next = SteadyClock::now();
   std::int64_t frames = 0;
@@ -107,6 +153,7 @@ std::int64_t RunFrames(Context& ctx, const FrameLoopOptions& options) {
     }
   }
   return frames;
+#endif
 }
 
 }  // namespace platform

@@ -10,6 +10,23 @@
 #include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody2D.h"
+
+namespace {
+// A collider's handle rides in its fixtures' user data, a uintptr_t: slot
+// index and generation share its bits. Where pointers have 32 bits (the
+// browser's WebAssembly) the index takes 20 of them and the generation 12
+// (compared modulo 4096); elsewhere 32 each.
+constexpr unsigned kIndexBits = sizeof(std::uintptr_t) >= 8 ? 32 : 20;
+constexpr std::uint64_t kIndexMask = (std::uint64_t{1} << kIndexBits) - 1;
+constexpr std::uint64_t kGenerationMask = sizeof(std::uintptr_t) >= 8 ? 0xFFFFFFFFu : 0xFFFu;
+std::uint64_t MakeHandle(std::uint32_t generation, std::uint32_t index) {
+  return ((generation & kGenerationMask) << kIndexBits) | index;
+}
+std::uint32_t IndexOf(std::uint64_t handle) { return static_cast<std::uint32_t>(handle & kIndexMask); }
+bool SameGeneration(std::uint64_t handle, std::uint32_t generation) {
+  return (handle >> kIndexBits) == (generation & kGenerationMask);
+}
+}  // namespace
 #include "platform/physics/ShapeBuilder.h"
 
 namespace platform {
@@ -273,26 +290,31 @@ std::uint64_t PhysicsWorld::RegisterCollider(Collider& collider) {
     index = static_cast<std::uint32_t>(impl_->slots.size());
     impl_->slots.emplace_back();
   }
+  if (index > kIndexMask) {
+    log::Error("physics: more colliders than a fixture's handle can name; this one never collides");
+    return 0;
+  }
   Impl::Slot& slot = impl_->slots[index];
   slot.collider = &collider;
-  return (static_cast<std::uint64_t>(slot.generation) << 32) | index;
+  return MakeHandle(slot.generation, index);
 }
 
 void PhysicsWorld::UnregisterCollider(std::uint64_t handle) {
-  std::uint32_t index = static_cast<std::uint32_t>(handle & 0xFFFFFFFFu);
+  std::uint32_t index = IndexOf(handle);
   if (index >= impl_->slots.size()) return;
   Impl::Slot& slot = impl_->slots[index];
-  if (slot.generation != static_cast<std::uint32_t>(handle >> 32) || !slot.collider) return;
+  if (!SameGeneration(handle, slot.generation) || !slot.collider) return;
   slot.collider = nullptr;
-  ++slot.generation;
+  // A handle is never 0, which stands for none.
+  if ((++slot.generation & kGenerationMask) == 0) ++slot.generation;
   impl_->freeSlots.push_back(index);
 }
 
 Collider* PhysicsWorld::ResolveCollider(std::uint64_t handle) const {
-  std::uint32_t index = static_cast<std::uint32_t>(handle & 0xFFFFFFFFu);
+  std::uint32_t index = IndexOf(handle);
   if (index >= impl_->slots.size()) return nullptr;
   const Impl::Slot& slot = impl_->slots[index];
-  return slot.generation == static_cast<std::uint32_t>(handle >> 32) ? slot.collider : nullptr;
+  return SameGeneration(handle, slot.generation) ? slot.collider : nullptr;
 }
 
 Collider* PhysicsWorld::ColliderOf(const b2Fixture* fixture) const {

@@ -11,6 +11,10 @@
 #include <system_error>
 #include <vector>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
+
 namespace platform::prefs {
 namespace fs = std::filesystem;
 
@@ -73,6 +77,13 @@ bool WriteFileAtomically(const fs::path& target, std::string_view data, std::str
     return false;
   }
   SyncDirectory(target.parent_path());
+#ifdef __EMSCRIPTEN__
+  // In the browser the folder lives in memory; the page copies it to the
+  // browser's storage (IndexedDB), which keeps it across reloads.
+  EM_ASM({
+    if (Module.arenaPersist) Module.arenaPersist();
+  });
+#endif
   return true;
 }
 

@@ -8,6 +8,10 @@
 
 #include "platform/core/Log.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
+
 extern char** environ;
 
 namespace Morvet {
@@ -31,6 +35,12 @@ bool IsSafeWebAddress(std::string_view url) {
 }
 
 bool SpawnDetached(const std::string& program, const std::string& argument) {
+#ifdef __EMSCRIPTEN__
+  // In the browser the address opens in a new tab; there is no program to start.
+  (void)program;
+  EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener"); }, argument.c_str());
+  return true;
+#else
   std::string prog = program;
   std::string arg = argument;
   char* argv[] = {prog.data(), arg.data(), nullptr};
@@ -41,6 +51,7 @@ bool SpawnDetached(const std::string& program, const std::string& argument) {
     waitpid(pid, &status, 0);
   }).detach();
   return true;
+#endif
 }
 
 bool SystemBrowser::Open(const std::string& url) const {
