@@ -31,6 +31,18 @@ if [ "${ARENA_FULL_DEBUG_INFO:-0}" != 1 ]; then
 fi
 bash "$root/scripts/build.sh" "${main_options[@]}"
 step "the build"
+
+# The game for the browser builds in the background at the lowest priority
+# while the tests below run (they leave much of the machine idle, waiting on
+# real-time matches); the browser tests run on its page at the end
+# (ARENA_WEB_TESTS=0 skips both). Its libraries are cached outside the clone.
+web_page="$root/build-web/page"
+web_log="$build/build-web.log"
+web_pid=""
+if [ "${ARENA_WEB_TESTS:-1}" != 0 ]; then
+  nice -n 19 bash "$root/scripts/build-web.sh" "$web_page" >"$web_log" 2>&1 &
+  web_pid=$!
+fi
 (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600)
 step "the test suite"
 
@@ -67,4 +79,16 @@ if [ "${ARENA_SANITIZE_TESTS:-1}" != 0 ]; then
   (cd "$tsan" && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
     ctest --output-on-failure -j "$jobs" --timeout 900 -L '^(net_tests|integration_tests|arena)$')
   step "the ThreadSanitizer tests"
+fi
+
+if [ -n "$web_pid" ]; then
+  if ! wait "$web_pid"; then
+    tail -n 40 "$web_log" >&2
+    echo "test.sh: the web build failed (its log: $web_log)" >&2
+    exit 1
+  fi
+  step "waiting for the web build"
+  bash "$root/scripts/build.sh" -DARENA_WEB_PAGE="$web_page" >/dev/null
+  (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600 -L '^browser$')
+  step "the browser tests"
 fi
