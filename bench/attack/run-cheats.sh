@@ -13,7 +13,8 @@ cheats=("$@")
 [ ${#cheats[@]} -gt 0 ] ||
   cheats=(none instant-kill foreign-weapon rapid-fire forged-score never-ready idle teleport speed no-sight out-of-range)
 length=20
-rules=(--set online.startCreatingBotsAfter=1 --set "match.gameLength=$length" --set match.respawnTime=1)
+rules=(--set online.startCreatingBotsAfter=1 --set "match.gameLength=$length" --set match.respawnTime=1
+  --set match.judgePlaces=true)
 work="$(mktemp -d /tmp/arena-cheats.XXXXXX)"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
 mkdir -p "$HOME"

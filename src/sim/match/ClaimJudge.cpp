@@ -162,7 +162,7 @@ std::string HitRefusal(const PlayerController& victim, int from, int value, bool
   if (!attacker) {
     // A grenade outlives its thrower's body.
     if (!weaponCode && threw && value <= combat.grenade.damage) {
-      if (GrenadeReached(ctx.Get<ClaimLedger>(), victim, from, now)) return {};
+      if (!gm->judgePlaces || GrenadeReached(ctx.Get<ClaimLedger>(), victim, from, now)) return {};
       return "the victim was out of the blast of every grenade of the attacker";
     }
     return "the attacker has no character in the match";
@@ -179,6 +179,7 @@ std::string HitRefusal(const PlayerController& victim, int from, int value, bool
     const float range = ProjectileRange(*named, MapSpan(*gm));
     const std::optional<Reach> reach = ledger.TakeBackedHit(
         from, std::max(1, named->numberOfProjectilesPerShot), now, kWeaponSlack, [&](const MotionTrack::Sample& shot) {
+          if (!gm->judgePlaces) return Reach::Met;
           return ShotReach(physics, solids, shot.pos, range, RewoundTrack(victim, shot.at, now));
         });
     if (!reach) return "more hits than the shots it fired";
@@ -202,7 +203,7 @@ std::string HitRefusal(const PlayerController& victim, int from, int value, bool
       const ProjectileData* p = combat.FindProjectile(w.projectile);
       const float reach = ProjectileRange(w, MapSpan(*gm)) + (p ? p->explosionRadius : 0);
       for (const MotionTrack::Sample& s : ledger.ShotsWithin(from, now, kWeaponSlack))
-        if (WithinBlast(s.pos, reach, RewoundTrack(victim, s.at, now))) return {};
+        if (!gm->judgePlaces || WithinBlast(s.pos, reach, RewoundTrack(victim, s.at, now))) return {};
       outOfReach = "the victim was out of reach of every explosion of a " + w.id + " shot";
     }
   }
@@ -211,11 +212,12 @@ std::string HitRefusal(const PlayerController& victim, int from, int value, bool
     const float reach = std::hypot(combat.melee.attackRange.x,
                                    combat.melee.attackRange.y / 2 + std::abs(combat.melee.attackRangeYOffset)) +
                         kStrikeSlackUnits;
-    if (strike && WithinBlast(strike->pos, reach, RewoundTrack(victim, strike->at, now))) return {};
+    if (!gm->judgePlaces || (strike && WithinBlast(strike->pos, reach, RewoundTrack(victim, strike->at, now))))
+      return {};
     outOfReach = "the victim was out of the strike's reach";
   }
   if (threw && value <= combat.grenade.damage) {
-    if (GrenadeReached(ledger, victim, from, now)) return {};
+    if (!gm->judgePlaces || GrenadeReached(ledger, victim, from, now)) return {};
     outOfReach = "the victim was out of the blast of every grenade of the attacker";
   }
   if (!outOfReach.empty()) return outOfReach;
@@ -232,7 +234,7 @@ void StoodStill(PlayerController& pc) {
 bool JudgeMove(PlayerController& pc, int sender, platform::Vec2 pos, const std::string& call) {
   platform::Context& ctx = pc.context();
   const GameManager* gm = GameManager::instance(ctx);
-  if (!gm || pc.isDead) return true;
+  if (!gm || pc.isDead || !gm->judgePlaces) return true;
   const double now = RefereeClock(ctx);
   MotionTrack& track = pc.motion;
   if (track.empty()) {

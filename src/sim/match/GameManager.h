@@ -52,6 +52,10 @@ class GameManager : public platform::Component, public net::ClientListener {
   int readyTimeout = 15;
   // Refused claims (see ClaimJudge.h) after which the referee removes a participant.
   int maxRefusedClaims = 10;
+  // The referee also judges where hits land and where characters move
+  // (range, line of sight, movement bounds). Off by default: over lossy links
+  // its bounds still refuse honest players now and then.
+  bool judgePlaces = false;
   int gameLength = 120;
   bool showEnemyHealth = false;
   std::vector<KillData> multiKillMessages;

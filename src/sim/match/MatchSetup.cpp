@@ -34,6 +34,8 @@ const platform::SettingsTable<GameManager>& MatchSettings() {
               "seconds to wait for everyone to load before starting without them"},
           Row{"match.maxRefusedClaims", &GameManager::maxRefusedClaims, 0, 100000,
               "claims the referee refuses a participant before removing it from the room"},
+          Row{"match.judgePlaces", &GameManager::judgePlaces,
+              "the referee also judges hits' range and line of sight and the moves characters make"},
           Row{"match.respawnTime", &GameManager::respawnTime, 0, 60, "seconds from death to respawn"},
           Row{"match.invulnerabilityDuration", &GameManager::invulnerabilityDuration, 0, 30,
               "seconds a character is invulnerable after spawning"},

@@ -42,6 +42,7 @@ class RefereedMatch : public testing::Test {
     auto& s = p.context->Get<platform::Settings>();
     s.Set("match.invulnerabilityDuration", "0");
     s.Set("match.maxRefusedClaims", "3");
+    s.Set("match.judgePlaces", "true");
   }
 
   void SetUp() override {
