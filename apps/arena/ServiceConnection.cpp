@@ -104,7 +104,8 @@ bool AttachServiceConnection(platform::Context& ctx, const ServiceOptions& optio
 #else
   // Created before the network so that it outlives the client's connection.
   auto& embedded = ctx.Get<EmbeddedService>();
-  net::TransportFactory enet = net::EnetTransportFactory(), web = net::WebSocketTransportFactory();
+  // The game's connections time their arrivals: the ping shown is the network's.
+  net::TransportFactory enet = net::EnetTransportFactory(true), web = net::WebSocketTransportFactory();
   net::TransportFactory factory = [&embedded, &ctx, enet,
                                    web](const std::string& address) -> std::unique_ptr<net::ClientTransport> {
     if (net::ParseWebSocketUrl(address)) return web(address);
@@ -123,7 +124,7 @@ bool AttachServiceConnection(platform::Context& ctx, const ServiceOptions& optio
       if (!embedded.thread) return nullptr;
       platform::log::Info("arena: embedded room service on 127.0.0.1:", embedded.port);
     }
-    return net::ConnectEnet("127.0.0.1", embedded.port);
+    return net::ConnectEnet("127.0.0.1", embedded.port, "", true);
   };
 #endif
   // The lobby chat reaches the chat service of the same address.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "platform/core/Log.h"
 #include "platform/core/Utf8.h"
@@ -236,8 +237,9 @@ void Client::HandleTransportEvent(TransportEvent& ev) {
       counters_.reliableBytesIn += ev.data.size();
       try {
         ServerMessage msg = DecodeServerMessage(ev.data);
-        // The clock probe answers at once so that queue pauses do not skew it.
-        if (auto* pong = std::get_if<Pong>(&msg)) On(*pong);
+        // The clock probe answers at once so that queue pauses do not skew it,
+        // timed from its arrival rather than from this frame's poll.
+        if (auto* pong = std::get_if<Pong>(&msg)) On(*pong, clock_() - ev.waited);
         else if (auto* err = std::get_if<Error>(&msg); err && state_ == ClientState::Connecting) On(*err);
         else {
           if (std::holds_alternative<JoinedRoom>(msg) || std::holds_alternative<JoinFailed>(msg)) ++answersQueued_;
@@ -252,7 +254,12 @@ void Client::HandleTransportEvent(TransportEvent& ev) {
 }
 
 void Client::HandleMessage(ServerMessage& msg) {
-  std::visit([this](auto& m) { On(m); }, msg);
+  std::visit(
+      [this](auto& m) {
+        // Clock probe answers never queue (HandleTransportEvent takes them).
+        if constexpr (!std::is_same_v<std::decay_t<decltype(m)>, Pong>) On(m);
+      },
+      msg);
 }
 
 void Client::SendPing(double now) {
@@ -262,13 +269,13 @@ void Client::SendPing(double now) {
   // Unreliably: a probe held back for a resend would only skew its sample,
   // and a reliable one costs an acknowledgement each way. The service reads
   // messages alike on either channel.
-  Send(Ping{.clientTime = now}, Channel::Unreliable);
+  // Stamped as it goes out: the frame's work so far is no part of the trip.
+  Send(Ping{.clientTime = clock_()}, Channel::Unreliable);
 }
 
-void Client::On(Pong& m) {
-  const double now = clock_();
-  const double rtt = std::max(0.0, now - m.clientTime);
-  const double offset = m.serverTime + rtt / 2 - now;
+void Client::On(Pong& m, double arrived) {
+  const double rtt = std::max(0.0, arrived - m.clientTime);
+  const double offset = m.serverTime + rtt / 2 - arrived;
   rtt_ = rtt_ < 0 ? rtt : rtt_ * 0.8 + rtt * 0.2;
   samples_.emplace_back(rtt, offset);
   if (samples_.size() > 16) samples_.erase(samples_.begin());

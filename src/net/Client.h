@@ -202,7 +202,8 @@ class Client {
   void HandleTransportEvent(TransportEvent& ev);
   void HandleMessage(ServerMessage& msg);
   void On(Welcome&);
-  void On(Pong&);
+  // `arrived`: when the answer reached this machine, on this client's clock.
+  void On(Pong&, double arrived);
   void On(Error&);
   void On(net::LobbyJoined&);
   void On(net::RoomList&);

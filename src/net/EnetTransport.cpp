@@ -4,9 +4,13 @@
 #include <enet/time.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <mutex>
+#include <stop_token>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -512,10 +516,20 @@ class EnetServer final : public EnetServerTransport {
 
 thread_local EnetServer* EnetServer::servicing_ = nullptr;
 
+// With `timeArrivals` a thread wakes as soon as the socket has something and
+// takes it into a queue with the time it came, so that Poll can tell how long
+// a packet waited for it (the round-trip probe is then timed from its arrival,
+// not from the next frame) and ENet's acknowledgements go out at once.
 class EnetClient final : public ClientTransport {
  public:
-  EnetClient(ENetHost* host, ENetPeer* peer) : host_(host), peer_(peer) {}
+  EnetClient(ENetHost* host, ENetPeer* peer, bool timeArrivals) : host_(host), peer_(peer) {
+    if (timeArrivals) receiver_ = std::jthread([this](std::stop_token stop) { Receive(stop); });
+  }
   ~EnetClient() override {
+    if (receiver_.joinable()) {
+      receiver_.request_stop();
+      receiver_.join();
+    }
     if (peer_) {
       enet_peer_disconnect_now(peer_, 0);
       enet_host_flush(host_);
@@ -524,23 +538,17 @@ class EnetClient final : public ClientTransport {
   }
 
   bool Poll(TransportEvent& event) override {
-    ENetEvent e;
-    while (peer_ && enet_host_service(host_, &e, 0) > 0) {
-      event.kind = KindOf(e.type);
-      event.peer = 0;
-      if (e.type == ENET_EVENT_TYPE_CONNECT) KeepThrottleOpen(e.peer);
-      if (e.type == ENET_EVENT_TYPE_DISCONNECT) peer_ = nullptr;
-      if (e.type == ENET_EVENT_TYPE_RECEIVE) {
-        event.channel = e.channelID == 0 ? Channel::Reliable : Channel::Unreliable;
-        event.data.assign(e.packet->data, e.packet->data + e.packet->dataLength);
-        enet_packet_destroy(e.packet);
-      }
-      if (event.kind != TransportEvent::Kind::None) return true;
-    }
-    return false;
+    std::lock_guard lock(mutex_);
+    Take();
+    if (arrived_.empty()) return false;
+    event = std::move(arrived_.front().event);
+    event.waited = std::chrono::duration<double>(Clock::now() - arrived_.front().at).count();
+    arrived_.pop_front();
+    return true;
   }
 
   void Send(Channel channel, std::span<const std::uint8_t> data) override {
+    std::lock_guard lock(mutex_);
     if (!peer_ || peer_->state != ENET_PEER_STATE_CONNECTED) return;
     ENetPacket* p = MakePacket(channel, data);
     if (enet_peer_send(peer_, static_cast<enet_uint8>(channel), p) != 0) {
@@ -550,14 +558,19 @@ class EnetClient final : public ClientTransport {
   }
 
   void Disconnect() override {
+    std::lock_guard lock(mutex_);
     if (!peer_) return;
     enet_peer_disconnect_now(peer_, 0);
     enet_host_flush(host_);
     peer_ = nullptr;
   }
 
-  void Flush() override { enet_host_flush(host_); }
+  void Flush() override {
+    std::lock_guard lock(mutex_);
+    enet_host_flush(host_);
+  }
   bool SendUnfinished(std::size_t bytes) {
+    std::lock_guard lock(mutex_);
     if (!peer_ || peer_->state != ENET_PEER_STATE_CONNECTED) return false;
     const std::vector<std::uint8_t> data(bytes, 0x20);
     ENetPacket* p = MakePacket(Channel::Reliable, data);
@@ -578,20 +591,65 @@ class EnetClient final : public ClientTransport {
     enet_host_flush(host_);
     return true;
   }
-  double RoundTripMs() const override { return peer_ ? static_cast<double>(peer_->roundTripTime) : -1; }
+  double RoundTripMs() const override {
+    std::lock_guard lock(mutex_);
+    return peer_ ? static_cast<double>(peer_->roundTripTime) : -1;
+  }
   std::uint64_t BytesReceived() const override {
+    std::lock_guard lock(mutex_);
     TakeWireCounters(host_, wire_);
     return wire_.bytesIn;
   }
   std::uint64_t BytesSent() const override {
+    std::lock_guard lock(mutex_);
     TakeWireCounters(host_, wire_);
     return wire_.bytesOut;
   }
 
  private:
+  using Clock = std::chrono::steady_clock;
+  struct Arrival {
+    TransportEvent event;
+    Clock::time_point at;
+  };
+
+  // Services ENet and queues what it hands over, stamped now. Holds mutex_.
+  void Take() {
+    ENetEvent e;
+    while (peer_ && enet_host_service(host_, &e, 0) > 0) {
+      TransportEvent event;
+      event.kind = KindOf(e.type);
+      if (e.type == ENET_EVENT_TYPE_CONNECT) KeepThrottleOpen(e.peer);
+      if (e.type == ENET_EVENT_TYPE_DISCONNECT) peer_ = nullptr;
+      if (e.type == ENET_EVENT_TYPE_RECEIVE) {
+        event.channel = e.channelID == 0 ? Channel::Reliable : Channel::Unreliable;
+        event.data.assign(e.packet->data, e.packet->data + e.packet->dataLength);
+        enet_packet_destroy(e.packet);
+      }
+      if (event.kind != TransportEvent::Kind::None) arrived_.push_back({std::move(event), Clock::now()});
+    }
+  }
+
+  // The receiving thread: waits on the socket (not holding the lock) and
+  // takes what came; ends with the connection.
+  void Receive(const std::stop_token& stop) {
+    while (!stop.stop_requested()) {
+      enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
+      if (enet_socket_wait(host_->socket, &condition, kReceiveWaitMs) != 0) return;
+      if (!(condition & ENET_SOCKET_WAIT_RECEIVE)) continue;
+      std::lock_guard lock(mutex_);
+      if (!peer_) return;
+      Take();
+    }
+  }
+
+  static constexpr enet_uint32 kReceiveWaitMs = 20;  // how soon a stop is noticed
   ENetHost* host_;
   ENetPeer* peer_;
+  mutable std::mutex mutex_;
   mutable WireCounters wire_;
+  std::deque<Arrival> arrived_;
+  std::jthread receiver_;  // last: it starts after the rest is made
 };
 
 }  // namespace
@@ -625,7 +683,7 @@ std::unique_ptr<EnetServerTransport> ListenEnet(const EnetServerOptions& o, std:
 }
 
 std::unique_ptr<ClientTransport> ConnectEnet(const std::string& hostName, std::uint16_t port,
-                                             const std::string& localAddress) {
+                                             const std::string& localAddress, bool timeArrivals) {
   InitOnce();
   ENetAddress address{};
   if (enet_address_set_host(&address, hostName.c_str()) != 0) return nullptr;
@@ -642,7 +700,7 @@ std::unique_ptr<ClientTransport> ConnectEnet(const std::string& hostName, std::u
     enet_host_destroy(host);
     return nullptr;
   }
-  return std::make_unique<EnetClient>(host, peer);
+  return std::make_unique<EnetClient>(host, peer, timeArrivals);
 }
 
 bool SendUnfinishedPacket(ClientTransport& transport, std::size_t bytes) {
@@ -650,11 +708,11 @@ bool SendUnfinishedPacket(ClientTransport& transport, std::size_t bytes) {
   return client && client->SendUnfinished(bytes);
 }
 
-TransportFactory EnetTransportFactory() {
-  return [](const std::string& address) -> std::unique_ptr<ClientTransport> {
+TransportFactory EnetTransportFactory(bool timeArrivals) {
+  return [timeArrivals](const std::string& address) -> std::unique_ptr<ClientTransport> {
     auto hp = ParseHostPort(address);
     if (!hp) return nullptr;
-    return ConnectEnet(hp->host, hp->port);
+    return ConnectEnet(hp->host, hp->port, "", timeArrivals);
   };
 }
 

@@ -51,8 +51,12 @@ class EnetServerTransport : public ServerTransport {
 std::unique_ptr<EnetServerTransport> ListenEnet(const EnetServerOptions& options, std::string* error = nullptr);
 // Starts connecting to host:port; nullptr when the host cannot be resolved
 // (or `localAddress`, the IP to send from, if given, cannot be bound).
+// `timeArrivals`: a thread of its own takes packets as they come, so that
+// each received event says how long it waited for Poll (TransportEvent::
+// waited) and the clock probe measures the network, not the frame rate. One
+// per game; load generators with many connections leave it off.
 std::unique_ptr<ClientTransport> ConnectEnet(const std::string& host, std::uint16_t port,
-                                             const std::string& localAddress = "");
+                                             const std::string& localAddress = "", bool timeArrivals = false);
 // The largest total size over `limit` that a fragment command of an ENet
 // datagram announces, or 0 (also for compressed datagrams, not looked into).
 // ENet drops such fragments without acknowledging them; the server ends
@@ -72,7 +76,8 @@ FragmentScan ScanFragments(std::span<const std::uint8_t> datagram, std::size_t l
 // on the other side. False when there is nothing to do it on.
 bool SendUnfinishedPacket(ClientTransport& transport, std::size_t bytes);
 
-// A factory for Client that connects to "host:port" addresses over ENet.
-TransportFactory EnetTransportFactory();
+// A factory for Client that connects to "host:port" addresses over ENet
+// (`timeArrivals` as for ConnectEnet).
+TransportFactory EnetTransportFactory(bool timeArrivals = false);
 
 }  // namespace net

@@ -93,6 +93,7 @@ class MemoryServer final : public ServerTransport {
       }
       if (p.event.kind == TransportEvent::Kind::Disconnected) it->second.serverClosed = true;
       event = std::move(p.event);
+      event.waited = now - node.key().first;
       return true;
     }
     return false;
@@ -176,6 +177,7 @@ class MemoryClient final : public ClientTransport {
       }
       if (p.event.kind == TransportEvent::Kind::Disconnected) link.clientClosed = true;
       event = std::move(p.event);
+      event.waited = now - node.key().first;
       return true;
     }
     return false;

@@ -237,7 +237,11 @@ class Server::Impl {
     switch (ev.kind) {
       case TransportEvent::Kind::Connected: OnConnected(ev.peer); break;
       case TransportEvent::Kind::Disconnected: OnDisconnected(ev.peer); break;
-      case TransportEvent::Kind::Received: HandlePacket(ev.peer, ev.channel, ev.data); break;
+      case TransportEvent::Kind::Received:
+        packetWaited_ = ev.waited;
+        HandlePacket(ev.peer, ev.channel, ev.data);
+        packetWaited_ = 0;
+        break;
       case TransportEvent::Kind::None: break;
     }
     DropCutOff();
@@ -514,8 +518,11 @@ class Server::Impl {
   }
   // The clock probe's answer goes unreliably, as the probe comes: a lost one is
   // only a missing sample, and neither side then sends an acknowledgement.
+  // The probe's stamp moves on by the time it waited here before this step
+  // read it, so the client measures the network's round trip and not this
+  // loop's pace.
   void Dispatch(Peer& p, const Ping& m) {
-    Send(p, Pong{.clientTime = m.clientTime, .serverTime = Now()}, Channel::Unreliable);
+    Send(p, Pong{.clientTime = m.clientTime + packetWaited_, .serverTime = Now()}, Channel::Unreliable);
   }
 
   void Dispatch(Peer& p, const JoinLobby&) {
@@ -1572,6 +1579,7 @@ class Server::Impl {
   double lastListSent_ = -1e9, lastStreamFlush_ = -1e9;
   LoadMeter load_;               // the loop's busy fraction
   double lastStepEnd_ = -1e308;  // clock at the end of the last step
+  double packetWaited_ = 0;      // how long the packet being handled waited in the transport
   double window_ = 0;            // the stream window for the load (CoalescingWindowFor)
   std::vector<PeerId> spoke_;    // peers sent a message in this step (while a window is open)
   ServerStats stats_;

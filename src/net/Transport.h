@@ -19,6 +19,9 @@ struct TransportEvent {
   PeerId peer = 0;  // server side: the peer the event concerns
   Channel channel = Channel::Reliable;
   std::vector<std::uint8_t> data;
+  // Seconds the transport held a received packet before Poll handed it over
+  // (0 where it cannot tell): the packet arrived that long before the poll.
+  double waited = 0;
 };
 
 // What a transport has moved, its own framing included ("wire"): UDP payload

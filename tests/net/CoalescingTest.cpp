@@ -264,8 +264,10 @@ TEST(StreamWindow, ReliableMessagesAndTheClockProbeKeepTheirLatencyUnderLoad) {
     EXPECT_EQ(seen.back(), record);
     ++calls;
   }
-  // The probe's answer is not held either: the round trip is one frame and one step.
-  EXPECT_GT(bob.client->PingMs(), 0);
+  // The probe's answer is not held either: the round trip shown (the
+  // network's, which has no latency here) stays under a frame and a step,
+  // well under the window.
+  EXPECT_GE(bob.client->PingMs(), 0);
   EXPECT_LE(bob.client->PingMs(), (0.001 + 0.004) * 1000 + 0.01);
 }
 

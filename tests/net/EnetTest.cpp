@@ -130,6 +130,24 @@ TEST(Enet, EmbeddedServiceOnLoopback) {
   PlayARound(port);
 }
 
+// A game serviced four times a second still shows loopback's round trip: its
+// connection takes the probe's answer when it comes, not at the next frame.
+TEST(Enet, PingOfAConnectionTimingArrivalsIsNotItsFramePace) {
+  std::uint16_t port = 0;
+  auto service = StartEmbeddedService({}, port);
+  ASSERT_NE(service, nullptr);
+  Client client(EnetTransportFactory(true), Seconds, Endpoint::Settings(port));
+  ASSERT_TRUE(client.Connect("0.1", "ann", "eu"));
+  ASSERT_TRUE(Until({&client}, [&] { return client.IsConnectedAndReady(); }));
+  constexpr double kFrame = 0.25;
+  for (int frame = 0; frame < 12; ++frame) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(kFrame));
+    client.Service();
+  }
+  EXPECT_GE(client.PingMs(), 0);
+  EXPECT_LT(client.PingMs(), kFrame * 1000 / 2);
+}
+
 // When many clients leave at once, the server handles the events read before
 // a leaver's disconnect and sends to it: those sends are dropped quietly
 // (a mass leave logged one warning per send before).

@@ -282,6 +282,21 @@ TEST_F(ClockTest, NetworkTimeAgreesWithTheServerAndPingShowsTheRoundTrip) {
   }
 }
 
+// The shown round trip is the network's: neither the client's frame rate nor
+// the server's step pace, which hold an answer until the next poll, adds to it.
+TEST(PingTest, RoundTripDoesNotDependOnTheFrameRate) {
+  for (double fps : {20.0, 30.0, 60.0, 144.0}) {
+    test::HarnessOptions o;
+    o.link.latency = 0.012;
+    o.frameSeconds = 1.0 / fps;
+    NetHarness h(o);
+    Peer& p = h.AddConnected("ann");
+    h.RunFor(3);
+    EXPECT_NEAR(p.client->PingMs(), 24, 1) << fps << " fps";
+    EXPECT_NEAR(p.client->NetworkTime(), h.server().Now(), 0.001) << fps << " fps";
+  }
+}
+
 TEST_F(ClockTest, LostStreamRecordsDoNotStopTheStream) {
   const std::uint32_t id = Spawn(*a);
   a->client->SetStreamWriter(id, [](StreamWriter& w) { w.Write(true); });
