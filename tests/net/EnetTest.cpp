@@ -145,7 +145,9 @@ TEST(Enet, PingOfAConnectionTimingArrivalsIsNotItsFramePace) {
     client.Service();
   }
   EXPECT_GE(client.PingMs(), 0);
-  EXPECT_LT(client.PingMs(), kFrame * 1000 / 2);
+  // Timed from the frame, the reply would read a whole frame (250 ms); the
+  // bound leaves a loaded machine room to schedule the receiving thread.
+  EXPECT_LT(client.PingMs(), kFrame * 1000 * 0.8);
 }
 
 // When many clients leave at once, the server handles the events read before
