@@ -188,11 +188,16 @@ class WebSocketServer final : public WebSocketServerTransport {
           auto it = peers_.find(event.peer);
           if (it == peers_.end() || it->second.gone) continue;
         }
+        found_ = true;
         return true;
       }
-      if (serviced_) return false;
+      // A step may wait once, while its passes have found nothing (a caller
+      // that polls without waiting first, then waits, times its idle time).
+      const bool wait = waitMs > 0 && !waited_ && !found_;
+      if (serviced_ && !wait) return false;
       serviced_ = true;
-      Service(waitMs);
+      waited_ = waited_ || wait;
+      Service(wait ? waitMs : 0);
     }
   }
 
@@ -244,7 +249,7 @@ class WebSocketServer final : public WebSocketServerTransport {
       else if (!p.out.empty()) AwaitWritable(p);
     }
     unflushed_.clear();
-    serviced_ = false;
+    serviced_ = waited_ = found_ = false;
   }
 
   std::string Describe(PeerId peer) const override {
@@ -508,6 +513,7 @@ class WebSocketServer final : public WebSocketServerTransport {
   ev_io wake_{};      // another transport's socket
   bool waking_ = false;
   bool serviced_ = false;
+  bool waited_ = false, found_ = false;  // in this step: a pass waited; a pass handed out something
   PeerId nextId_ = 1;
   std::unordered_map<PeerId, Peer> peers_;
   std::unordered_map<std::string, std::size_t> byAddress_, bySubnet_;

@@ -61,6 +61,33 @@ ClientSettings At(const std::string& address) {
   return s;
 }
 
+// An idle service sleeps: a step that found nothing without waiting may then
+// wait on both sockets (spinning instead would burn a core and make the
+// service's load meter read busy at any load).
+TEST(WebSocket, AStepThatFoundNothingWaitsOnBothTransports) {
+  EnetServerOptions eo;
+  eo.bindAddress = "127.0.0.1";
+  eo.port = 0;
+  WebSocketServerOptions wo;
+  wo.bindAddress = "127.0.0.1";
+  wo.port = 0;
+  auto enet = ListenEnet(eo);
+  auto web = ListenWebSocket(wo);
+  ASSERT_TRUE(enet && web);
+  CombinedTransport both(std::move(enet), std::move(web));
+  TransportEvent ev;
+  // The first wait may end early on libwebsockets' own start-up work.
+  for (int step = 0; step < 4; ++step) {
+    EXPECT_FALSE(both.Poll(ev, 0));
+    const double before = Seconds();
+    EXPECT_FALSE(both.Poll(ev, 200));
+    if (step > 0) {
+      EXPECT_GE(Seconds() - before, 0.15) << "step " << step;
+    }
+    both.Flush();
+  }
+}
+
 TEST(WebSocket, WebSocketAndEnetPlayersMeetInOneRoomAndExchangeCallsStreamsAndChat) {
   EnetServerOptions eo;
   eo.bindAddress = "127.0.0.1";
