@@ -29,6 +29,10 @@ BotHandicap BotHandicapFor(float skill) {
 
 float BotAimErrorScale(float distance) { return std::clamp(distance / kBotAimRange, 0.5f, 2.0f); }
 
+net::Value RecordToPublish(const PlayerRecord& record) {
+  return std::vector<std::int32_t>{record.matches, record.kills};
+}
+
 bool PublishedRecord(const net::Client* client, int number, PlayerRecord& out) {
   const net::Player* p = client && number > 0 ? client->FindPlayer(number) : nullptr;
   if (!p || !net::Has(p->props, PlayerKeys::record)) return false;

@@ -3,6 +3,8 @@
 // the person they fight: gentle for a newcomer, growing with matches played
 // and kills made, full for a practised player.
 
+#include "net/Value.h"
+
 namespace net {
 class Client;
 }
@@ -44,6 +46,8 @@ BotHandicap BotHandicapFor(float skill);
 // The aim error's scale at `distance` from the target (see kBotAimRange).
 float BotAimErrorScale(float distance);
 
+// The value of PlayerKeys::record a player publishes on joining a room.
+net::Value RecordToPublish(const PlayerRecord& record);
 // The record participant `number` published in the room (PlayerKeys::record);
 // nothing when it published none.
 bool PublishedRecord(const net::Client* client, int number, PlayerRecord& out);

@@ -7,6 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Routine.h"
 #include "platform/prefs/PrefStore.h"
+#include "sim/bots/BotSkill.h"
 #include "sim/room/ParticipantLooks.h"
 #include "sim/room/RoomKeys.h"
 
@@ -200,7 +201,6 @@ void Connector::PublishSelections() {
   net::Client* c = client();
   c->SetLocalPlayerProperties({{PlayerKeys::score, std::int32_t{-1}}});
   const DataCarrier& d = DataCarrier::Of(context());
-  const PlayerRecord record = ReadPlayerRecord(context().Get<platform::PrefStore>());
   c->SetLocalPlayerProperties({
       {PlayerKeys::kills, std::int32_t{0}},
       {PlayerKeys::deaths, std::int32_t{0}},
@@ -209,7 +209,7 @@ void Connector::PublishSelections() {
       {PlayerKeys::cosmetics, PublishedCosmetics(d)},
       {PlayerKeys::cosmeticsColor, PublishedColours(d)},
       {PlayerKeys::chosenWeapon, std::int32_t{ChosenWeapon()}},
-      {PlayerKeys::record, std::vector<std::int32_t>{record.matches, record.kills}},
+      {PlayerKeys::record, RecordToPublish(ReadPlayerRecord(context().Get<platform::PrefStore>()))},
   });
 }
 
