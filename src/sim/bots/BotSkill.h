@@ -19,7 +19,8 @@ inline constexpr float kGentleBotSkill = 0.35f;
 inline constexpr int kBotSkillMatches = 10;
 // Kills a match at which the kill rate no longer raises it.
 inline constexpr float kBotSkillKillRate = 6;
-// Largest vertical aim error (world units) of the gentlest bots at kBotAimRange.
+// Largest vertical aim error (world units) at kBotAimRange of a bot of skill 0;
+// a bot's is (1 - skill) of it.
 inline constexpr float kBotAimSpread = 4.0f;
 // Distance at which the aim error is kBotAimSpread's share; it grows with the
 // distance from half of it (close by) to twice it (far off).
