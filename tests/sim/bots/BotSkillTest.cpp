@@ -99,6 +99,38 @@ TEST(BotSkill, ANewPlayersBotsPlayGentlyAndTheMatchEndAddsToTheRecord) {
   }
 }
 
+// A newcomer a little farther off than another bot is the one a bot goes for;
+// a practised player is taken at its true distance.
+TEST(BotSkill, ANewcomersBotsComeToItBeforeANearerBot) {
+  for (int matches : {0, 40}) {
+    SCOPED_TRACE(std::to_string(matches) + " matches played");
+    test::MatchRoom room(3, 30);
+    room.onClientMade = [&](test::MatchRoom::Peer& p) {
+      p.context->Get<platform::Settings>().Set("match.invulnerabilityDuration", "0");
+      p.context->Get<platform::PrefStore>().SetInt(keys::MatchesPlayed, matches);
+      p.context->Get<platform::PrefStore>().SetInt(keys::KillsInMatches, matches * 10);
+    };
+    auto& ann = room.Join("ann");
+    room.AddBots(2);
+    room.Start();
+    ASSERT_TRUE(room.RunUntil([&] { return room.AllStarted(); }, 10));
+    room.RunFor(0.5);
+    Morvet::GameManager* gm = test::MatchRoom::Gm(&ann);
+    std::vector<Morvet::PlayerController*> bots;
+    for (auto& ref : gm->playerControllers)
+      if (Morvet::PlayerController* pc = ref.Get(); pc && pc->isBot()) bots.push_back(pc);
+    ASSERT_EQ(bots.size(), 2u);
+    Morvet::PlayerController* person = gm->ourPlayer.Get();
+    ASSERT_NE(person, nullptr);
+    const platform::Vec3 at = bots[0]->transform().position();
+    bots[1]->Teleport({at.x + 3, at.y, 0});
+    person->Teleport({at.x - 4, at.y, 0});
+    Morvet::AIController* brain = bots[0]->ai.Get();
+    brain->GetNearestPlayer();
+    EXPECT_EQ(brain->nearestPlayer.Get(), matches == 0 ? person : bots[1]);
+  }
+}
+
 // The service's referee keeps no record: the bots it runs measure
 // themselves against the record the person published.
 TEST(BotSkill, TheRefereesBotsTakeTheSkillFromThePersonsPublishedRecord) {
