@@ -131,6 +131,19 @@ float AIController::SkillAgainstTarget() const {
   return target && !target->isBot() ? skill : 1.0f;
 }
 
+float AIController::SkillAgainst(const PlayerController& person) const {
+  if (drivesHuman) return 1;
+  // The person's own published record, on whichever client runs the bot (the
+  // service's referee keeps no record of its own); the local one before the
+  // record is known.
+  PlayerRecord record;
+  GameManager* gm = GameManager::instance(context());
+  const int number = person.playerInstance ? person.playerInstance->peerPlayer : 0;
+  if (!PublishedRecord(gm ? gm->client() : nullptr, number, record))
+    record = ReadPlayerRecord(context().Get<platform::PrefStore>());
+  return BotSkill(record);
+}
+
 void AIController::InitializeBot(int id) {
   botID = id;
   // Every client follows each bot through its lives with one spawner, also
@@ -170,7 +183,8 @@ void AIController::Update() {
       curSightRange_ = sightRange + (weapon ? weapon->stats.sightRange : 0);
       // Turn the aim toward its target at a speed that grows with aggressiveness.
       Vec3 d = targetAimPos_ - aimPos;
-      const float maxStep = dt * static_cast<float>(aggressiveness) * 5 * SkillAgainstTarget();
+      const BotHandicap handicap = BotHandicapFor(SkillAgainstTarget());
+      const float maxStep = dt * static_cast<float>(aggressiveness) * 5 * handicap.tempo;
       const float len = d.Length();
       aimPos = len <= maxStep || len == 0 ? targetAimPos_ : aimPos + d * (maxStep / len);
       if (doneStep_) {
@@ -205,8 +219,8 @@ void AIController::Update() {
   // Reaction gauge: fire and strike are released only after wanting a moment.
   if (doShoot || doMeleeAttack) {
     if (curReactDelay_ < 1) {
-      curReactDelay_ +=
-          context().random().Range(0.1f, 1.0f) * dt * static_cast<float>(aggressiveness) * SkillAgainstTarget();
+      curReactDelay_ += context().random().Range(0.1f, 1.0f) * dt * static_cast<float>(aggressiveness) *
+                        BotHandicapFor(SkillAgainstTarget()).tempo;
     } else {
       curReactDelay_ = 0;
     }
@@ -231,7 +245,7 @@ void AIController::DoStep() {
   doIdle_ = rnd.RangeInclusive(0, 10) > aggressiveness && !idledLastStep_;
   idledLastStep_ = doIdle_;
   // A less skilled bot's shots stray above or below, drawn anew each step.
-  if (skill < 1) aimError_ = {0, rnd.Range(-1.0f, 1.0f) * (1 - skill) * kBotAimSpread, 0};
+  if (skill < 1) aimError_ = {0, rnd.Range(-1.0f, 1.0f) * BotHandicapFor(skill).aimError, 0};
   doneStep_ = true;
 }
 
@@ -241,15 +255,21 @@ void AIController::GetNearestPlayer() {
   PlayerController* self = player.Get();
   if (!gm || !self) return;
   float best = std::numeric_limits<float>::max();
+  float bestSkill = 1;
   for (auto& ref : gm->playerControllers) {
     PlayerController* pc = ref.Get();
     if (!pc || pc == self || pc->invulnerable()) continue;
-    const float d = Helper::GetDistance(self->transform().position(), pc->transform().position());
+    // A less practised person seems nearer (BotHandicap::personDistance).
+    const float against = pc->isBot() ? 1.0f : SkillAgainst(*pc);
+    const float d = Helper::GetDistance(self->transform().position(), pc->transform().position()) *
+                    BotHandicapFor(against).personDistance;
     if (!nearestPlayer || d < best) {
       nearestPlayer = pc;
       best = d;
+      bestSkill = against;
     }
   }
+  if (nearestPlayer && !nearestPlayer->isBot()) skill = bestSkill;
 }
 
 void AIController::FindAWeapon() {
@@ -328,7 +348,7 @@ void AIController::Attack() {
   auto moveOr = [&](Vec3 destination) { DoMove(wanderDelay_ > 0 ? wanderPos_ : destination); };
   if (HasWeaponAndAmmo()) {
     if (CanSeeTargetPlayer()) {
-      targetAimPos_ = HandlerPosition(*target) + (target->isBot() ? Vec3{} : aimError_);
+      targetAimPos_ = HandlerPosition(*target) + (target->isBot() ? Vec3{} : aimError_ * BotAimErrorScale(d));
       doShoot = true;
       doMeleeAttack = false;
       standOrSteer();

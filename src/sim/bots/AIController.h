@@ -48,9 +48,10 @@ class AIController : public platform::Component {
   int chosenEmote = -1;
   // Set on a person's own character to let the brain drive it (autopilot).
   bool drivesHuman = false;
-  // 0..1: how fast it aims and acts and how close its shots go against a
-  // person (BotSkill of the record of the client that started it; 1 on
-  // autopilot). Against other bots it plays at full skill.
+  // 0..1: how fast it aims and acts, how close its shots go and how keenly it
+  // seeks out a person (BotHandicapFor): BotSkill of the record of the person
+  // it last chose to fight (at first that of the client
+  // that started it; 1 on autopilot). Against other bots it plays at full skill.
   float skill = 1;
 
   void InitializeBot(int id);
@@ -100,6 +101,8 @@ class AIController : public platform::Component {
   void FirstStart();
   // `skill` against a person as the target, 1 against a bot or no target.
   float SkillAgainstTarget() const;
+  // BotSkill of `person`'s record (1 on autopilot).
+  float SkillAgainst(const PlayerController& person) const;
   bool WorldHit(const platform::RaycastHit& hit) const;
   // A hit on the bot's own body.
   bool Own(const platform::RaycastHit& hit) const;

@@ -2,9 +2,12 @@
 
 #include "network/Network.h"
 #include "persistence/DataCarrier.h"
+#include "persistence/PlayerRecord.h"
 #include "platform/core/Context.h"
 #include "platform/core/Log.h"
 #include "platform/core/Routine.h"
+#include "platform/prefs/PrefStore.h"
+#include "sim/bots/BotSkill.h"
 #include "sim/room/ParticipantLooks.h"
 #include "sim/room/RoomKeys.h"
 
@@ -206,6 +209,7 @@ void Connector::PublishSelections() {
       {PlayerKeys::cosmetics, PublishedCosmetics(d)},
       {PlayerKeys::cosmeticsColor, PublishedColours(d)},
       {PlayerKeys::chosenWeapon, std::int32_t{ChosenWeapon()}},
+      {PlayerKeys::record, RecordToPublish(ReadPlayerRecord(context().Get<platform::PrefStore>()))},
   });
 }
 

@@ -58,6 +58,9 @@ inline constexpr const char* cosmetics = "cosmetics";
 // A custom game's host asks the master client (the service's referee) to start.
 inline constexpr const char* startRequested = "startRequested";
 inline constexpr const char* cosmeticsColor = "cosmeticsColor";  // float[9]: body, eye, hat (r, g, b)
+// int[2]: matches played to their end, kills made in them (the bots facing
+// the player measure themselves against it, on whichever client runs them)
+inline constexpr const char* record = "record";
 }  // namespace PlayerKeys
 
 // Typed reads. `required` false: an absent key is normal (no log line).

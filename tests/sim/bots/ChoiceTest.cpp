@@ -5,6 +5,7 @@
 
 #include <limits>
 
+#include "persistence/PreferenceKeys.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "sim/bots/AIController.h"
@@ -25,6 +26,12 @@ struct ChoiceTest : ::testing::Test {
   MatchRoom room{4, 60};
   MatchRoom::Peer* ann = nullptr;
   void SetUp() override {
+    // A practised player: the bots measure distances as they are (a newcomer
+    // would seem nearer to them).
+    room.onClientMade = [](MatchRoom::Peer& p) {
+      p.context->Get<platform::PrefStore>().SetInt(Morvet::PreferenceKeys::MatchesPlayed, 40);
+      p.context->Get<platform::PrefStore>().SetInt(Morvet::PreferenceKeys::KillsInMatches, 400);
+    };
     ann = &room.Join("ann");
     room.AddBots(3);
     room.Start();

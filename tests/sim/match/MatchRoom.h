@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "network/Network.h"
+#include "persistence/PlayerRecord.h"
+#include "platform/prefs/PrefStore.h"
 #include "platform/render/Camera.h"
+#include "sim/bots/BotSkill.h"
 #include "sim/match/GameClient.h"
 #include "sim/match/GameManager.h"
 #include "support/NetHarness.h"
@@ -54,7 +57,11 @@ class MatchRoom {
       p.client->JoinRoom("room");
     }
     h.RunUntil([&] { return p.client->InRoom(); });
-    p.client->SetLocalPlayerProperties(JoiningSelections());
+    net::Properties selections = JoiningSelections();
+    // The record of the client's store, as the game publishes it.
+    selections[Morvet::PlayerKeys::record] =
+        Morvet::RecordToPublish(Morvet::ReadPlayerRecord(p.context->Get<platform::PrefStore>()));
+    p.client->SetLocalPlayerProperties(selections);
     peers.push_back(&p);
     h.Step(3);
     return p;
