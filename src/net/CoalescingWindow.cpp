@@ -22,6 +22,11 @@ void LoadMeter::Add(double busy, double elapsed) {
   busy_ = elapsed_ = 0;
 }
 
+void StepPeriod::Add(double seconds) {
+  if (!(seconds >= 0)) return;
+  seconds_ += (seconds > seconds_ ? kRise : kFall) * (seconds - seconds_);
+}
+
 void WaitHistogram::Add(double seconds) {
   const double bucket = std::max(0.0, seconds) / kBucketSeconds;
   ++counts[std::min<std::size_t>(kBuckets - 1, static_cast<std::size_t>(bucket))];

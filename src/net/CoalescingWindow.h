@@ -36,6 +36,23 @@ class LoadMeter {
   double busy_ = 0, elapsed_ = 0, load_ = 0;
 };
 
+// How long the loop takes to come round again: the time between the ends of
+// its steps, taken up at once when a step is longer and let down slowly when
+// they grow shorter. A receiver's records leave in the last step that comes
+// before their window ends, so no record waits past the window for a step
+// that runs long.
+class StepPeriod {
+ public:
+  void Add(double seconds);
+  double Seconds() const { return seconds_; }
+
+  static constexpr double kRise = 0.5;   // share of a longer step's excess taken at once
+  static constexpr double kFall = 0.05;  // share of a shorter step's shortfall taken
+
+ private:
+  double seconds_ = 0;
+};
+
 // Waits of records from arrival to sending, counted in quarter milliseconds
 // (the last bucket holds every longer wait). Counts only grow: the figures of
 // an interval come from the difference of two copies.

@@ -229,7 +229,10 @@ class Server::Impl {
     spoke_.clear();
     transport_.Flush();
     const double end = clock_();
-    if (lastStepEnd_ > -1e300) load_.Add(end - start - waited, end - lastStepEnd_);
+    if (lastStepEnd_ > -1e300) {
+      load_.Add(end - start - waited, end - lastStepEnd_);
+      stepPeriod_.Add(end - lastStepEnd_);
+    }
     lastStepEnd_ = end;
   }
 
@@ -1254,15 +1257,17 @@ class Server::Impl {
     if (r.refereeIn && r.refereeNumber != p.number && r.refereeStream.since < 0) r.refereeStream.since = now;
   }
 
-  // Sends every receiver whose oldest waiting record has waited the window;
-  // a room whose receivers have all been sent everything empties its queue.
+  // Sends every receiver whose oldest waiting record would pass the window
+  // before the next step comes round; a room whose receivers have all been
+  // sent everything empties its queue.
   void FlushStreams() {
     const double now = Now();
+    const double sendAfter = window_ - std::max(stepPeriod_.Seconds(), config_.streamFlushInterval);
     std::erase_if(streamRooms_, [&](Room* r) {
       bool waiting = false;
       auto due = [&](StreamMark& mark, std::int32_t number, PeerId peer) {
         if (mark.since < 0) return;
-        if (now - mark.since >= window_) SendStreams(*r, mark, number, peer, now);
+        if (now - mark.since >= sendAfter) SendStreams(*r, mark, number, peer, now);
         else waiting = true;
       };
       for (Member& m : r->members) due(m.stream, m.number, m.peer);
@@ -1578,6 +1583,7 @@ class Server::Impl {
   int lobbyCount_ = 0;
   double lastListSent_ = -1e9, lastStreamFlush_ = -1e9;
   LoadMeter load_;               // the loop's busy fraction
+  StepPeriod stepPeriod_;        // how long until the loop flushes again
   double lastStepEnd_ = -1e308;  // clock at the end of the last step
   double packetWaited_ = 0;      // how long the packet being handled waited in the transport
   double window_ = 0;            // the stream window for the load (CoalescingWindowFor)

@@ -219,6 +219,8 @@ TEST(StreamWindow, HoldsRecordsOnlyUnderLoadAndKeepsEveryOne) {
       EXPECT_LE(s.streamWindow, CoalescingBounds{}.maxWindow);
       // A record waits its window, and at most one step more for the loop to come round.
       EXPECT_LE(waits.Quantile(1), CoalescingBounds{}.maxWindow + 0.001 + c.stepSeconds);
+      // It leaves in the last step before its window ends, not in the first one after.
+      EXPECT_LE(waits.Quantile(1), CoalescingWindowFor(c.maxLoad, CoalescingBounds{}) + WaitHistogram::kBucketSeconds);
       EXPECT_GT(waits.Quantile(0.5), 0.002);
       EXPECT_LT(framesPerRecord, 0.8) << "records for one receiver share datagrams";
     } else {
