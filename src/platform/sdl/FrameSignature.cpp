@@ -94,6 +94,7 @@ void AddSubtree(FrameHash& hash, Transform& t, double seconds, float parentAlpha
       hash.Add(static_cast<int>(text->alignment));
       hash.Add(text->richText);
       hash.Add(text->rightToLeft);
+      hash.Add(text->alignsFromRight());
       hash.Add(text->singleLine);
       hash.Add(text->color);
       hash.Add(text->outline);
