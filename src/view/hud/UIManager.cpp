@@ -159,7 +159,7 @@ void UIManager::FirstEnable() {
   SetShown(gameOverPanel, false);
   if (platform::Image* overlay = hurtOverlay.Get()) overlay->color = Color::Clear();
   SetShown(mobileControlsPanel, g && g->useMobileControls);
-  PlaceBottomRow(g && g->useMobileControls);
+  KeepSidesForThumbs(g && g->useMobileControls);
   soundsMuted_ = false;
   const float volume = DataCarrier::Of(context()).SfxVolume;
   for (platform::AudioSource* source : world().FindObjectsOfType<platform::AudioSource>(true)) {
@@ -488,14 +488,13 @@ void UIManager::ControlsChanged(bool touch) {
     }
   }
   SetShown(mobileControlsPanel, touch);
-  PlaceBottomRow(touch);
+  KeepSidesForThumbs(touch);
 }
 
-void UIManager::PlaceBottomRow(bool touch) {
+void UIManager::KeepSidesForThumbs(bool touch) {
   const platform::LayoutDirection d =
       touch ? platform::LayoutDirection::LeftToRight : platform::LayoutDirection::Inherit;
-  const platform::Text* grenades = grenadeCountText.Get();
-  for (GameObject* o : {weaponHudPanel.Get(), grenades ? &grenades->gameObject() : nullptr})
+  for (GameObject* o : {mainPanel.Get(), messagePanel.Get()})
     if (auto* rt = o ? o->GetComponent<platform::RectTransform>() : nullptr) rt->direction = d;
 }
 

@@ -193,10 +193,10 @@ class UIManager : public platform::Component {
 
  private:
   void FirstEnable();
-  // The weapon and grenade boxes stand under the move stick while the touch
-  // controls show, so they keep the thumbs' sides then; otherwise they mirror
-  // with the rest of the HUD in a right-to-left language.
-  void PlaceBottomRow(bool touch);
+  // The play-time HUD and the kill feed are fitted around the touch controls,
+  // which keep their sides in every language: while they show, the HUD keeps
+  // its sides too; otherwise it mirrors in a right-to-left language.
+  void KeepSidesForThumbs(bool touch);
   void FillScoreboard(const std::vector<PlayerInstancePtr>& ranked);
   // The effects volume and the HUD's mute on every sound source of `object`.
   void ApplySoundSetting(platform::GameObject& object);
