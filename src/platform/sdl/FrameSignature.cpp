@@ -81,6 +81,7 @@ void AddSubtree(FrameHash& hash, Transform& t, double seconds, float parentAlpha
       hash.Add(static_cast<int>(image->type));
       hash.Add(static_cast<int>(image->fillMethod));
       hash.Add(image->fillOrigin);
+      hash.Add(image->FillsMirrored());
       hash.Add(image->fillClockwise);
       hash.Add(image->fillAmount());
       hash.Add(image->preserveAspect);

@@ -131,7 +131,7 @@ TEST_F(MirroredLayoutTest, ARowReadsFromTheRightAndItsWidgetsAreHitWhereTheyAreD
   EXPECT_NEAR(drag->CanvasRect().max().x, 130, 1e-3f);
 }
 
-TEST_F(MirroredLayoutTest, AHorizontalSliderFillsFromTheRightAndAPressMeansWhatItShows) {
+TEST_F(MirroredLayoutTest, SlidersAndGaugesFillFromTheRightAndAPressMeansWhatItShows) {
   SetRightToLeft(true);
   auto* slider = Widget<Slider>("slider", {0, 0}, {400, 20});  // x 440..840
   auto* fill = Element("fill", {}, {}, &slider->gameObject())->GetComponent<RectTransform>();
@@ -148,6 +148,17 @@ TEST_F(MirroredLayoutTest, AHorizontalSliderFillsFromTheRightAndAPressMeansWhatI
   Click({540, 360});
   EXPECT_NEAR(slider->normalizedValue(), 0.25f, 1e-3f);
   EXPECT_NEAR(fill->CanvasRect().min.x, 440, 1e-3f);
+
+  // A filled picture (a gauge) fills from the right the same way.
+  auto* gauge = Element("gauge", {0, 100}, {200, 20})->AddComponent<Image>();
+  gauge->type = ImageType::Filled;
+  gauge->SetFillAmount(0.25f);
+  const Rect full{{0, 0}, {200, 20}};
+  EXPECT_EQ(gauge->FilledRect(full), (Rect{{150, 0}, {50, 20}}));
+  gauge->fillOrigin = static_cast<int>(FillOrigin::Right);
+  EXPECT_EQ(gauge->FilledRect(full), (Rect{{0, 0}, {50, 20}}));
+  gauge->rectTransform()->direction = LayoutDirection::LeftToRight;
+  EXPECT_EQ(gauge->FilledRect(full), (Rect{{150, 0}, {50, 20}}));
 }
 
 TEST_F(MirroredLayoutTest, LabelsAlignFromTheRightInARightToLeftLayoutOrForRightToLeftText) {
