@@ -3,7 +3,8 @@
 # docs/game-over.png in a 1280x720 virtual display, playing
 # tools/docs-screenshots.txt (see docs/input-script.md): a name typed in the
 # menu, the shop and the customisation, a short match against three bots (the
-# local character on the bot brain), its game-over screen. Then the upright
+# local character on the bot brain), its game-over screen, and the menu in
+# Arabic (docs/menu-arabic.png; English is chosen again after it). Then the upright
 # settings and shop (docs/settings-upright.png, docs/shop-upright.png) in a
 # 450x800 one, playing tools/docs-screenshots-upright.txt. Needs xvfb-run.
 set -euo pipefail
@@ -24,5 +25,5 @@ env -u ARENA_DATA_DIR HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME
   XDG_CACHE_HOME="$home/.cache" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" \
   xvfb-run -a -s '-screen 0 450x800x24' "$arena" \
   --input-script tools/docs-screenshots-upright.txt --seed 3 --data-dir "$data"
-echo "docs-screenshots: docs/menu.png, shop.png, customise.png, match.png, game-over.png," \
+echo "docs-screenshots: docs/menu.png, shop.png, customise.png, match.png, game-over.png, menu-arabic.png," \
   "settings-upright.png and shop-upright.png written"

@@ -6,6 +6,7 @@
 #include "platform/core/Context.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
+#include "platform/ui/LayoutDirection.h"
 
 namespace Morvet::Localization {
 using detail::Running;
@@ -41,6 +42,8 @@ void LocalizeBase::SetCurrentLanguage(platform::Context& ctx, int language) {
   auto& locale = Locale::Of(ctx);
   locale.SetCurrentLanguage(LanguageResourceName(language));
   locale.SetPlayerLanguage(language);
+  // Canvases read from the right with a right-to-left language.
+  ctx.Get<platform::UiLayoutDirection>().rightToLeft = WritesRightToLeft(language);
   for (Localize* label : ctx.world().FindObjectsOfType<Localize>(true)) label->UpdateLocale();
   for (LocalizeTM* label : ctx.world().FindObjectsOfType<LocalizeTM>(true)) label->UpdateLocale();
 }

@@ -143,6 +143,9 @@ void BuildCustomiseScreen(MenuBuilder& ui, GameObject* canvas) {
   ui.Picture(wheelNode, "ui/colour_wheel_ring")->type = platform::ImageType::Simple;
   auto* wheel = wheelNode->AddComponent<ColorWheelControl>();
   wheel->RectTrans = wheelNode->GetComponent<platform::RectTransform>();
+  // The wheel's points are colours of its picture, which a mirrored layout
+  // does not flip: its selectors keep their sides.
+  wheel->RectTrans->direction = platform::LayoutDirection::LeftToRight;
   wheel->cc = cc;
   GameObject* square = ui.Node(wheelNode, "Square", {0, 0}, {125, 125});
   wheel->mat = ui.Picture(square, "ui/colour_wheel_inner");

@@ -57,9 +57,12 @@ GameObject* ScrollList(MenuBuilder& ui, GameObject* parent, const std::string& n
   return content;
 }
 
-// "<" and ">" around a caption that shows the selector's item.
+// "<" and ">" around a caption that shows the selector's item. The arrows'
+// glyphs point the way they step, so the row keeps its sides in a
+// right-to-left language.
 SelectorUI* Selector(MenuBuilder& ui, GameObject* parent, const std::string& name, Vec2 pos, bool showValue) {
   GameObject* o = ui.Node(parent, name, pos, {300, 52});
+  o->GetComponent<platform::RectTransform>()->direction = platform::LayoutDirection::LeftToRight;
   auto* s = o->AddComponent<SelectorUI>();
   platform::Ref<SelectorUI> self(s);
   auto arrow = [&](const char* label, float x, void (SelectorUI::*step)()) {

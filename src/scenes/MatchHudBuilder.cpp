@@ -219,8 +219,10 @@ UIManager* BuildMatchHud(platform::World& world, GameManager& gm) {
   ui->scoreboardItem = kScoreboardRowBlueprint;
   ui->floatingHPBarPrefab = kFloatingBarBlueprint;
 
-  // Floating bars lie under every panel.
+  // Floating bars lie under every panel. They follow the characters in the
+  // match world, which does not mirror with the language.
   GameObject* floating = Full(world, "FloatingUI", canvas);
+  floating->GetComponent<platform::RectTransform>()->direction = platform::LayoutDirection::LeftToRight;
   ui->floatingUIPanel = floating;
 
   // The mark of a hit of ours, with the bars under the panels.
@@ -336,6 +338,12 @@ UIManager* BuildMatchHud(platform::World& world, GameManager& gm) {
   for (const auto& [o, place] : upright) shapes->Upright(o->GetComponent<platform::RectTransform>(), place);
   for (GameObject* o : {&moveStick->gameObject(), &aimStick->gameObject(), &jump->gameObject(), &melee->gameObject()})
     ui->touchCover.push_back(o->GetComponent<platform::RectTransform>());
+  // The thumbs' controls keep their sides in a right-to-left language: moving
+  // with the left thumb and aiming with the right is the genre's habit, not a
+  // reading order. The scoreboard button mirrors with the pause button.
+  for (GameObject* o : {&moveStick->gameObject(), &aimStick->gameObject(), &jump->gameObject(), &melee->gameObject(),
+                        &grenade->gameObject(), &emotes->gameObject(), emoteList})
+    o->GetComponent<platform::RectTransform>()->direction = platform::LayoutDirection::LeftToRight;
 
   platform::Button* pause = ButtonAt(world, "Menu", m, {0, 1}, {60, -50}, {70, 70}, "ui/button_grey_normal");
   pause->GetComponent<platform::Image>()->type = platform::ImageType::Sliced;

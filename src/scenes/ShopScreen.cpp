@@ -15,6 +15,7 @@
 #include "platform/settings/Settings.h"
 #include "platform/settings/SettingsTable.h"
 #include "platform/ui/LayoutGroup.h"
+#include "platform/ui/RectTransform.h"
 #include "scenes/CharacterBlueprint.h"
 #include "scenes/MenuBuilder.h"
 #include "sim/data/CharacterData.h"
@@ -42,6 +43,12 @@ namespace {
 
 constexpr const char* kShopData = "data/shop.json";
 constexpr platform::TextAlignment kLeft = platform::TextAlignment::MiddleLeft;
+
+// A price tag's picture carries its coin at the left, and a price reads as a
+// number: it keeps its sides in a right-to-left language.
+void KeepLeftToRight(GameObject* o) {
+  o->GetComponent<platform::RectTransform>()->direction = platform::LayoutDirection::LeftToRight;
+}
 // Slider ranges of the stats (the strongest weapon fills each).
 constexpr float kMaxDamage = 120, kMaxAmmo = 60, kMaxFireRate = 15;
 
@@ -202,6 +209,7 @@ void BuildShop(MenuBuilder& ui, GameObject* canvas, SampleMainMenu& menu, Weapon
     name->text = shop.weaponNames[k];
     name->color = kInk;
     GameObject* price = ui.Node(tile, "Price", {0, -70}, {150, 34});
+    KeepLeftToRight(price);
     ui.Picture(price, "ui/price_tag")->raycastTarget = false;
     ui.Picture(ui.Node(price, "Coin", {-50, 0}, {26, 26}), "ui/coin")->raycastTarget = false;
     shop.Pricelist[k] = ui.Label(price, "Amount", "", {16, 0}, {100, 30}, 20, kCentre, kLeft);
@@ -234,6 +242,7 @@ void BuildShop(MenuBuilder& ui, GameObject* canvas, SampleMainMenu& menu, Weapon
   shop.weaponSelected->type = platform::ImageType::Simple;
   shop.weaponSelected->preserveAspect = true;
   GameObject* price = ui.Node(buyPanel, "Price", {0, 20}, {180, 40});
+  KeepLeftToRight(price);
   ui.Picture(price, "ui/price_tag");
   ui.Picture(ui.Node(price, "Coin", {-60, 0}, {30, 30}), "ui/coin");
   shop.PriceSelected = ui.Label(price, "Amount", "", {16, 0}, {120, 34}, 24, kCentre, kLeft);

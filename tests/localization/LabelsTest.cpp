@@ -15,6 +15,7 @@
 #include "platform/prefs/TempDir.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/LayoutDirection.h"
 #include "platform/ui/Text.h"
 
 namespace {
@@ -110,15 +111,18 @@ TEST_F(LabelsTest, LanguageChangeRefreshesEveryLabelWithItsLanguageFont) {
   EXPECT_EQ(plain->font, "plain0.ttc");
   EXPECT_EQ(Locale::Of(ctx).PlayerLanguage(), kSpanish);
 
-  // Arabic labels read and align from the right; back in Spanish, from the left.
+  // Arabic labels read and align from the right, and the canvases lay out
+  // from the right; back in Spanish, from the left.
   DataCarrier::Of(ctx).language = kArabic;
   LocalizeBase::SetCurrentLanguage(ctx, kArabic);
   EXPECT_EQ(plain->text, "العب");
   for (const platform::Text* t : {plain, rich, hidden}) EXPECT_TRUE(t->rightToLeft);
   EXPECT_FALSE(unknown->rightToLeft) << "a label the table lacks is left as it was";
+  EXPECT_TRUE(ctx.Get<platform::UiLayoutDirection>().rightToLeft);
   DataCarrier::Of(ctx).language = kSpanish;
   LocalizeBase::SetCurrentLanguage(ctx, kSpanish);
   for (const platform::Text* t : {plain, rich, hidden}) EXPECT_FALSE(t->rightToLeft);
+  EXPECT_FALSE(ctx.Get<platform::UiLayoutDirection>().rightToLeft);
 }
 
 TEST_F(LabelsTest, MissingFontListsLeaveTheFontButStillSetTheText) {

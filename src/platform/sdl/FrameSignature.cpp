@@ -81,6 +81,7 @@ void AddSubtree(FrameHash& hash, Transform& t, double seconds, float parentAlpha
       hash.Add(static_cast<int>(image->type));
       hash.Add(static_cast<int>(image->fillMethod));
       hash.Add(image->fillOrigin);
+      hash.Add(image->FillsMirrored());
       hash.Add(image->fillClockwise);
       hash.Add(image->fillAmount());
       hash.Add(image->preserveAspect);
@@ -94,6 +95,7 @@ void AddSubtree(FrameHash& hash, Transform& t, double seconds, float parentAlpha
       hash.Add(static_cast<int>(text->alignment));
       hash.Add(text->richText);
       hash.Add(text->rightToLeft);
+      hash.Add(text->alignsFromRight());
       hash.Add(text->singleLine);
       hash.Add(text->color);
       hash.Add(text->outline);

@@ -585,7 +585,7 @@ void TextRenderer::Draw(const Text& text, SDL_FRect rect, float scale, float alp
   TextLayout layout = Fit(text, rect, scale);
   int a = static_cast<int>(text.alignment);
   int horizontal = a % 3, vertical = a / 3;
-  if (text.rightToLeft && horizontal != 1) horizontal = 2 - horizontal;
+  if (text.alignsFromRight() && horizontal != 1) horizontal = 2 - horizontal;
   // A single line longer than its box shows its end (the start for right to
   // left), cut at the box.
   const bool cut = text.singleLine && layout.width > rect.w + 0.5f;

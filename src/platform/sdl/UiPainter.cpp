@@ -160,7 +160,8 @@ void UiPainter::DrawCaret(const InputField& field, float scale, const Clip& clip
   std::vector<TextRun> runs;
   TextLayout l = texts_.Fit(*label, lr, scale, &px, &runs);
   const float lw = l.lineWidths.empty() ? 0 : l.lineWidths.front();
-  const int a = static_cast<int>(label->alignment) % 3;
+  int a = static_cast<int>(label->alignment) % 3;
+  if (label->alignsFromRight() && a != 1) a = 2 - a;  // as TextRenderer::Draw aligns it
   float left = a == 0 ? lr.x : a == 1 ? lr.x + (lr.w - lw) / 2 : lr.x + lr.w - lw;
   // A line longer than the field shows its end (see TextRenderer::Draw).
   if (label->singleLine && lw > lr.w + 0.5f) left = label->rightToLeft ? lr.x : lr.x + lr.w - lw;

@@ -24,6 +24,12 @@ Vec2 Canvas::size() const {
   return Vec2{static_cast<float>(s.width), static_cast<float>(s.height)} / f;
 }
 
+bool Canvas::rightToLeft() const {
+  if (layoutDirection != LayoutDirection::Inherit) return layoutDirection == LayoutDirection::RightToLeft;
+  const UiLayoutDirection* d = context().Find<UiLayoutDirection>();
+  return d && d->rightToLeft;
+}
+
 void Canvas::Awake() { context().Get<UIEventSystem>(); }
 
 GameObject* CreateCanvas(World& world, std::string name, Vec2 referenceResolution) {

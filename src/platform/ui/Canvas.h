@@ -4,10 +4,13 @@
 // screen / referenceResolution pixels, blending the width and height ratios
 // logarithmically by matchWidthOrHeight (0 = width, 1 = height), so the same
 // layout fits every window size. Higher sortingOrder draws (and is hit) on top.
+// The tree reads in layoutDirection; Inherit follows the client's
+// UiLayoutDirection, so every canvas mirrors with the language.
 #include <string>
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/ui/LayoutDirection.h"
 
 namespace platform {
 
@@ -22,11 +25,14 @@ class Canvas : public Component {
   float matchWidthOrHeight = 0.5f;
   float constantScaleFactor = 1;  // ConstantPixelSize only
   int sortingOrder = 0;
+  LayoutDirection layoutDirection = LayoutDirection::Inherit;
 
   // Screen pixels per canvas unit.
   float scaleFactor() const;
   // Canvas size in canvas units (the screen divided by the scale factor).
   Vec2 size() const;
+  // Whether the tree is laid out right to left (layoutDirection resolved).
+  bool rightToLeft() const;
 
   // Creates the event system of the client, so pointers reach this canvas.
   void Awake() override;

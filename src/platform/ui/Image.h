@@ -34,7 +34,9 @@ class Image : public Graphic {
 
   // The shown part of `full` for Horizontal/Vertical fills (the whole rect
   // for other types; radial fills are drawn by the backend from fillAmount).
+  // In a right-to-left layout a horizontal fill starts at the other edge.
   Rect FilledRect(Rect full) const;
+  bool FillsMirrored() const;
 
  private:
   float fillAmount_ = 1;

@@ -33,6 +33,18 @@ Vec2 RectTransform::ParentSize() const {
   return p ? p->size() : Vec2{};
 }
 
+bool RectTransform::rightToLeft() const {
+  if (direction != LayoutDirection::Inherit) return direction == LayoutDirection::RightToLeft;
+  if (auto* c = GetComponent<Canvas>()) return c->rightToLeft();
+  RectTransform* p = parentRect();
+  return p && p->rightToLeft();
+}
+
+// A root is not placed in a parent, so there is nothing to mirror it in.
+bool RectTransform::PlacedMirrored() const { return !IsRoot() && rightToLeft(); }
+
+Vec2 RectTransform::placedPivot() const { return PlacedMirrored() ? Vec2{1 - pivot.x, pivot.y} : pivot; }
+
 Vec2 RectTransform::size() const {
   if (auto* c = GetComponent<Canvas>()) return c->size();
   return Mul(ParentSize(), anchorMax - anchorMin) + sizeDelta;
@@ -47,9 +59,16 @@ Vec2 RectTransform::PivotInParent() const {
   RectTransform* p = parentRect();
   if (!p) return anchoredPosition;
   Vec2 ps = p->size();
-  Vec2 parentMin = -Mul(ps, p->pivot);
-  Vec2 anchor = anchorMin + Mul(anchorMax - anchorMin, pivot);
-  return parentMin + Mul(ps, anchor) + anchoredPosition;
+  Vec2 parentMin = -Mul(ps, p->placedPivot());
+  Vec2 aMin = anchorMin, aMax = anchorMax, piv = pivot, offset = anchoredPosition;
+  if (PlacedMirrored()) {
+    aMin.x = 1 - anchorMax.x;
+    aMax.x = 1 - anchorMin.x;
+    piv.x = 1 - pivot.x;
+    offset.x = -offset.x;
+  }
+  Vec2 anchor = aMin + Mul(aMax - aMin, piv);
+  return parentMin + Mul(ps, anchor) + offset;
 }
 
 Vec2 RectTransform::LocalToCanvas(Vec2 local) const {
@@ -68,7 +87,7 @@ Vec2 RectTransform::CanvasToLocal(Vec2 c) const {
 
 Rect RectTransform::CanvasRect() const {
   Vec2 s = size();
-  Vec2 lo = -Mul(s, pivot);
+  Vec2 lo = -Mul(s, placedPivot());
   return Rect::FromCorners(LocalToCanvas(lo), LocalToCanvas(lo + s));
 }
 
@@ -92,7 +111,14 @@ void RectTransform::SetScreenPosition(Vec2 screen) {
   Vec2 canvasPoint = f > 0 ? screen / f : screen;
   RectTransform* p = parentRect();
   Vec2 inParent = p ? p->CanvasToLocal(canvasPoint) : canvasPoint;
-  anchoredPosition += inParent - PivotInParent();
+  Vec2 delta = inParent - PivotInParent();
+  if (PlacedMirrored()) delta.x = -delta.x;
+  anchoredPosition += delta;
+}
+
+void RectTransform::MoveBy(Vec2 delta) {
+  if (PlacedMirrored()) delta.x = -delta.x;
+  anchoredPosition += delta;
 }
 
 GameObject* CreateUIObject(World& world, std::string name, Transform* parent) {

@@ -57,7 +57,7 @@ void ScrollRect::SetHorizontalNormalizedPosition(float t) {
 
 void ScrollRect::MoveContent(Vec2 delta) {
   if (!content) return;
-  content->anchoredPosition += delta;
+  content->MoveBy(delta);
   Clamp();
 }
 
@@ -68,12 +68,12 @@ void ScrollRect::Clamp() {
   if (vertical) {
     Range r = VerticalRange(view, c);
     float wanted = math::Clamp(r.offset, 0, std::max(0.0f, r.overflow));
-    content->anchoredPosition.y += wanted - r.offset;
+    content->MoveBy({0, wanted - r.offset});
   }
   if (horizontal) {
     Range r = HorizontalRange(view, c);
     float wanted = math::Clamp(r.offset, 0, std::max(0.0f, r.overflow));
-    content->anchoredPosition.x -= wanted - r.offset;
+    content->MoveBy({-(wanted - r.offset), 0});
   }
 }
 

@@ -48,13 +48,21 @@ void Slider::SetFromPointer(Vec2 screen) {
   auto* rt = GetComponent<RectTransform>();
   if (!rt) return;
   Vec2 size = rt->size();
-  Vec2 local = rt->ScreenPointToLocalPoint(screen) + Vec2{size.x * rt->pivot.x, size.y * rt->pivot.y};
+  const Vec2 pivot = rt->placedPivot();
+  Vec2 local = rt->ScreenPointToLocalPoint(screen) + Vec2{size.x * pivot.x, size.y * pivot.y};
   bool vertical = direction == SliderDirection::BottomToTop || direction == SliderDirection::TopToBottom;
   float extent = vertical ? size.y : size.x;
   if (extent <= 0) return;
   float t = (vertical ? local.y : local.x) / extent;
   if (direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom) t = 1 - t;
+  // A mirrored layout shows the fill from the right (its anchors are mirrored).
+  if (!vertical && FillMirrored()) t = 1 - t;
   SetNormalizedValue(t);
+}
+
+bool Slider::FillMirrored() const {
+  const RectTransform* shown = fillRect ? fillRect : handleRect;
+  return shown && shown->rightToLeft();
 }
 
 void Slider::UpdateVisuals() {

@@ -3,7 +3,9 @@
 // dragging along the slider's own rectangle. With wholeNumbers the value is
 // rounded. onValueChanged is raised when the value actually changes. The
 // optional fillRect / handleRect are moved to show the value (their anchors
-// along the slider's direction are set).
+// along the slider's direction are set). In a right-to-left layout their
+// anchors are mirrored, so a horizontal slider fills from the right and a
+// press maps to the value shown there.
 #include "platform/core/Event.h"
 #include "platform/ui/Selectable.h"
 
@@ -43,6 +45,7 @@ class Slider : public Selectable {
   void Set(float v, bool notify);
   void SetFromPointer(Vec2 screen);
   void UpdateVisuals();
+  bool FillMirrored() const;
 
   float min_ = 0, max_ = 1, value_ = 0;
   bool whole_ = false;

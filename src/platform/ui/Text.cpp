@@ -14,4 +14,10 @@ std::vector<TextRun> Text::Runs() const {
 
 std::string Text::VisibleText() const { return richText ? StripRichText(text) : text; }
 
+bool Text::alignsFromRight() const {
+  if (rightToLeft) return true;
+  const RectTransform* rt = rectTransform();
+  return rt && rt->rightToLeft();
+}
+
 }  // namespace platform

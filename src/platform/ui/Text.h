@@ -43,6 +43,9 @@ class Text : public Graphic {
   std::vector<TextRun> Runs() const;
   // What a reader sees: the text without tags when richText is on.
   std::string VisibleText() const;
+  // Whether the alignment's left and right swap: for right-to-left text and
+  // for any label in a right-to-left layout (its start is at the right).
+  bool alignsFromRight() const;
 };
 
 }  // namespace platform

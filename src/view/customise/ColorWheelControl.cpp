@@ -49,7 +49,7 @@ Vec2 ColorWheelControl::Local(Vec2 screen) const {
   if (!r) return {};
   // From the pivot to the centre of the rectangle.
   const Vec2 size = r->size();
-  const Vec2 centre{(0.5f - r->pivot.x) * size.x, (0.5f - r->pivot.y) * size.y};
+  const Vec2 centre{(0.5f - r->placedPivot().x) * size.x, (0.5f - r->placedPivot().y) * size.y};
   const Vec2 p = r->ScreenPointToLocalPoint(screen);
   return {p.x - centre.x, p.y - centre.y};
 }

@@ -159,6 +159,7 @@ void UIManager::FirstEnable() {
   SetShown(gameOverPanel, false);
   if (platform::Image* overlay = hurtOverlay.Get()) overlay->color = Color::Clear();
   SetShown(mobileControlsPanel, g && g->useMobileControls);
+  KeepSidesForThumbs(g && g->useMobileControls);
   soundsMuted_ = false;
   const float volume = DataCarrier::Of(context()).SfxVolume;
   for (platform::AudioSource* source : world().FindObjectsOfType<platform::AudioSource>(true)) {
@@ -487,6 +488,14 @@ void UIManager::ControlsChanged(bool touch) {
     }
   }
   SetShown(mobileControlsPanel, touch);
+  KeepSidesForThumbs(touch);
+}
+
+void UIManager::KeepSidesForThumbs(bool touch) {
+  const platform::LayoutDirection d =
+      touch ? platform::LayoutDirection::LeftToRight : platform::LayoutDirection::Inherit;
+  for (GameObject* o : {mainPanel.Get(), messagePanel.Get()})
+    if (auto* rt = o ? o->GetComponent<platform::RectTransform>() : nullptr) rt->direction = d;
 }
 
 void UIManager::CoinsEarned(const KillReward& reward) {

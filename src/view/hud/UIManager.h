@@ -193,6 +193,10 @@ class UIManager : public platform::Component {
 
  private:
   void FirstEnable();
+  // The play-time HUD and the kill feed are fitted around the touch controls,
+  // which keep their sides in every language: while they show, the HUD keeps
+  // its sides too; otherwise it mirrors in a right-to-left language.
+  void KeepSidesForThumbs(bool touch);
   void FillScoreboard(const std::vector<PlayerInstancePtr>& ranked);
   // The effects volume and the HUD's mute on every sound source of `object`.
   void ApplySoundSetting(platform::GameObject& object);
