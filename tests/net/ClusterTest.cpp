@@ -191,6 +191,8 @@ TEST_F(Cluster, NodesRacingForTheLastSlotNeverOverfill) {
       ASSERT_TRUE(Until([&] { return host.client.IsConnectedAndReady() && !host.client.InRoom(); }));
     }
     Host(host, round.room, 2, {{"race", round.room}});
+    // The directory learns of a room a moment after its host is in it.
+    ASSERT_TRUE(Until([&] { return !NodeOf(round.room).empty(); }));
     for (Player* j : joiners) {
       j->log.Clear();
       if (round.random) j->client.JoinRandomRoom({{"race", round.room}});
