@@ -61,47 +61,47 @@ ClientSettings At(const std::string& address) {
   return s;
 }
 
+// Both transports on loopback at free ports, behind one CombinedTransport;
+// `udp` and `ws` take the addresses clients connect to.
+std::unique_ptr<CombinedTransport> BothOnLoopback(std::string* udp = nullptr, std::string* ws = nullptr) {
+  EnetServerOptions eo;
+  eo.bindAddress = "127.0.0.1";
+  eo.port = 0;
+  WebSocketServerOptions wo;
+  wo.bindAddress = "127.0.0.1";
+  wo.port = 0;
+  auto enet = ListenEnet(eo);
+  auto web = ListenWebSocket(wo);
+  if (!enet || !web) return nullptr;
+  if (udp) *udp = "127.0.0.1:" + std::to_string(enet->BoundPort());
+  if (ws) *ws = "ws://127.0.0.1:" + std::to_string(web->BoundPort());
+  return std::make_unique<CombinedTransport>(std::move(enet), std::move(web));
+}
+
 // An idle service sleeps: a step that found nothing without waiting may then
 // wait on both sockets (spinning instead would burn a core and make the
 // service's load meter read busy at any load).
 TEST(WebSocket, AStepThatFoundNothingWaitsOnBothTransports) {
-  EnetServerOptions eo;
-  eo.bindAddress = "127.0.0.1";
-  eo.port = 0;
-  WebSocketServerOptions wo;
-  wo.bindAddress = "127.0.0.1";
-  wo.port = 0;
-  auto enet = ListenEnet(eo);
-  auto web = ListenWebSocket(wo);
-  ASSERT_TRUE(enet && web);
-  CombinedTransport both(std::move(enet), std::move(web));
+  const auto both = BothOnLoopback();
+  ASSERT_TRUE(both);
   TransportEvent ev;
   // The first wait may end early on libwebsockets' own start-up work.
   for (int step = 0; step < 4; ++step) {
-    EXPECT_FALSE(both.Poll(ev, 0));
+    EXPECT_FALSE(both->Poll(ev, 0));
     const double before = Seconds();
-    EXPECT_FALSE(both.Poll(ev, 200));
+    EXPECT_FALSE(both->Poll(ev, 200));
     if (step > 0) {
       EXPECT_GE(Seconds() - before, 0.15) << "step " << step;
     }
-    both.Flush();
+    both->Flush();
   }
 }
 
 TEST(WebSocket, WebSocketAndEnetPlayersMeetInOneRoomAndExchangeCallsStreamsAndChat) {
-  EnetServerOptions eo;
-  eo.bindAddress = "127.0.0.1";
-  eo.port = 0;
-  WebSocketServerOptions wo;
-  wo.bindAddress = "127.0.0.1";
-  wo.port = 0;
-  auto enet = ListenEnet(eo);
-  auto web = ListenWebSocket(wo);
-  ASSERT_TRUE(enet && web);
-  const std::string udp = "127.0.0.1:" + std::to_string(enet->BoundPort());
-  const std::string ws = "ws://127.0.0.1:" + std::to_string(web->BoundPort());
-  CombinedTransport both(std::move(enet), std::move(web));
-  Server server(both, ServerConfig{}, Seconds);
+  std::string udp, ws;
+  const auto both = BothOnLoopback(&udp, &ws);
+  ASSERT_TRUE(both);
+  Server server(*both, ServerConfig{}, Seconds);
 
   Client a(EnetTransportFactory(), Seconds, At(udp)), b(WebSocketTransportFactory(), Seconds, At(ws));
   test::EventLog aLog, bLog;
